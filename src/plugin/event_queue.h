@@ -1,0 +1,50 @@
+// The per-window queue of events waiting for the game: at most 256 records, oldest first.
+// A fixed ring, so that pushing from a window procedure or an overlay frame never allocates.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "input_event.h"
+
+namespace orvik {
+
+struct WindowState;
+
+class EventQueue {
+ public:
+  static constexpr std::size_t kCapacity = 256;
+
+  // False when the queue is full; the record is then dropped.
+  bool Push(const InputEvent& event) {
+    if (count_ >= kCapacity) return false;
+    records_[(head_ + count_) % kCapacity] = event;
+    ++count_;
+    return true;
+  }
+  bool Pop(InputEvent& out) {
+    if (count_ == 0) return false;
+    out = records_[head_];
+    head_ = (head_ + 1) % kCapacity;
+    --count_;
+    return true;
+  }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+
+ private:
+  std::array<InputEvent, kCapacity> records_{};
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
+};
+
+// Appends one record to the window's queue; dropped without notice when 256 are waiting.
+void PushEvent(WindowState& state, const InputEvent& event);
+// Queues a Command record: x = code as a float, y = argument, delta = 0.
+void PushCommand(WindowState& state, OverlayCommand code, float argument);
+
+// Moves up to `capacity` records into `events`, then withholds the mouse records when the overlay
+// holds the mouse. Returns the number of records left at the front of `events`.
+int PollEvents(WindowState& state, InputEvent* events, int capacity);
+
+}  // namespace orvik

@@ -1,0 +1,142 @@
+// The fifteen exported functions: window creation and destruction, setters, read-backs and the poll.
+#include <cstring>
+
+#include "orvik_api.h"
+#include "render_seam.h"
+#include "text_utf8.h"
+#include "window_registry.h"
+
+using namespace orvik;
+
+namespace {
+
+constexpr uint32_t kCreationWaitMs = 5000;
+constexpr uint32_t kThreadEndWaitMs = 2000;
+
+void ORVIK_CALL RenderEventCallback(int eventId) { RenderEvent(eventId); }
+
+void ReplaceNameList(WindowId id, const char16_t* text, Guarded<NameList> WindowState::*list) {
+  WindowStatePtr state = FindWindowState(id);
+  if (!state || text == nullptr) return;
+  NameList fresh = BuildNameList(text);
+  // The old entries are freed after the lock is released.
+  {
+    auto entries = ((*state).*list).Lock();
+    entries->swap(fresh);
+  }
+}
+
+// Ends a window thread's handle: waits a bounded time for the thread, then lets the handle go.
+// The thread keeps its own reference to the record, so a thread that is still running is safe.
+void CloseWindowThread(WindowThreadHandle thread) {
+  if (thread) WaitForWindowThread(*thread, kThreadEndWaitMs);
+}
+
+}  // namespace
+
+ORVIK_EXPORT int32_t ORVIK_CALL ORVIK_CreateWindow(const char16_t* title, int32_t width, int32_t height) {
+  if (!RegisterFloatWindowClass()) return 0;
+  const WindowId id = Registry().nextWindowId.fetch_add(1);
+
+  auto state = std::make_shared<WindowState>();
+  state->clientWidth.store(width);
+  state->clientHeight.store(height);
+  RegisterWindowState(id, state);
+
+  auto params = std::make_shared<WindowThreadParams>();
+  if (title != nullptr) params->title.assign(title, Utf16Length(title));
+  params->requestedWidth = width;
+  params->requestedHeight = height;
+  params->windowId = id;
+
+  WindowThreadHandle thread = StartWindowThread(params);
+  if (thread) {
+    if (params->readyEvent.WaitCreated(kCreationWaitMs)) {
+      *state->windowThread.Lock() = std::move(thread);
+      return id;
+    }
+    CloseWindowThread(std::move(thread));
+  }
+  UnregisterWindowState(id);
+  return 0;
+}
+
+ORVIK_EXPORT void ORVIK_CALL ORVIK_DestroyWindow(int32_t id) {
+  WindowStatePtr state = UnregisterWindowState(id);
+  if (!state) return;
+  if (NativeWindow frame = state->frameWindow.load()) PostCloseRequest(frame);
+  WindowThreadHandle thread = std::move(*state->windowThread.Lock());
+  CloseWindowThread(std::move(thread));
+}
+
+ORVIK_EXPORT void ORVIK_CALL ORVIK_GetWindowSize(int32_t id, int32_t* width, int32_t* height) {
+  WindowStatePtr state = FindWindowState(id);
+  int32_t w = 0;
+  int32_t h = 0;
+  if (state && state->windowOpen.load()) {
+    w = state->clientWidth.load();
+    h = state->clientHeight.load();
+  }
+  if (width != nullptr) *width = w;
+  if (height != nullptr) *height = h;
+}
+
+ORVIK_EXPORT void ORVIK_CALL ORVIK_GetPersistedState(int32_t id, int32_t* followPlayer, int32_t* syncRotation,
+                                                     float* mapRotation, float* mapZoom) {
+  WindowStatePtr state = FindWindowState(id);
+  const int32_t follow = state && state->followPlayer.load() ? 1 : 0;
+  const int32_t sync = state && state->syncRotation.load() ? 1 : 0;
+  const float rotation = state ? state->mapRotation.load() : 0.0f;
+  const float zoom = state ? state->mapZoom.load() : 500.0f;
+  if (followPlayer != nullptr) *followPlayer = follow;
+  if (syncRotation != nullptr) *syncRotation = sync;
+  if (mapRotation != nullptr) *mapRotation = rotation;
+  if (mapZoom != nullptr) *mapZoom = zoom;
+}
+
+ORVIK_EXPORT OrvikRenderEventFunc ORVIK_CALL ORVIK_GetRenderEventFunc() { return &RenderEventCallback; }
+
+ORVIK_EXPORT int32_t ORVIK_CALL ORVIK_PollInputEvents(int32_t id, InputEvent* events, int32_t capacity) {
+  WindowStatePtr state = FindWindowState(id);
+  if (!state) return 0;
+  return PollEvents(*state, events, capacity);
+}
+
+ORVIK_EXPORT void ORVIK_CALL ORVIK_SetFrameTexture(int32_t id, void* texture, float u0, float v0, float u1,
+                                                   float v1) {
+  WindowStatePtr state = FindWindowState(id);
+  if (!state) return;
+  state->uvRect.u0.store(u0);
+  state->uvRect.v0.store(v0);
+  state->uvRect.u1.store(u1);
+  state->uvRect.v1.store(v1);
+  state->frameTexture.store(texture);
+}
+
+ORVIK_EXPORT void ORVIK_CALL ORVIK_SetStatusText(int32_t id, const char16_t* text) {
+  WindowStatePtr state = FindWindowState(id);
+  if (!state || text == nullptr) return;
+  StatusText converted{};
+  Utf16ToUtf8(text, Utf16Length(text), converted.data(), kStatusTextSize - 1);
+  *state->statusText.Lock() = converted;
+}
+
+ORVIK_EXPORT void ORVIK_CALL ORVIK_SetLocoList(int32_t id, const char16_t* text) {
+  ReplaceNameList(id, text, &WindowState::locoNames);
+}
+
+ORVIK_EXPORT void ORVIK_CALL ORVIK_SetLocationList(int32_t id, const char16_t* text) {
+  ReplaceNameList(id, text, &WindowState::locationNames);
+}
+
+// Setters store one word each; a bool argument is read from its lowest byte only.
+#define ORVIK_DEFINE_SETTER(name, type, field)                    \
+  ORVIK_EXPORT void ORVIK_CALL name(int32_t id, type value) {     \
+    if (WindowStatePtr state = FindWindowState(id)) state->field.store(value); \
+  }
+
+ORVIK_DEFINE_SETTER(ORVIK_SetFollowPlayer, bool, followPlayer)
+ORVIK_DEFINE_SETTER(ORVIK_SetMapSyncPlayer, bool, syncRotation)
+ORVIK_DEFINE_SETTER(ORVIK_SetCartwellInstalled, bool, cartwellInstalled)
+ORVIK_DEFINE_SETTER(ORVIK_SetMapRotation, float, mapRotation)
+ORVIK_DEFINE_SETTER(ORVIK_SetMapZoom, float, mapZoom)

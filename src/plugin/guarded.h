@@ -1,0 +1,38 @@
+// A value that can only be reached through a lock on the mutex that sits beside it.
+// The type of a field says what guards it: Guarded<T> is "T, guarded by its own mutex".
+#pragma once
+
+#include <mutex>
+#include <utility>
+
+namespace orvik {
+
+template <typename T>
+class Guarded {
+ public:
+  // Holds the lock for as long as the access object lives.
+  class Access {
+   public:
+    Access(std::mutex& mutex, T& value) : lock_(mutex), value_(value) {}
+    T& operator*() const { return value_; }
+    T* operator->() const { return &value_; }
+
+   private:
+    std::unique_lock<std::mutex> lock_;
+    T& value_;
+  };
+
+  Guarded() = default;
+  template <typename... Args>
+  explicit Guarded(std::in_place_t, Args&&... args) : value_(std::forward<Args>(args)...) {}
+  Guarded(const Guarded&) = delete;
+  Guarded& operator=(const Guarded&) = delete;
+
+  Access Lock() { return Access(mutex_, value_); }
+
+ private:
+  std::mutex mutex_;
+  T value_{};
+};
+
+}  // namespace orvik

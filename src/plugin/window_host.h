@@ -1,0 +1,46 @@
+// What the plugin core needs from the window host. On Windows src/window provides it; native test
+// builds link a stand-in that behaves the same way without a window system.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "ready_event.h"
+
+namespace orvik {
+
+using NativeWindow = void*;  // a window handle; HWND on Windows
+
+// The block the creating call hands to a new window thread. Both sides share it, so a window thread
+// that reports late still finds it alive; it then learns from `readyEvent` that nobody waits.
+struct WindowThreadParams {
+  std::u16string title;  // owned copy of the caption
+  int32_t requestedWidth = 0;
+  int32_t requestedHeight = 0;
+  int32_t windowId = 0;
+  ReadyEvent readyEvent;
+};
+
+class WindowThread;
+struct WindowThreadCloser {
+  void operator()(WindowThread* thread) const noexcept;  // closes the handle; the thread runs on
+};
+using WindowThreadHandle = std::unique_ptr<WindowThread, WindowThreadCloser>;
+
+// Registers the float-window class once per process; false when that fails.
+bool RegisterFloatWindowClass();
+// Starts a thread running the window; null when no thread could be started.
+WindowThreadHandle StartWindowThread(std::shared_ptr<WindowThreadParams> params);
+// Waits at most `timeoutMs` for the thread to end; true when it has ended.
+bool WaitForWindowThread(WindowThread& thread, uint32_t timeoutMs);
+// Posts the close request (WM_CLOSE) to a float window.
+void PostCloseRequest(NativeWindow frameWindow);
+
+// The full path of the process's executable.
+std::u16string ExecutablePath();
+// Opens a file by its UTF-16 path, unshared; null on failure. Modes as fopen's.
+std::FILE* OpenFile(const std::u16string& path, const char* mode);
+
+}  // namespace orvik

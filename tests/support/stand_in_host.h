@@ -1,0 +1,27 @@
+// Controls of the stand-in window host that native test builds link instead of the real one.
+// It behaves as the window thread promises the creator, without any window system.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orvik::standin {
+
+enum class CreationOutcome {
+  Created,      // the window opens and reports in time
+  Fails,        // the window thread reports that the float window was not created
+  ReportsLate,  // the window thread reports only after `lateByMs`
+};
+
+// Applies to every creation from now on (default: Created, 0 ms).
+void SetCreationOutcome(CreationOutcome outcome, uint32_t lateByMs = 0);
+// Makes the next class registrations fail until switched back.
+void SetClassRegistrationFails(bool fails);
+// Replaces the executable's path that the settings file is found beside (empty: the real one).
+void SetExecutablePath(const std::u16string& path);
+// Closes a window as its user would; false when the id has no open stand-in window.
+bool CloseByUser(int32_t id);
+// Number of stand-in window threads still running.
+int RunningWindowThreads();
+
+}  // namespace orvik::standin

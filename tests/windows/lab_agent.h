@@ -1,0 +1,47 @@
+// Test helpers for the Windows test programs: the lab agent (screenshots of the X screen and the real
+// X pointer, served by tools/wine-session), message pumping and small D3D11 conveniences.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lab {
+
+// True when the program runs under tools/wine-session, which serves the agent.
+bool AgentAvailable();
+// Sends one request line to the agent and waits for its exit status; -1 when no answer came.
+int AgentRequest(const std::string& line, int timeoutMs = 20000);
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // row-major, 3 bytes a pixel
+  uint32_t At(int x, int y) const;  // 0xRRGGBB
+};
+// The X screen's pixels in the rectangle, as a player would see them.
+bool Screenshot(int x, int y, int width, int height, Image& out);
+// Runs xdotool with the given arguments on the real X pointer.
+int Pointer(const std::string& xdotoolArgs);
+
+// Screen position of a window's client origin.
+POINT ClientOrigin(HWND window);
+// Dispatches this thread's messages for `ms` milliseconds.
+void PumpMessages(DWORD ms);
+// Waits up to `ms` for `condition`, pumping messages meanwhile.
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD ms) {
+  DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start > ms) return false;
+    PumpMessages(5);
+  }
+  return true;
+}
+
+// Colour distance per channel, for comparing rendered against expected pixels.
+bool ColourNear(uint32_t actual, uint32_t expected, int tolerance);
+
+}  // namespace lab
