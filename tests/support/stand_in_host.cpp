@@ -177,6 +177,13 @@ void PresentTargetDeleter::operator()(PresentTarget* target) const noexcept { de
 
 void RenderEvent(int eventId) { (void)FindWindowState(eventId); }
 
+bool TryReleaseSwapChain(WindowState& state) {
+  auto present = state.present.Lock();
+  present->contentWindowDestroyed = true;
+  present->target.reset();
+  return true;
+}
+
 namespace standin {
 
 void SetCreationOutcome(CreationOutcome outcome, uint32_t lateByMs) {
