@@ -71,6 +71,11 @@ void LoadSettings(WindowState* state) {
 void LoadSettingsFile(const std::u16string& path, WindowState& state) {
   std::FILE* file = OpenFile(path, "r");
   if (file == nullptr) return;
+  LoadSettingsStream(file, state);
+  std::fclose(file);
+}
+
+void LoadSettingsStream(std::FILE* file, WindowState& state) {
   char piece[128];
   while (std::fgets(piece, sizeof piece, file) != nullptr) {
     char* equals = std::strchr(piece, '=');
@@ -79,7 +84,6 @@ void LoadSettingsFile(const std::u16string& path, WindowState& state) {
     float value = static_cast<float>(std::strtod(equals + 1, nullptr));
     ApplySetting(state, piece, value);
   }
-  std::fclose(file);
 }
 
 void SaveSettings(const OuterRect& outer, const WindowState& state) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace orvik {
@@ -22,6 +23,8 @@ std::u16string GetSettingsPath();
 // Reads the file into `state`; a missing or unreadable file changes nothing.
 void LoadSettings(WindowState* state);
 void LoadSettingsFile(const std::u16string& path, WindowState& state);
+// Reads settings from an open stream (text mode), as LoadSettingsFile does after opening the file.
+void LoadSettingsStream(std::FILE* file, WindowState& state);
 
 // Writes the nine lines; a file that cannot be opened is left alone.
 void SaveSettings(const OuterRect& outer, const WindowState& state);
