@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "window_host.h"
 #include "window_state.h"
@@ -23,6 +24,17 @@ constexpr char16_t kRelativePath[] = u"Orvik/config.ini";
 constexpr char kFileFormat[] =
     "windowX=%d\r\nwindowY=%d\r\nwindowWidth=%d\r\nwindowHeight=%d\r\nalwaysOnTop=%d\r\n"
     "followPlayer=%d\r\nsyncRotation=%d\r\nmapRotation=%.2f\r\nmapZoom=%.1f\r\n";
+
+// Rounds as IEEE conversion does. A plain cast of a double beyond the float range is undefined in C++,
+// while atof happily returns such values ("1e300").
+float RoundToFloat(double value) {
+  const double overflowMidpoint = 3.4028235677973366e38;  // halfway from FLT_MAX to the next power
+  if (value >= overflowMidpoint) return std::numeric_limits<float>::infinity();
+  if (value <= -overflowMidpoint) return -std::numeric_limits<float>::infinity();
+  if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::max();
+  if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::max();
+  return static_cast<float>(value);
+}
 
 void ApplySetting(WindowState& state, const char* key, float value) {
   if (std::strcmp(key, "windowX") == 0) {
@@ -81,7 +93,7 @@ void LoadSettingsStream(std::FILE* file, WindowState& state) {
     char* equals = std::strchr(piece, '=');
     if (equals == nullptr) continue;
     *equals = '\0';
-    float value = static_cast<float>(std::strtod(equals + 1, nullptr));
+    const float value = RoundToFloat(std::strtod(equals + 1, nullptr));
     ApplySetting(state, piece, value);
   }
 }
