@@ -3,6 +3,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace orvik {
@@ -14,6 +15,7 @@ class Guarded {
   class Access {
    public:
     Access(std::mutex& mutex, T& value) : lock_(mutex), value_(value) {}
+    Access(std::unique_lock<std::mutex> lock, T& value) : lock_(std::move(lock)), value_(value) {}
     T& operator*() const { return value_; }
     T* operator->() const { return &value_; }
 
@@ -29,6 +31,12 @@ class Guarded {
   Guarded& operator=(const Guarded&) = delete;
 
   Access Lock() { return Access(mutex_, value_); }
+  // The access when the lock is free right now; nothing, without waiting, while someone holds it.
+  std::optional<Access> TryLock() {
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return std::nullopt;
+    return std::optional<Access>(std::in_place, std::move(lock), value_);
+  }
 
  private:
   std::mutex mutex_;

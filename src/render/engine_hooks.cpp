@@ -1,5 +1,81 @@
-// Placeholder engine hooks until the compositor lands: the entry points exist and do nothing.
+// The engine's plugin entry points, its device events and the library's entry point, reduced to
+// binding and releasing the shared graphics objects.
+#include <windows.h>
+
+#include <atomic>
+
+#include "blit_pipeline.h"
 #include "unity_interfaces.h"
 
-extern "C" UNITY_INTERFACE_EXPORT void UNITY_INTERFACE_API UnityPluginLoad(IUnityInterfaces*) {}
-extern "C" UNITY_INTERFACE_EXPORT void UNITY_INTERFACE_API UnityPluginUnload() {}
+namespace orvik {
+namespace {
+
+// What the engine handed over at load. Neither is reference counted; both stay set until the
+// process ends.
+struct EngineBinding {
+  std::atomic<IUnityInterfaces*> unityInterfaces{nullptr};
+  std::atomic<IUnityGraphics*> unityGraphics{nullptr};
+};
+EngineBinding engine;
+
+ID3D11Device* EngineDevice(IUnityInterfaces* interfaces) {
+  if (interfaces == nullptr) return nullptr;
+  auto* d3d11 = static_cast<IUnityGraphicsD3D11*>(interfaces->GetInterface(kIUnityGraphicsD3D11Guid));
+  return d3d11 != nullptr ? d3d11->GetDevice() : nullptr;
+}
+
+void UNITY_INTERFACE_API DeviceEventCallback(UnityGfxDeviceEventType eventType) {
+  switch (static_cast<int32_t>(eventType)) {
+    case kUnityGfxDeviceEventInitialize:
+      InitGraphics(EngineDevice(engine.unityInterfaces.load()));
+      break;
+    case kUnityGfxDeviceEventShutdown:
+      ShutdownGraphics();
+      break;
+    default:
+      break;  // resets and anything newer mean nothing here
+  }
+}
+
+// On FreeLibrary the graphics modules are still loaded and everything is released. A frame that
+// holds the lock now would mean the engine unloads us under its own render thread; leaving the
+// objects then is better than waiting inside the loader.
+void ReleaseGraphicsAtUnload() {
+  if (std::optional<GraphicsAccess> pipeline = Graphics().TryLock()) ShutdownGraphics(*pipeline);
+}
+
+}  // namespace
+}  // namespace orvik
+
+using namespace orvik;
+
+extern "C" UNITY_INTERFACE_EXPORT void UNITY_INTERFACE_API UnityPluginLoad(IUnityInterfaces* interfaces) {
+  engine.unityInterfaces.store(interfaces);
+  if (interfaces == nullptr) return;
+  auto* graphics = static_cast<IUnityGraphics*>(interfaces->GetInterface(kIUnityGraphicsGuid));
+  engine.unityGraphics.store(graphics);
+  if (graphics != nullptr) graphics->RegisterDeviceEventCallback(&DeviceEventCallback);
+  InitGraphics(EngineDevice(interfaces));
+}
+
+extern "C" UNITY_INTERFACE_EXPORT void UNITY_INTERFACE_API UnityPluginUnload() {
+  if (IUnityGraphics* graphics = engine.unityGraphics.load()) {
+    graphics->UnregisterDeviceEventCallback(&DeviceEventCallback);
+  }
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      DisableThreadLibraryCalls(module);
+      break;
+    case DLL_PROCESS_DETACH:
+      // A terminating process (reserved set) may have unloaded the graphics and UI modules already:
+      // release nothing and let the system reclaim it all.
+      if (reserved == nullptr) ReleaseGraphicsAtUnload();
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}

@@ -1,0 +1,112 @@
+// Building and releasing the shared blit objects on the engine's device, with the overlay on top.
+#include "blit_pipeline.h"
+
+#include <d3dcompiler.h>
+#include <windows.h>
+
+#include "blit_shaders.h"
+#include "overlay.h"
+
+namespace orvik {
+namespace {
+
+// Compiles one blit shader. A failure sends the compiler's message to an attached debugger.
+bool CompileShader(const char* text, size_t length, const char* name, const char* target,
+                   ComPtr<ID3DBlob>& code) {
+  ComPtr<ID3DBlob> errors;
+  const HRESULT result = D3DCompile(text, length, name, nullptr, nullptr, "main", target, 0, 0, code.Put(),
+                                    errors.Put());
+  if (SUCCEEDED(result)) return true;
+  if (errors) OutputDebugStringA(static_cast<const char*>(errors->GetBufferPointer()));
+  return false;
+}
+
+void CreateFixedStates(ID3D11Device* device, BlitPipeline& pipeline) {
+  D3D11_SAMPLER_DESC sampler{};
+  sampler.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
+  sampler.AddressU = D3D11_TEXTURE_ADDRESS_CLAMP;
+  sampler.AddressV = D3D11_TEXTURE_ADDRESS_CLAMP;
+  sampler.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+  sampler.MaxLOD = D3D11_FLOAT32_MAX;
+  device->CreateSamplerState(&sampler, pipeline.sampler.Put());
+
+  D3D11_BLEND_DESC blend{};
+  blend.RenderTarget[0].RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
+  device->CreateBlendState(&blend, pipeline.blendState.Put());
+
+  D3D11_RASTERIZER_DESC rasterizer{};
+  rasterizer.FillMode = D3D11_FILL_SOLID;
+  rasterizer.CullMode = D3D11_CULL_NONE;
+  device->CreateRasterizerState(&rasterizer, pipeline.rasterizerState.Put());
+
+  D3D11_DEPTH_STENCIL_DESC depthStencil{};
+  device->CreateDepthStencilState(&depthStencil, pipeline.depthStencilState.Put());
+
+  D3D11_BUFFER_DESC constants{};
+  constants.ByteWidth = 16;
+  constants.Usage = D3D11_USAGE_DYNAMIC;
+  constants.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+  constants.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+  device->CreateBuffer(&constants, nullptr, pipeline.uvConstantBuffer.Put());
+}
+
+}  // namespace
+
+Guarded<BlitPipeline>& Graphics() {
+  // Never destroyed: at process exit the system reclaims it, and releasing into graphics modules
+  // that may already be gone would crash the game on its way out.
+  static Guarded<BlitPipeline>* pipeline = new Guarded<BlitPipeline>();
+  return *pipeline;
+}
+
+void InitGraphics(GraphicsAccess& access, ID3D11Device* device) {
+  BlitPipeline& pipeline = *access;
+  if (device == nullptr) return;
+  // The engine may hand the device at load and then announce it again: one set of objects and one
+  // overlay context per binding. The held context keeps the bound device alive, so an equal pointer
+  // is the same device.
+  if (device == pipeline.device) return;
+  if (pipeline.device != nullptr) ShutdownGraphics(access);
+
+  pipeline.device = device;
+  ++pipeline.generation;
+  device->GetImmediateContext(pipeline.context.Put());
+
+  ComPtr<ID3DBlob> vertexCode;
+  ComPtr<ID3DBlob> pixelCode;
+  if (!CompileShader(kBlitVertexShader, kBlitVertexShaderLength, "BlitVS", "vs_5_0", vertexCode)) return;
+  if (!CompileShader(kBlitPixelShader, kBlitPixelShaderLength, "BlitPS", "ps_5_0", pixelCode)) return;
+
+  device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), nullptr,
+                             pipeline.vertexShader.Put());
+  device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), nullptr,
+                            pipeline.pixelShader.Put());
+  CreateFixedStates(device, pipeline);
+  InitOverlay(device, pipeline.context.Get());
+}
+
+void InitGraphics(ID3D11Device* device) {
+  GraphicsAccess pipeline = Graphics().Lock();
+  InitGraphics(pipeline, device);
+}
+
+void ShutdownGraphics(GraphicsAccess& access) {
+  BlitPipeline& pipeline = *access;
+  ShutdownOverlay();
+  pipeline.vertexShader.Reset();
+  pipeline.pixelShader.Reset();
+  pipeline.uvConstantBuffer.Reset();
+  pipeline.sampler.Reset();
+  pipeline.blendState.Reset();
+  pipeline.rasterizerState.Reset();
+  pipeline.depthStencilState.Reset();
+  pipeline.context.Reset();
+  pipeline.device = nullptr;
+}
+
+void ShutdownGraphics() {
+  GraphicsAccess pipeline = Graphics().Lock();
+  ShutdownGraphics(pipeline);
+}
+
+}  // namespace orvik

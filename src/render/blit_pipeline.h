@@ -1,0 +1,42 @@
+// The graphics objects all windows share, bound to the engine's device, and the two operations that
+// build and release them. One process-wide lock guards them; a frame holds it from start to end.
+#pragma once
+
+#include <d3d11.h>
+
+#include <cstdint>
+
+#include "com_ptr.h"
+#include "guarded.h"
+
+namespace orvik {
+
+struct BlitPipeline {
+  ID3D11Device* device = nullptr;  // the engine's, borrowed: never released here
+  ComPtr<ID3D11DeviceContext> context;
+  ComPtr<ID3D11VertexShader> vertexShader;
+  ComPtr<ID3D11PixelShader> pixelShader;
+  ComPtr<ID3D11Buffer> uvConstantBuffer;
+  ComPtr<ID3D11SamplerState> sampler;
+  ComPtr<ID3D11BlendState> blendState;
+  ComPtr<ID3D11RasterizerState> rasterizerState;
+  ComPtr<ID3D11DepthStencilState> depthStencilState;
+  // Counts device bindings; swap chains remember the one they were made in.
+  uint64_t generation = 0;
+};
+
+using GraphicsAccess = Guarded<BlitPipeline>::Access;
+
+// The process-wide pipeline. Lock order: this lock first, then a window's `present` lock, then the
+// overlay's list and queue locks.
+Guarded<BlitPipeline>& Graphics();
+
+// Binds `device` and builds the shared objects and the overlay. Nothing happens for a null device or
+// for the device that is bound already; a different bound device is shut down first.
+void InitGraphics(GraphicsAccess& pipeline, ID3D11Device* device);
+void InitGraphics(ID3D11Device* device);
+// Tears the overlay down and releases every shared object; the device is only forgotten.
+void ShutdownGraphics(GraphicsAccess& pipeline);
+void ShutdownGraphics();
+
+}  // namespace orvik

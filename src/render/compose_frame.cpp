@@ -1,0 +1,117 @@
+// Frame composition and the render event that asks for it.
+#include "compose_frame.h"
+
+#include <d3d11.h>
+
+#include "blit_pipeline.h"
+#include "overlay.h"
+#include "pipeline_state_backup.h"
+#include "render_seam.h"
+#include "swap_chain.h"
+#include "texture_format.h"
+#include "window_registry.h"
+
+namespace orvik {
+namespace {
+
+bool CreateTextureView(const BlitPipeline& pipeline, ID3D11Texture2D* texture,
+                       ComPtr<ID3D11ShaderResourceView>& view) {
+  D3D11_TEXTURE2D_DESC textureDesc{};
+  texture->GetDesc(&textureDesc);
+  D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
+  viewDesc.Format = ViewFormatFor(textureDesc.Format);
+  viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+  viewDesc.Texture2D.MostDetailedMip = 0;
+  viewDesc.Texture2D.MipLevels = 1;
+  if (FAILED(pipeline.device->CreateShaderResourceView(texture, &viewDesc, view.Put()))) view.Reset();
+  return static_cast<bool>(view);
+}
+
+void WriteUvRect(const BlitPipeline& pipeline, const WindowState& state) {
+  if (!pipeline.uvConstantBuffer) return;
+  D3D11_MAPPED_SUBRESOURCE mapped{};
+  if (FAILED(pipeline.context->Map(pipeline.uvConstantBuffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
+    return;  // the buffer keeps the last frame's rectangle
+  }
+  float* uv = static_cast<float*>(mapped.pData);
+  uv[0] = state.uvRect.u0.load();
+  uv[1] = state.uvRect.v0.load();
+  uv[2] = state.uvRect.u1.load();
+  uv[3] = state.uvRect.v1.load();
+  pipeline.context->Unmap(pipeline.uvConstantBuffer.Get(), 0);
+}
+
+void Blit(const BlitPipeline& pipeline, ID3D11RenderTargetView* target, ID3D11ShaderResourceView* textureView,
+          int32_t width, int32_t height) {
+  ID3D11DeviceContext* context = pipeline.context.Get();
+  context->OMSetRenderTargets(1, &target, nullptr);
+  const D3D11_VIEWPORT viewport{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f};
+  context->RSSetViewports(1, &viewport);
+  context->VSSetShader(pipeline.vertexShader.Get(), nullptr, 0);
+  ID3D11Buffer* constants = pipeline.uvConstantBuffer.Get();
+  context->VSSetConstantBuffers(0, 1, &constants);
+  context->PSSetShader(pipeline.pixelShader.Get(), nullptr, 0);
+  context->IASetInputLayout(nullptr);
+  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+  context->PSSetShaderResources(0, 1, &textureView);
+  ID3D11SamplerState* sampler = pipeline.sampler.Get();
+  context->PSSetSamplers(0, 1, &sampler);
+  const float blendFactor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  context->OMSetBlendState(pipeline.blendState.Get(), blendFactor, 0xFFFFFFFFu);
+  context->RSSetState(pipeline.rasterizerState.Get());
+  context->OMSetDepthStencilState(pipeline.depthStencilState.Get(), 0);
+  context->Draw(3, 0);
+}
+
+// Everything between the state capture and the restore. Returns with nothing presented when the
+// window has no chain to draw into or the texture cannot be viewed.
+void DrawAndPresent(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, ID3D11Texture2D* texture,
+                    ComPtr<ID3D11ShaderResourceView>& textureView) {
+  if (!EnsureSwapChain(pipeline, state, slot)) return;
+  if (!CreateTextureView(pipeline, texture, textureView)) return;
+  const int32_t width = state.clientWidth.load();
+  const int32_t height = state.clientHeight.load();
+  WriteUvRect(pipeline, state);
+  PresentTarget& target = *slot.target;
+  Blit(pipeline, target.backBufferView.Get(), textureView.Get(), width, height);
+  if (OverlayReady()) RunOverlayFrame(state, width, height);
+  target.swapChain->Present(0, 0);
+}
+
+}  // namespace
+
+void ComposeFrame(WindowState* state) {
+  if (state == nullptr || state->inSizeMove.load()) return;
+  auto* texture = static_cast<ID3D11Texture2D*>(state->frameTexture.load());
+  if (texture == nullptr) return;
+
+  // Held for the whole frame: a device event on another thread waits until the frame is out.
+  GraphicsAccess pipeline = Graphics().Lock();
+  if (pipeline->device == nullptr) {
+    // No device came through the engine's interfaces: take the one the game's texture lives on.
+    ComPtr<ID3D11Device> textureDevice;
+    texture->GetDevice(textureDevice.Put());
+    if (!textureDevice) return;
+    InitGraphics(pipeline, textureDevice.Get());
+    if (pipeline->device == nullptr) return;
+  }
+  if (!pipeline->context) return;
+  ID3D11DeviceContext* context = pipeline->context.Get();
+
+  // Held for the whole frame too: the window thread cannot release the pair while it is in use.
+  Guarded<PresentSlot>::Access present = state->present.Lock();
+  ComPtr<ID3D11ShaderResourceView> textureView;
+  // Captured before the swap-chain step, which unbinds the render targets when it replaces a
+  // chain: the engine gets its own targets back on that frame too.
+  PipelineStateBackup backup;
+  backup.Capture(context);
+  DrawAndPresent(*pipeline, *state, *present, texture, textureView);
+  backup.Restore(context);
+}  // the backup gives up its references, then the texture's view goes
+
+void RenderEvent(int eventId) {
+  // The found record stays alive for the frame even when the game destroys the window meanwhile.
+  if (WindowStatePtr state = FindWindowState(eventId)) ComposeFrame(state.get());
+}
+
+}  // namespace orvik
