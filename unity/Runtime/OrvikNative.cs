@@ -1,0 +1,119 @@
+// The game's binding of Orvik.dll: the fifteen exported functions, the 16-byte event record and its codes.
+// Every call is safe with any window id; an id that is not open makes a call do nothing or return defaults.
+using System;
+using System.Runtime.InteropServices;
+
+namespace Orvik
+{
+    /// <summary>What an <see cref="InputEvent"/> carries, in its <c>kind</c> field.</summary>
+    public enum InputEventKind
+    {
+        MouseMove = 0,
+        LeftDown = 1,
+        LeftUp = 2,
+        RightDown = 3,
+        RightUp = 4,
+        Wheel = 5,
+        Command = 6,
+    }
+
+    /// <summary>The overlay's choices; a <c>Command</c> record carries the code in <c>x</c> as a float.</summary>
+    public enum OverlayCommand
+    {
+        CenterOnPlayer = 1,
+        ToggleFollowMode = 2,
+        FollowCamera = 3,
+        FollowSelectedLoco = 4,
+        FollowLoco = 5,
+        JumpToLocation = 6,
+        SetRotation = 7,
+        ResetRotation = 8,
+        ToggleSyncRotation = 9,
+        ToggleFollowPlayer = 10,
+    }
+
+    /// <summary>
+    /// One record of a window's event queue, 16 bytes, the plugin's own layout. Mouse kinds carry the
+    /// pointer normalised to the client area in <c>x</c>, <c>y</c> (0 to 1 inside it) and, for the wheel,
+    /// the notches in <c>delta</c> (positive away from the user). A <c>Command</c> carries the
+    /// <see cref="OverlayCommand"/> code in <c>x</c> and its argument in <c>y</c>.
+    /// </summary>
+    [StructLayout(LayoutKind.Sequential)]
+    public struct InputEvent
+    {
+        public int kind;
+        public float x;
+        public float y;
+        public float delta;
+
+        public InputEventKind Kind { get { return (InputEventKind)kind; } }
+        public OverlayCommand Command { get { return (OverlayCommand)(int)x; } }
+    }
+
+    /// <summary>
+    /// The exports of Orvik.dll. Texts go over as UTF-16; the plugin copies them during the call.
+    /// <see cref="ORVIK_CreateWindow"/> blocks for up to 7 s and <see cref="ORVIK_DestroyWindow"/> for up
+    /// to 2 s: call them at enable and disable time, not every frame.
+    /// </summary>
+    public static class OrvikNative
+    {
+        public const string Library = "Orvik";
+
+        /// <summary>Opens a window; returns its id (1, 2, ...) or 0 when it could not be opened.</summary>
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern int ORVIK_CreateWindow([MarshalAs(UnmanagedType.LPWStr)] string title, int width, int height);
+
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern void ORVIK_DestroyWindow(int id);
+
+        /// <summary>Client size in pixels; 0 by 0 once the user has closed the window, or while it is minimised.</summary>
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern void ORVIK_GetWindowSize(int id, out int width, out int height);
+
+        /// <summary>The map settings kept from the last run: flags as 0 or 1, rotation in degrees, zoom.</summary>
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern void ORVIK_GetPersistedState(int id, out int followPlayer, out int syncRotation,
+                                                          out float mapRotation, out float mapZoom);
+
+        /// <summary>The callback for <c>GL.IssuePluginEvent</c>; issue it with a window id as event id.</summary>
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern IntPtr ORVIK_GetRenderEventFunc();
+
+        /// <summary>Moves up to <paramref name="capacity"/> queued records to the front of <paramref name="events"/>
+        /// and returns how many are there. While the overlay holds the mouse only the commands are kept.</summary>
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern int ORVIK_PollInputEvents(int id, [In, Out] InputEvent[] events, int capacity);
+
+        /// <summary>The engine's native texture (<c>Texture.GetNativeTexturePtr</c>) and the part of it to show,
+        /// in texture coordinates; u0 greater than u1 (or v0 greater than v1) mirrors the image.</summary>
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern void ORVIK_SetFrameTexture(int id, IntPtr texture, float u0, float v0, float u1, float v1);
+
+        /// <summary>The toolbar's status line; kept up to 254 UTF-8 bytes.</summary>
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern void ORVIK_SetStatusText(int id, [MarshalAs(UnmanagedType.LPWStr)] string text);
+
+        /// <summary>Locomotive names separated by LF (see <see cref="OrvikNameList.Join"/>); each kept up to 127 UTF-8 bytes.</summary>
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern void ORVIK_SetLocoList(int id, [MarshalAs(UnmanagedType.LPWStr)] string text);
+
+        /// <summary>Location names separated by LF (see <see cref="OrvikNameList.Join"/>); each kept up to 127 UTF-8 bytes.</summary>
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern void ORVIK_SetLocationList(int id, [MarshalAs(UnmanagedType.LPWStr)] string text);
+
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern void ORVIK_SetFollowPlayer(int id, [MarshalAs(UnmanagedType.I1)] bool value);
+
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern void ORVIK_SetMapSyncPlayer(int id, [MarshalAs(UnmanagedType.I1)] bool value);
+
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern void ORVIK_SetCartwellInstalled(int id, [MarshalAs(UnmanagedType.I1)] bool value);
+
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern void ORVIK_SetMapRotation(int id, float degrees);
+
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern void ORVIK_SetMapZoom(int id, float zoom);
+    }
+}
