@@ -1,0 +1,204 @@
+// Shared helpers of the window-host test programs: Orvik.dll's exports, the settings file beside the
+// test executable, and counting this process's float windows and threads.
+#pragma once
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lab_agent.h"
+#include "orvik_api.h"
+
+namespace fixture {
+
+inline constexpr wchar_t kFloatClass[] = L"Orvik_FloatWindow";
+inline constexpr wchar_t kContentClass[] = L"Orvik_Content";
+constexpr UINT kAlwaysOnTopCommand = 9001;
+constexpr UINT kSetTopmostMessage = WM_APP + 1;
+
+inline HMODULE Plugin() {
+  static HMODULE module = LoadLibraryW(L"Orvik.dll");
+  return module;
+}
+
+template <typename F>
+F Export(HMODULE module, const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+// The exports the window tests call, resolved from one loaded copy of the library.
+struct Api {
+  decltype(&ORVIK_CreateWindow) createWindow = nullptr;
+  decltype(&ORVIK_DestroyWindow) destroyWindow = nullptr;
+  decltype(&ORVIK_GetWindowSize) getWindowSize = nullptr;
+  decltype(&ORVIK_GetPersistedState) getPersistedState = nullptr;
+  decltype(&ORVIK_PollInputEvents) pollInputEvents = nullptr;
+  decltype(&ORVIK_GetRenderEventFunc) getRenderEventFunc = nullptr;
+  decltype(&ORVIK_SetFrameTexture) setFrameTexture = nullptr;
+  decltype(&ORVIK_SetFollowPlayer) setFollowPlayer = nullptr;
+  decltype(&ORVIK_SetMapSyncPlayer) setMapSyncPlayer = nullptr;
+  decltype(&ORVIK_SetMapRotation) setMapRotation = nullptr;
+  decltype(&ORVIK_SetMapZoom) setMapZoom = nullptr;
+
+  explicit Api(HMODULE module) {
+    createWindow = Export<decltype(createWindow)>(module, "ORVIK_CreateWindow");
+    destroyWindow = Export<decltype(destroyWindow)>(module, "ORVIK_DestroyWindow");
+    getWindowSize = Export<decltype(getWindowSize)>(module, "ORVIK_GetWindowSize");
+    getPersistedState = Export<decltype(getPersistedState)>(module, "ORVIK_GetPersistedState");
+    pollInputEvents = Export<decltype(pollInputEvents)>(module, "ORVIK_PollInputEvents");
+    getRenderEventFunc = Export<decltype(getRenderEventFunc)>(module, "ORVIK_GetRenderEventFunc");
+    setFrameTexture = Export<decltype(setFrameTexture)>(module, "ORVIK_SetFrameTexture");
+    setFollowPlayer = Export<decltype(setFollowPlayer)>(module, "ORVIK_SetFollowPlayer");
+    setMapSyncPlayer = Export<decltype(setMapSyncPlayer)>(module, "ORVIK_SetMapSyncPlayer");
+    setMapRotation = Export<decltype(setMapRotation)>(module, "ORVIK_SetMapRotation");
+    setMapZoom = Export<decltype(setMapZoom)>(module, "ORVIK_SetMapZoom");
+  }
+  bool Complete() const {
+    return createWindow && destroyWindow && getWindowSize && getPersistedState && pollInputEvents &&
+           getRenderEventFunc && setFrameTexture && setFollowPlayer && setMapSyncPlayer && setMapRotation &&
+           setMapZoom;
+  }
+};
+
+inline const Api& Orvik() {
+  static Api api(Plugin());
+  return api;
+}
+
+// --- the settings file: Orvik\config.ini beside this executable -------------------------------------
+
+inline std::wstring ExecutableFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path);
+  return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+inline std::wstring SettingsFolder() { return ExecutableFolder() + L"Orvik"; }
+inline std::wstring SettingsPath() { return SettingsFolder() + L"\\config.ini"; }
+
+inline bool SettingsFileExists() { return GetFileAttributesW(SettingsPath().c_str()) != INVALID_FILE_ATTRIBUTES; }
+inline bool SettingsFolderExists() {
+  return GetFileAttributesW(SettingsFolder().c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Folder present, file absent.
+inline void ClearSettings() {
+  CreateDirectoryW(SettingsFolder().c_str(), nullptr);
+  DeleteFileW(SettingsPath().c_str());
+}
+inline void RemoveSettingsFolder() {
+  DeleteFileW(SettingsPath().c_str());
+  RemoveDirectoryW(SettingsFolder().c_str());
+}
+// Writes `bytes` exactly as given.
+inline void WriteSettings(const std::string& bytes) {
+  ClearSettings();
+  HANDLE file = CreateFileW(SettingsPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+// The file's bytes; "<none>" when it cannot be read.
+inline std::string ReadSettings() {
+  HANDLE file = CreateFileW(SettingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<none>";
+  std::string bytes(4096, '\0');
+  DWORD read = 0;
+  ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
+  CloseHandle(file);
+  bytes.resize(read);
+  return bytes;
+}
+// One "key=value" line of the file's value for `key`, or "" when it has none.
+inline std::string SettingsLine(const std::string& key) {
+  const std::string bytes = ReadSettings();
+  const std::string start = key + "=";
+  std::size_t at = bytes.compare(0, start.size(), start) == 0 ? 0 : bytes.find("\n" + start);
+  if (at == std::string::npos) return "";
+  if (at != 0) ++at;
+  return bytes.substr(at, bytes.find('\r', at) - at);
+}
+
+// --- windows and threads of this process ---------------------------------------------------------------
+
+inline std::vector<HWND> FloatWindows() {
+  std::vector<HWND> windows;
+  HWND window = nullptr;
+  while ((window = FindWindowExW(nullptr, window, kFloatClass, nullptr)) != nullptr) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId()) windows.push_back(window);
+  }
+  return windows;
+}
+inline HWND FloatWindowTitled(const wchar_t* title) { return FindWindowW(kFloatClass, title); }
+inline HWND ContentOf(HWND frame) { return FindWindowExW(frame, nullptr, kContentClass, nullptr); }
+
+inline int ThreadCount() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+inline DWORD HandleCount() {
+  DWORD count = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &count);
+  return count;
+}
+
+struct Size {
+  int32_t width = -1;
+  int32_t height = -1;
+  bool operator==(const Size& other) const { return width == other.width && height == other.height; }
+};
+inline Size WindowSize(int32_t id) {
+  Size size;
+  Orvik().getWindowSize(id, &size.width, &size.height);
+  return size;
+}
+inline Size ClientSize(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return {client.right, client.bottom};
+}
+
+// Creates a window and waits until its thread has made the content window and shown it; the float
+// window, or null.
+inline HWND OpenWindow(const wchar_t* title, int32_t width, int32_t height, int32_t* id) {
+  *id = Orvik().createWindow(reinterpret_cast<const char16_t*>(title), width, height);
+  if (*id == 0) return nullptr;
+  HWND frame = FloatWindowTitled(title);
+  if (frame == nullptr) return nullptr;
+  lab::WaitUntil([&] { return ContentOf(frame) != nullptr && IsWindowVisible(frame); }, 5000);
+  return frame;
+}
+
+// Sets the float window's outer size so that its client area is `width` by `height`.
+inline bool SetClientSize(HWND frame, int width, int height) {
+  RECT outer{}, client{};
+  GetWindowRect(frame, &outer);
+  GetClientRect(frame, &client);
+  const int frameX = (outer.right - outer.left) - client.right;
+  const int frameY = (outer.bottom - outer.top) - client.bottom;
+  SetWindowPos(frame, nullptr, 0, 0, width + frameX, height + frameY, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return lab::WaitUntil([&] { return ClientSize(frame) == Size{width, height}; }, 2000);
+}
+
+inline std::string Narrow(const wchar_t* text) {
+  std::string out;
+  for (; *text; ++text) out.push_back(*text < 128 ? static_cast<char>(*text) : '?');
+  return out;
+}
+
+}  // namespace fixture
