@@ -80,9 +80,11 @@ void RunWindow(const std::shared_ptr<WindowThreadParams>& params) {
     lock.unlock();
     // The close handling of the real float window: save, then mark closed.
     if (state) {
+      // Summed wide: a loaded placement may hold any 32-bit values (windowWidth=-inf loads as INT32_MIN).
+      auto edge = [](int32_t from, int32_t span) { return static_cast<int32_t>(int64_t{from} + span); };
       OuterRect outer{state->windowX.load(), state->windowY.load(),
-                      state->windowX.load() + state->windowWidth.load(),
-                      state->windowY.load() + state->windowHeight.load()};
+                      edge(state->windowX.load(), state->windowWidth.load()),
+                      edge(state->windowY.load(), state->windowHeight.load())};
       SaveSettings(outer, *state);
       state->windowOpen.store(false);
     }

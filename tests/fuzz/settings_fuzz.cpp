@@ -1,0 +1,162 @@
+// Fuzz target of the settings reader: any bytes load without harm, only the keys present can change
+// their fields, and what the writer makes of the result reads back to a fixed point.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "settings.h"
+#include "utf_oracle.h"
+#include "window_state.h"
+
+using namespace orvik;
+
+namespace {
+
+struct Snapshot {
+  int32_t windowX, windowY, windowWidth, windowHeight;
+  bool alwaysOnTop, followPlayer, syncRotation;
+  float mapRotation, mapZoom;
+
+  explicit Snapshot(const WindowState& s)
+      : windowX(s.windowX.load()), windowY(s.windowY.load()), windowWidth(s.windowWidth.load()),
+        windowHeight(s.windowHeight.load()), alwaysOnTop(s.alwaysOnTop.load()), followPlayer(s.followPlayer.load()),
+        syncRotation(s.syncRotation.load()), mapRotation(s.mapRotation.load()), mapZoom(s.mapZoom.load()) {}
+};
+
+bool SameFloat(float a, float b) {
+  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
+  return std::memcmp(&a, &b, sizeof a) == 0;  // tells -0.0 from 0.0
+}
+
+// Written with `halfStep` as half its last decimal, then read back to the nearest float.
+bool WithinRounding(float before, float after, double halfStep) {
+  const double slack = halfStep + std::fabs(static_cast<double>(before)) * FLT_EPSILON;
+  return std::fabs(static_cast<double>(after) - static_cast<double>(before)) <= slack;
+}
+
+bool Same(const Snapshot& a, const Snapshot& b) {
+  return a.windowX == b.windowX && a.windowY == b.windowY && a.windowWidth == b.windowWidth &&
+         a.windowHeight == b.windowHeight && a.alwaysOnTop == b.alwaysOnTop && a.followPlayer == b.followPlayer &&
+         a.syncRotation == b.syncRotation && SameFloat(a.mapRotation, b.mapRotation) &&
+         SameFloat(a.mapZoom, b.mapZoom);
+}
+
+const std::u16string& ScratchPath() {
+  static const std::u16string path = [] {
+    // Memory-backed when the system has it: every input writes and reads this file twice.
+    const char* dir = getenv("TMPDIR");
+    if (access("/dev/shm", W_OK) == 0) dir = "/dev/shm";
+    std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/orvik-fuzz-settings.XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    FUZZ_CHECK(fd >= 0);
+    close(fd);
+    return std::u16string(pattern.begin(), pattern.end());
+  }();
+  return path;
+}
+
+void RemoveScratch() { std::remove(std::string(ScratchPath().begin(), ScratchPath().end()).c_str()); }
+
+std::string ReadScratch() {
+  std::string bytes;
+  std::FILE* file = std::fopen(std::string(ScratchPath().begin(), ScratchPath().end()).c_str(), "rb");
+  FUZZ_CHECK(file != nullptr);
+  char chunk[512];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
+  std::fclose(file);
+  return bytes;
+}
+
+// Saves `state` with the outer rectangle its placement describes (a rectangle the 32-bit edges cannot
+// hold keeps only its corner), then reads the file into a fresh record.
+Snapshot SaveAndReload(const Snapshot& state, WindowState& source, bool checkLines) {
+  auto edge = [](int64_t from, int64_t span) {
+    const int64_t to = from + span;
+    return to >= INT32_MIN && to <= INT32_MAX ? static_cast<int32_t>(to) : static_cast<int32_t>(from);
+  };
+  const OuterRect outer{state.windowX, state.windowY, edge(state.windowX, state.windowWidth),
+                        edge(state.windowY, state.windowHeight)};
+  SaveSettingsFile(ScratchPath(), outer, source);
+  if (checkLines) {
+    const std::string written = ReadScratch();
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = written.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+    FUZZ_CHECK(lines == 9);
+    FUZZ_CHECK(written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0);
+  }
+
+  WindowState reloaded;
+  LoadSettingsFile(ScratchPath(), reloaded);
+  return Snapshot(reloaded);
+}
+
+bool Mentions(const uint8_t* data, std::size_t size, const char* key) {
+  const std::string needle = std::string(key) + "=";
+  return memmem(data, size, needle.data(), needle.size()) != nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  ScratchPath();
+  atexit(RemoveScratch);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  WindowState state;
+  const Snapshot defaults(state);
+  if (size > 0) {
+    std::vector<uint8_t> bytes(data, data + size);
+    std::FILE* file = fmemopen(bytes.data(), bytes.size(), "r");
+    FUZZ_CHECK(file != nullptr);
+    LoadSettingsStream(file, state);
+    std::fclose(file);
+  }
+  const Snapshot loaded(state);
+
+  // A field changes only when its key, followed by '=', stands somewhere in the input.
+  FUZZ_CHECK(Mentions(data, size, "windowX") || loaded.windowX == defaults.windowX);
+  FUZZ_CHECK(Mentions(data, size, "windowY") || loaded.windowY == defaults.windowY);
+  FUZZ_CHECK(Mentions(data, size, "windowWidth") || loaded.windowWidth == defaults.windowWidth);
+  FUZZ_CHECK(Mentions(data, size, "windowHeight") || loaded.windowHeight == defaults.windowHeight);
+  FUZZ_CHECK(Mentions(data, size, "alwaysOnTop") || loaded.alwaysOnTop == defaults.alwaysOnTop);
+  FUZZ_CHECK(Mentions(data, size, "followPlayer") || loaded.followPlayer == defaults.followPlayer);
+  FUZZ_CHECK(Mentions(data, size, "syncRotation") || loaded.syncRotation == defaults.syncRotation);
+  FUZZ_CHECK(Mentions(data, size, "mapRotation") || SameFloat(loaded.mapRotation, defaults.mapRotation));
+  FUZZ_CHECK(Mentions(data, size, "mapZoom") || SameFloat(loaded.mapZoom, defaults.mapZoom));
+
+  // The writer loses only precision: corner, flags and non-finite values survive; one more round
+  // trip changes nothing at all.
+  const Snapshot once = SaveAndReload(loaded, state, true);
+  FUZZ_CHECK(once.windowX == loaded.windowX && once.windowY == loaded.windowY);
+  FUZZ_CHECK(once.alwaysOnTop == loaded.alwaysOnTop && once.followPlayer == loaded.followPlayer &&
+             once.syncRotation == loaded.syncRotation);
+  FUZZ_CHECK(std::isnan(once.mapRotation) == std::isnan(loaded.mapRotation));
+  FUZZ_CHECK(std::isnan(once.mapZoom) == std::isnan(loaded.mapZoom));
+  FUZZ_CHECK(!std::isinf(loaded.mapRotation) || once.mapRotation == loaded.mapRotation);
+  FUZZ_CHECK(!std::isinf(loaded.mapZoom) || once.mapZoom == loaded.mapZoom);
+  FUZZ_CHECK(!std::isfinite(loaded.mapRotation) || WithinRounding(loaded.mapRotation, once.mapRotation, 0.005));
+  FUZZ_CHECK(!std::isfinite(loaded.mapZoom) || WithinRounding(loaded.mapZoom, once.mapZoom, 0.05));
+
+  WindowState again;
+  again.windowX.store(once.windowX);
+  again.windowY.store(once.windowY);
+  again.windowWidth.store(once.windowWidth);
+  again.windowHeight.store(once.windowHeight);
+  again.alwaysOnTop.store(once.alwaysOnTop);
+  again.followPlayer.store(once.followPlayer);
+  again.syncRotation.store(once.syncRotation);
+  again.mapRotation.store(once.mapRotation);
+  again.mapZoom.store(once.mapZoom);
+  FUZZ_CHECK(Same(SaveAndReload(once, again, false), once));
+  return 0;
+}

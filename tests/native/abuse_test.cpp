@@ -1,0 +1,438 @@
+// Careless and hostile calls of the exports: ids that name no window, null pointers, extreme
+// capacities, non-finite floats, huge texts and lists, a window destroyed twice or from two threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "orvik_api.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace orvik {
+namespace {
+
+constexpr std::size_t kMiB = 1 << 20;
+constexpr int32_t kMaxId = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMinInt = std::numeric_limits<int32_t>::min();
+
+uint32_t Bits(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+float FromBits(uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+InputEvent Move(float x) { return {static_cast<int32_t>(InputEventKind::MouseMove), x, 0.5f, 0.0f}; }
+
+std::string Stored(const StatusText& text) { return std::string(text.data()); }
+
+// Everything of a window that an export could change, as one comparable text.
+std::string Fingerprint(int32_t id) {
+  std::ostringstream out;
+  int32_t width = -7, height = -7, follow = -7, sync = -7;
+  float rotation = -7, zoom = -7;
+  ORVIK_GetWindowSize(id, &width, &height);
+  ORVIK_GetPersistedState(id, &follow, &sync, &rotation, &zoom);
+  out << width << 'x' << height << " follow " << follow << " sync " << sync << " rotation " << Bits(rotation)
+      << " zoom " << Bits(zoom);
+  if (WindowStatePtr state = FindWindowState(id)) {
+    out << " status '" << Stored(*state->statusText.Lock()) << "' queue " << state->eventQueue.Lock()->size()
+        << " locos " << state->locoNames.Lock()->size() << " locations " << state->locationNames.Lock()->size()
+        << " texture " << state->frameTexture.load() << " uv " << Bits(state->uvRect.u0.load()) << ','
+        << Bits(state->uvRect.v0.load()) << ',' << Bits(state->uvRect.u1.load()) << ','
+        << Bits(state->uvRect.v1.load()) << " cartwell " << state->cartwellInstalled.load() << " open "
+        << state->windowOpen.load();
+  }
+  return out.str();
+}
+
+// Every export that takes an id, called as a careless script would, with its outcome for an id that
+// names no window: outputs written with the defaults, nothing else touched.
+struct ExportCall {
+  const char* name;
+  void (*call)(int32_t id);
+};
+const ExportCall kEveryExport[] = {
+    {"ORVIK_GetWindowSize",
+     [](int32_t id) {
+       int32_t width = -7, height = -7;
+       ORVIK_GetWindowSize(id, &width, &height);
+       EXPECT_EQ(width, 0);
+       EXPECT_EQ(height, 0);
+     }},
+    {"ORVIK_GetPersistedState",
+     [](int32_t id) {
+       int32_t follow = -7, sync = -7;
+       float rotation = -7, zoom = -7;
+       ORVIK_GetPersistedState(id, &follow, &sync, &rotation, &zoom);
+       EXPECT_EQ(follow, 0);
+       EXPECT_EQ(sync, 0);
+       EXPECT_EQ(Bits(rotation), Bits(0.0f));
+       EXPECT_EQ(zoom, 500.0f);
+     }},
+    {"ORVIK_PollInputEvents",
+     [](int32_t id) {
+       InputEvent events[4];
+       std::memset(events, 0xAB, sizeof events);
+       EXPECT_EQ(ORVIK_PollInputEvents(id, events, 4), 0);
+       for (const InputEvent& event : events) EXPECT_EQ(event.kind, static_cast<int32_t>(0xABABABAB));
+     }},
+    {"render event", [](int32_t id) { ORVIK_GetRenderEventFunc()(id); }},
+    {"ORVIK_SetFrameTexture",
+     [](int32_t id) {
+       static int marker;
+       ORVIK_SetFrameTexture(id, &marker, NAN, INFINITY, -INFINITY, 2.0f);
+     }},
+    {"ORVIK_SetStatusText", [](int32_t id) { ORVIK_SetStatusText(id, u"not yours"); }},
+    {"ORVIK_SetLocoList", [](int32_t id) { ORVIK_SetLocoList(id, u"a\nb\nc"); }},
+    {"ORVIK_SetLocationList", [](int32_t id) { ORVIK_SetLocationList(id, u"a\nb\nc"); }},
+    {"ORVIK_SetFollowPlayer", [](int32_t id) { ORVIK_SetFollowPlayer(id, false); }},
+    {"ORVIK_SetMapSyncPlayer", [](int32_t id) { ORVIK_SetMapSyncPlayer(id, false); }},
+    {"ORVIK_SetCartwellInstalled", [](int32_t id) { ORVIK_SetCartwellInstalled(id, false); }},
+    {"ORVIK_SetMapRotation", [](int32_t id) { ORVIK_SetMapRotation(id, 1.0f); }},
+    {"ORVIK_SetMapZoom", [](int32_t id) { ORVIK_SetMapZoom(id, 2.0f); }},
+    {"ORVIK_DestroyWindow", [](int32_t id) { ORVIK_DestroyWindow(id); }},
+};
+
+// Floats a script may hand over; each must come back with the same bits wherever it is returned.
+const uint32_t kOddFloatBits[] = {
+    0x7FC00000u,  // quiet NaN
+    0xFFC12345u,  // negative quiet NaN with a payload
+    0x7F800001u,  // signalling NaN
+    0x7F800000u,  // +inf
+    0xFF800000u,  // -inf
+    0x80000000u,  // -0.0
+    0x00000001u,  // smallest subnormal
+    0x7F7FFFFFu,  // largest finite
+};
+
+class Abuse;
+struct AbuseCase {
+  const char* name;
+  std::function<void(Abuse&)> run;
+};
+
+void PrintTo(const AbuseCase& c, std::ostream* out) { *out << c.name; }
+
+class Abuse : public ::testing::TestWithParam<AbuseCase> {
+ public:
+  int32_t id() const { return id_; }
+  WindowState& state() const { return *state_; }
+  const testing::GameFolder& folder() const { return folder_; }
+
+  // Another window, destroyed at the end of the case if the case leaves it open.
+  int32_t Open(const char16_t* title = u"Another", int32_t width = 640, int32_t height = 480) {
+    const int32_t id = ORVIK_CreateWindow(title, width, height);
+    if (id != 0) opened_.push_back(id);
+    return id;
+  }
+
+ protected:
+  void SetUp() override {
+    id_ = Open(u"Abuse");
+    ASSERT_NE(id_, 0);
+    state_ = FindWindowState(id_);
+  }
+  void TearDown() override {
+    state_.reset();
+    for (int32_t id : opened_) ORVIK_DestroyWindow(id);
+    EXPECT_EQ(standin::RunningWindowThreads(), 0);
+    std::lock_guard<std::mutex> lock(Registry().registryLock);
+    EXPECT_TRUE(Registry().entries.empty());
+  }
+
+ private:
+  testing::GameFolder folder_;
+  int32_t id_ = 0;
+  WindowStatePtr state_;
+  std::vector<int32_t> opened_;
+};
+
+const AbuseCase kCases[] = {
+    {"IdsThatNameNoWindowChangeNothingAndReadDefaults",
+     [](Abuse& t) {
+       // The row's window stands by with values of its own that no call below may reach.
+       static int texture;
+       ORVIK_SetStatusText(t.id(), u"bystander");
+       ORVIK_SetLocoList(t.id(), u"L1\nL2");
+       ORVIK_SetLocationList(t.id(), u"P1");
+       ORVIK_SetFrameTexture(t.id(), &texture, 0.1f, 0.2f, 0.3f, 0.4f);
+       ORVIK_SetFollowPlayer(t.id(), true);
+       ORVIK_SetMapSyncPlayer(t.id(), true);
+       ORVIK_SetCartwellInstalled(t.id(), true);
+       ORVIK_SetMapRotation(t.id(), 12.0f);
+       ORVIK_SetMapZoom(t.id(), 34.0f);
+       PushEvent(t.state(), Move(0.5f));
+       const std::string before = Fingerprint(t.id());
+
+       const int32_t destroyed = t.Open(u"Gone");
+       ORVIK_DestroyWindow(destroyed);
+       const int32_t neverHandedOut = destroyed + 1000;
+       for (int32_t id : {0, -1, kMaxId, kMinInt, destroyed, neverHandedOut}) {
+         for (const ExportCall& call : kEveryExport) {
+           SCOPED_TRACE(std::string(call.name) + " with id " + std::to_string(id));
+           call.call(id);
+         }
+       }
+       EXPECT_EQ(Fingerprint(t.id()), before);
+     }},
+
+    {"NullTextsChangeNothingAndANullCaptionStillOpens",
+     [](Abuse& t) {
+       ORVIK_SetStatusText(t.id(), u"kept");
+       ORVIK_SetLocoList(t.id(), u"a\nb");
+       ORVIK_SetLocationList(t.id(), u"c");
+       const std::string before = Fingerprint(t.id());
+       ORVIK_SetStatusText(t.id(), nullptr);
+       ORVIK_SetLocoList(t.id(), nullptr);
+       ORVIK_SetLocationList(t.id(), nullptr);
+       EXPECT_EQ(Fingerprint(t.id()), before);
+       const int32_t untitled = t.Open(nullptr);
+       EXPECT_NE(untitled, 0);
+       ORVIK_DestroyWindow(untitled);
+     }},
+
+    {"NullOutPointersAreSkippedAndTheOthersWritten",
+     [](Abuse& t) {
+       ORVIK_SetFollowPlayer(t.id(), true);
+       ORVIK_SetMapRotation(t.id(), 90.0f);
+       ORVIK_SetMapZoom(t.id(), 250.0f);
+       for (int mask = 0; mask < 16; ++mask) {
+         int32_t follow = -7, sync = -7;
+         float rotation = -7, zoom = -7;
+         ORVIK_GetPersistedState(t.id(), (mask & 1) ? &follow : nullptr, (mask & 2) ? &sync : nullptr,
+                                 (mask & 4) ? &rotation : nullptr, (mask & 8) ? &zoom : nullptr);
+         EXPECT_EQ(follow, (mask & 1) ? 1 : -7) << mask;
+         EXPECT_EQ(sync, (mask & 2) ? 0 : -7) << mask;
+         EXPECT_EQ(rotation, (mask & 4) ? 90.0f : -7.0f) << mask;
+         EXPECT_EQ(zoom, (mask & 8) ? 250.0f : -7.0f) << mask;
+       }
+       for (int mask = 0; mask < 4; ++mask) {
+         int32_t width = -7, height = -7;
+         ORVIK_GetWindowSize(t.id(), (mask & 1) ? &width : nullptr, (mask & 2) ? &height : nullptr);
+         EXPECT_EQ(width, (mask & 1) ? 640 : -7) << mask;
+         EXPECT_EQ(height, (mask & 2) ? 480 : -7) << mask;
+       }
+       for (int32_t id : {0, -1}) {
+         ORVIK_GetWindowSize(id, nullptr, nullptr);
+         ORVIK_GetPersistedState(id, nullptr, nullptr, nullptr, nullptr);
+         EXPECT_EQ(ORVIK_PollInputEvents(id, nullptr, 16), 0);
+       }
+     }},
+
+    {"PollsThatCannotTakeAnythingLeaveTheQueueAlone",
+     [](Abuse& t) {
+       for (float x : {0.1f, 0.2f, 0.3f}) PushEvent(t.state(), Move(x));
+       InputEvent events[8];
+       struct {
+         InputEvent* events;
+         int32_t capacity;
+       } polls[] = {{nullptr, 8}, {nullptr, kMaxId}, {events, 0}, {events, -1}, {events, kMinInt}};
+       for (const auto& poll : polls) {
+         std::memset(events, 0xAB, sizeof events);
+         EXPECT_EQ(ORVIK_PollInputEvents(t.id(), poll.events, poll.capacity), 0) << poll.capacity;
+         EXPECT_EQ(events[0].kind, static_cast<int32_t>(0xABABABAB));
+         EXPECT_EQ(t.state().eventQueue.Lock()->size(), 3u);
+       }
+       ASSERT_EQ(ORVIK_PollInputEvents(t.id(), events, 8), 3);
+       EXPECT_EQ(events[0].x, 0.1f);
+       EXPECT_EQ(events[2].x, 0.3f);
+     }},
+
+    {"AHugeCapacityTakesWhatTheQueueHolds",
+     [](Abuse& t) {
+       std::vector<InputEvent> events(EventQueue::kCapacity);
+       EXPECT_EQ(ORVIK_PollInputEvents(t.id(), events.data(), kMaxId), 0);  // empty queue
+       for (std::size_t i = 0; i < EventQueue::kCapacity + 5; ++i) PushEvent(t.state(), Move(float(i)));
+       ASSERT_EQ(ORVIK_PollInputEvents(t.id(), events.data(), kMaxId), 256);
+       for (int i = 0; i < 256; ++i) EXPECT_EQ(events[i].x, float(i));
+       // The same with the overlay holding the mouse: the moves go, the commands come through.
+       for (int i = 0; i < 128; ++i) {
+         PushEvent(t.state(), Move(0.0f));
+         PushCommand(t.state(), OverlayCommand::JumpToLocation, float(i));
+       }
+       t.state().overlayWantsMouse.store(true);
+       ASSERT_EQ(ORVIK_PollInputEvents(t.id(), events.data(), kMaxId), 128);
+       for (int i = 0; i < 128; ++i) EXPECT_EQ(events[i].y, float(i));
+       EXPECT_EQ(ORVIK_PollInputEvents(t.id(), events.data(), kMaxId), 0);
+     }},
+
+    {"NonFiniteFloatsComeBackBitForBit",
+     [](Abuse& t) {
+       static int texture;
+       for (uint32_t bits : kOddFloatBits) {
+         SCOPED_TRACE(::testing::Message() << std::hex << bits);
+         const float value = FromBits(bits);
+         ORVIK_SetMapRotation(t.id(), value);
+         ORVIK_SetMapZoom(t.id(), value);
+         float rotation = 0, zoom = 0;
+         ORVIK_GetPersistedState(t.id(), nullptr, nullptr, &rotation, &zoom);
+         EXPECT_EQ(Bits(rotation), bits);
+         EXPECT_EQ(Bits(zoom), bits);
+
+         ORVIK_SetFrameTexture(t.id(), &texture, value, value, value, value);
+         EXPECT_EQ(Bits(t.state().uvRect.u0.load()), bits);
+         EXPECT_EQ(Bits(t.state().uvRect.v1.load()), bits);
+
+         PushEvent(t.state(), {static_cast<int32_t>(InputEventKind::Wheel), value, value, value});
+         PushCommand(t.state(), OverlayCommand::SetRotation, value);
+         InputEvent events[2];
+         ASSERT_EQ(ORVIK_PollInputEvents(t.id(), events, 2), 2);
+         EXPECT_EQ(Bits(events[0].x), bits);
+         EXPECT_EQ(Bits(events[0].delta), bits);
+         EXPECT_EQ(Bits(events[1].y), bits);
+       }
+     }},
+
+    {"NonFiniteSettingsAreSavedAndLoadAgainWithoutHarm",
+     [](Abuse& t) {
+       t.folder().MakeSettingsFolder();
+       ORVIK_SetMapRotation(t.id(), NAN);
+       ORVIK_SetMapZoom(t.id(), -INFINITY);
+       ORVIK_SetFollowPlayer(t.id(), true);
+       ORVIK_DestroyWindow(t.id());
+       const std::string saved = t.folder().ReadSettings();
+       EXPECT_NE(saved.find("nan\r\n"), std::string::npos) << saved;
+       EXPECT_NE(saved.find("mapZoom=-inf\r\n"), std::string::npos) << saved;
+
+       const int32_t again = t.Open();
+       ASSERT_NE(again, 0);
+       int32_t follow = 0;
+       float rotation = 0, zoom = 0;
+       ORVIK_GetPersistedState(again, &follow, nullptr, &rotation, &zoom);
+       EXPECT_EQ(follow, 1);
+       EXPECT_TRUE(std::isnan(rotation));
+       EXPECT_EQ(zoom, -INFINITY);
+       ORVIK_DestroyWindow(again);
+
+       // A file whose placement is nonsense throughout: the window still opens at its requested size.
+       t.folder().WriteSettings(
+           "windowX=nan\r\nwindowY=inf\r\nwindowWidth=-inf\r\nwindowHeight=1e300\r\nalwaysOnTop=nan\r\n"
+           "mapRotation=-nan\r\nmapZoom=0x1p128\r\n");
+       const int32_t odd = t.Open(u"Odd", 320, 200);
+       ASSERT_NE(odd, 0);
+       int32_t width = 0, height = 0;
+       ORVIK_GetWindowSize(odd, &width, &height);
+       EXPECT_EQ(width, 320);
+       EXPECT_EQ(height, 200);
+       ORVIK_GetPersistedState(odd, nullptr, nullptr, &rotation, &zoom);
+       EXPECT_TRUE(std::isnan(rotation));
+       EXPECT_EQ(zoom, INFINITY);
+       ORVIK_DestroyWindow(odd);
+     }},
+
+    {"MegabyteStatusTextsAreCutToWholeCharactersWithin255Bytes",
+     [](Abuse& t) {
+       const struct {
+         char16_t unit[3];  // one character, repeated to 1 MiB of units
+         std::string stored;
+       } cases[] = {
+           {u"x", std::string(255, 'x')},
+           {u"\u2014", [] { std::string s; for (int i = 0; i < 85; ++i) s += "\xE2\x80\x94"; return s; }()},
+           {u"\U0001F682", [] { std::string s; for (int i = 0; i < 63; ++i) s += "\xF0\x9F\x9A\x82"; return s; }()},
+           {{char16_t(0xDC00)}, [] { std::string s; for (int i = 0; i < 85; ++i) s += "\xEF\xBF\xBD"; return s; }()},
+       };
+       for (const auto& c : cases) {
+         const std::u16string character(c.unit);
+         std::u16string text;
+         while (text.size() + character.size() <= kMiB) text += character;
+         ORVIK_SetStatusText(t.id(), text.c_str());
+         const StatusText stored = *t.state().statusText.Lock();
+         EXPECT_EQ(Stored(stored), c.stored);
+         EXPECT_EQ(stored.back(), '\0');
+       }
+     }},
+
+    {"HugeListsKeepEveryNameOrAreCutInsideTheirEntry",
+     [](Abuse& t) {
+       std::u16string names;
+       for (int i = 0; i < 100000; ++i) names += testing::Widen("Loco " + std::to_string(i) + "\n");
+       ORVIK_SetLocoList(t.id(), names.c_str());
+       ORVIK_SetLocationList(t.id(), std::u16string(100000, u'\n').c_str());
+       {
+         auto locos = t.state().locoNames.Lock();
+         ASSERT_EQ(locos->size(), 100000u);
+         EXPECT_STREQ((*locos)[0].data(), "Loco 0");
+         EXPECT_STREQ((*locos)[99999].data(), "Loco 99999");
+         auto locations = t.state().locationNames.Lock();
+         ASSERT_EQ(locations->size(), 100000u);
+         for (const NameEntry& entry : *locations) ASSERT_EQ(entry[0], '\0');
+       }
+       ORVIK_SetLocoList(t.id(), std::u16string(kMiB, u'n').c_str());
+       auto locos = t.state().locoNames.Lock();
+       ASSERT_EQ(locos->size(), 1u);
+       EXPECT_EQ(std::string((*locos)[0].data()), std::string(127, 'n'));
+     }},
+
+    {"AMegabyteCaptionAndOddSizesStillOpenAWindow",
+     [](Abuse& t) {
+       const std::u16string caption(kMiB, u'c');
+       for (int32_t size : {0, -1, kMaxId}) {
+         const int32_t id = t.Open(caption.c_str(), size, size);
+         ASSERT_NE(id, 0) << size;
+         int32_t width = 7, height = 7;
+         ORVIK_GetWindowSize(id, &width, &height);
+         EXPECT_EQ(width, size);
+         EXPECT_EQ(height, size);
+         ORVIK_DestroyWindow(id);
+       }
+     }},
+
+    {"DestroyingTwiceDoesNothingTheSecondTime",
+     [](Abuse& t) {
+       const int running = standin::RunningWindowThreads();
+       const int32_t id = t.Open();
+       std::weak_ptr<WindowState> record = FindWindowState(id);
+       ORVIK_DestroyWindow(id);
+       EXPECT_TRUE(record.expired());
+       ORVIK_DestroyWindow(id);
+       EXPECT_EQ(FindWindowState(id), nullptr);
+       EXPECT_EQ(standin::RunningWindowThreads(), running);
+       EXPECT_NE(FindWindowState(t.id()), nullptr);  // and no other window went with it
+     }},
+
+    {"TwoThreadsDestroyingOneWindowBothReturnAndFreeItOnce",
+     [](Abuse& t) {
+       const int running = standin::RunningWindowThreads();
+       for (int round = 0; round < 25; ++round) {
+         const int32_t id = t.Open();
+         ASSERT_NE(id, 0);
+         std::weak_ptr<WindowState> record = FindWindowState(id);
+         std::atomic<int> ready{0};
+         auto destroy = [&] {
+           ready.fetch_add(1);
+           while (ready.load() < 2) std::this_thread::yield();
+           ORVIK_DestroyWindow(id);
+         };
+         std::thread first(destroy), second(destroy);
+         first.join();
+         second.join();
+         EXPECT_TRUE(record.expired()) << round;
+         EXPECT_EQ(FindWindowState(id), nullptr);
+         EXPECT_EQ(standin::RunningWindowThreads(), running) << round;
+       }
+     }},
+};
+
+TEST_P(Abuse, HasADefinedHarmlessOutcome) { GetParam().run(*this); }
+
+INSTANTIATE_TEST_SUITE_P(Exports, Abuse, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<AbuseCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orvik
