@@ -1,0 +1,136 @@
+// The toolbar window and its settings popup. The flags shown here (follow highlight, sync tick) are
+// only read: the game owns them and answers the queued commands.
+#include "toolbar.h"
+
+#include <cstring>
+
+#include "event_queue.h"
+#include "imgui.h"
+#include "window_state.h"
+
+namespace orvik {
+namespace {
+
+constexpr float kHeight = 22.0f;
+constexpr float kButtonWidth = 22.0f;
+constexpr float kButtonHeight = 18.0f;
+constexpr float kButtonGap = 4.0f;
+const ImVec4 kFollowingColour(0.18f, 0.52f, 0.18f, 1.0f);
+
+constexpr ImGuiWindowFlags kWindowFlags =
+    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+    ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
+static_assert(kWindowFlags == 0x3110F, "toolbar window flags");
+
+// U+25CE and U+2699; what follows "##" only makes the identity.
+constexpr const char* kFollowLabel = "\xE2\x97\x8E##follow";
+constexpr const char* kGearLabel = "\xE2\x9A\x99##cfg";
+constexpr const char* kSettingsPopup = "##settings";
+
+void Queue(WindowState& state, OverlayCommand code, float argument = 0.0f) { PushCommand(state, code, argument); }
+
+void DrawStatusLine(WindowState& state) {
+  StatusText copy;
+  {
+    auto text = state.statusText.Lock();
+    std::memcpy(copy.data(), text->data(), copy.size());
+  }
+  copy.back() = '\0';
+  ImGui::TextUnformatted(copy.data());
+}
+
+void DrawFollowButton(WindowState& state) {
+  ImGui::SameLine(ImGui::GetContentRegionMax().x - kButtonWidth - kButtonGap - kButtonWidth);
+  const bool following = state.followPlayer.load();
+  if (following) ImGui::PushStyleColor(ImGuiCol_Button, kFollowingColour);
+  if (ImGui::Button(kFollowLabel, ImVec2(kButtonWidth, kButtonHeight))) {
+    Queue(state, OverlayCommand::ToggleFollowPlayer);
+  }
+  if (following) ImGui::PopStyleColor(1);
+  if (ImGui::IsItemHovered()) {
+    if (following) {
+      ImGui::SetTooltip("Following player position\nClick to stop");
+    } else {
+      ImGui::SetTooltip("Follow player position");
+    }
+  }
+}
+
+// The list stays locked while its entries are submitted, so a replacement from the game waits and
+// the menu never shows half of an old list; choosing an entry takes the queue lock inside it.
+void DrawFollowMenu(WindowState& state) {
+  if (!ImGui::BeginMenu("Follow")) return;
+  if (ImGui::MenuItem("Player camera")) Queue(state, OverlayCommand::FollowCamera);
+  if (ImGui::MenuItem("Selected loco")) Queue(state, OverlayCommand::FollowSelectedLoco);
+  if (ImGui::MenuItem("Stop following")) Queue(state, OverlayCommand::ToggleFollowMode);
+  {
+    auto locos = state.locoNames.Lock();
+    if (!locos->empty()) {
+      ImGui::Separator();
+      for (std::size_t i = 0; i < locos->size(); ++i) {
+        if (ImGui::MenuItem((*locos)[i].data())) Queue(state, OverlayCommand::FollowLoco, static_cast<float>(i));
+      }
+    }
+  }
+  ImGui::EndMenu();
+}
+
+void DrawSettingsPopup(WindowState& state) {
+  if (ImGui::MenuItem("Center on player")) Queue(state, OverlayCommand::CenterOnPlayer);
+  if (ImGui::MenuItem("Sync rotation to player camera", nullptr, state.syncRotation.load())) {
+    Queue(state, OverlayCommand::ToggleSyncRotation);
+  }
+  ImGui::Separator();
+  if (!state.cartwellInstalled.load()) {
+    DrawJumpMenu(state);
+  } else if (ImGui::BeginMenu("Cartwell")) {
+    if (ImGui::MenuItem("Toggle follow mode")) Queue(state, OverlayCommand::ToggleFollowMode);
+    ImGui::Separator();
+    DrawFollowMenu(state);
+    DrawJumpMenu(state);
+    ImGui::EndMenu();
+  }
+}
+
+}  // namespace
+
+void DrawToolbar(WindowState& state, float width, float height) {
+  ImGui::SetNextWindowPos(ImVec2(0.0f, height - kHeight), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(width, kHeight), ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 2.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, 2.0f));
+  ImGui::Begin("##toolbar", nullptr, kWindowFlags);
+
+  DrawStatusLine(state);
+  DrawFollowButton(state);
+  ImGui::SameLine(ImGui::GetContentRegionMax().x - kButtonWidth);
+  if (ImGui::Button(kGearLabel, ImVec2(kButtonWidth, kButtonHeight))) ImGui::OpenPopup(kSettingsPopup);
+
+  // Submitted with the toolbar's margins and spacing still pushed, so the popup and its menus share them.
+  if (ImGui::BeginPopup(kSettingsPopup)) {
+    DrawSettingsPopup(state);
+    ImGui::EndPopup();
+  }
+
+  ImGui::PopStyleVar(3);
+  ImGui::End();
+}
+
+void DrawJumpMenu(WindowState& state) {
+  if (!ImGui::BeginMenu("Jump to location")) return;
+  auto locations = state.locationNames.Lock();
+  if (locations->empty()) {
+    ImGui::TextDisabled("(loading...)");
+  } else {
+    for (std::size_t i = 0; i < locations->size(); ++i) {
+      if (ImGui::MenuItem((*locations)[i].data())) {
+        Queue(state, OverlayCommand::JumpToLocation, static_cast<float>(i));
+      }
+    }
+  }
+  ImGui::EndMenu();
+}
+
+}  // namespace orvik

@@ -1,0 +1,14 @@
+// The strip along the window's bottom edge: the game's status line, the follow button and the gear
+// button with its settings popup. Every choice becomes one Command event for the game.
+#pragma once
+
+namespace orvik {
+
+struct WindowState;
+
+// Submits the toolbar and, while it is open, the settings popup for one UI frame.
+void DrawToolbar(WindowState& state, float width, float height);
+// The "Jump to location" menu of the settings popup, wherever the popup's layout puts it.
+void DrawJumpMenu(WindowState& state);
+
+}  // namespace orvik
