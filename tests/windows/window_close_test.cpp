@@ -1,0 +1,190 @@
+// Closing a float window: the settings file written byte for byte with the window's outer rectangle,
+// the window reported closed, the thread ended; closing by ORVIK_DestroyWindow; closing without a
+// folder or with the file in use; and a float window that has no record behind it.
+#include <windows.h>
+
+#include <string>
+
+#include "check.h"
+#include "window_host_fixture.h"
+
+using namespace fixture;
+
+namespace {
+
+std::string ExpectedFile(const RECT& r, int onTop, int follow, int sync, const char* rotation, const char* zoom) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "windowX=%ld\r\nwindowY=%ld\r\nwindowWidth=%ld\r\nwindowHeight=%ld\r\nalwaysOnTop=%d\r\n"
+                "followPlayer=%d\r\nsyncRotation=%d\r\nmapRotation=%s\r\nmapZoom=%s\r\n",
+                static_cast<long>(r.left), static_cast<long>(r.top), static_cast<long>(r.right - r.left),
+                static_cast<long>(r.bottom - r.top), onTop, follow, sync, rotation, zoom);
+  return text;
+}
+
+enum class CloseBy { PostedClose, SystemMenuClose, DestroyWindowExport };
+
+struct CloseCase {
+  const char* name;
+  CloseBy by;
+  int x, y, width, height;  // outer rectangle set before closing
+  bool follow, sync;
+  float rotation, zoom;
+  const char* rotationText;
+  const char* zoomText;
+};
+
+TEST_CASE("closing writes the settings file byte for byte with the outer rectangle") {
+  CHECK(Orvik().Complete());
+  const CloseCase cases[] = {
+      {"close button", CloseBy::PostedClose, 123, 45, 700, 500, true, false, 45.5f, 500.0f, "45.50", "500.0"},
+      {"system menu close", CloseBy::SystemMenuClose, 0, 0, 333, 222, false, true, -12.25f, 750.5f, "-12.25",
+       "750.5"},
+      {"destroyed by the game", CloseBy::DestroyWindowExport, 300, 200, 640, 480, true, true, 359.75f, 1.0f,
+       "359.75", "1.0"},
+      {"left of the screen", CloseBy::PostedClose, -8, 10, 500, 400, false, false, 0.0f, -3.0f, "0.00", "-3.0"},
+  };
+  for (const CloseCase& c : cases) {
+    std::printf("  case: %s\n", c.name);
+    ClearSettings();
+    const int threads = ThreadCount();
+    int32_t id = 0;
+    HWND frame = OpenWindow(L"Orvik close", 400, 300, &id);
+    CHECK(frame != nullptr);
+    if (frame == nullptr) continue;
+    Orvik().setFollowPlayer(id, c.follow);
+    Orvik().setMapSyncPlayer(id, c.sync);
+    Orvik().setMapRotation(id, c.rotation);
+    Orvik().setMapZoom(id, c.zoom);
+    SetWindowPos(frame, nullptr, c.x, c.y, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT outer{};
+    GetWindowRect(frame, &outer);
+    CHECK_EQ(outer.left, c.x);
+    CHECK_EQ(outer.right - outer.left, c.width);
+
+    switch (c.by) {
+      case CloseBy::PostedClose: PostMessageW(frame, WM_CLOSE, 0, 0); break;
+      case CloseBy::SystemMenuClose: PostMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+      case CloseBy::DestroyWindowExport: Orvik().destroyWindow(id); break;
+    }
+    CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+    CHECK(lab::WaitUntil([&] { return ThreadCount() <= threads; }, 3000));
+    CHECK(ReadSettings() == ExpectedFile(outer, 0, c.follow, c.sync, c.rotationText, c.zoomText));
+    if (ReadSettings() != ExpectedFile(outer, 0, c.follow, c.sync, c.rotationText, c.zoomText)) {
+      std::printf("  file:\n%s\n", ReadSettings().c_str());
+    }
+    if (c.by != CloseBy::DestroyWindowExport) {
+      // Closed by the user: still registered, reported 0 x 0, the map settings still readable.
+      CHECK_EQ(WindowSize(id).width, 0);
+      CHECK_EQ(WindowSize(id).height, 0);
+      float zoom = 0;
+      Orvik().getPersistedState(id, nullptr, nullptr, nullptr, &zoom);
+      CHECK_EQ(zoom, c.zoom);
+      const DWORD start = GetTickCount();
+      Orvik().destroyWindow(id);
+      CHECK(GetTickCount() - start < 500);  // the thread has ended already: no wait
+    }
+    float zoom = 0;
+    Orvik().getPersistedState(id, nullptr, nullptr, nullptr, &zoom);
+    CHECK_EQ(zoom, 500.0f);  // the id is gone
+  }
+  ClearSettings();
+}
+
+TEST_CASE("the saved file opens the next window where the last one closed") {
+  ClearSettings();
+  int32_t id = 0;
+  HWND frame = OpenWindow(L"Orvik reopen", 400, 300, &id);
+  CHECK(frame != nullptr);
+  if (frame == nullptr) return;
+  SetWindowPos(frame, nullptr, 210, 120, 560, 410, SWP_NOZORDER | SWP_NOACTIVATE);
+  Orvik().setMapZoom(id, 250.0f);
+  Orvik().destroyWindow(id);
+  frame = OpenWindow(L"Orvik reopen", 400, 300, &id);
+  CHECK(frame != nullptr);
+  if (frame == nullptr) return;
+  RECT outer{};
+  GetWindowRect(frame, &outer);
+  CHECK_EQ(outer.left, 210);
+  CHECK_EQ(outer.top, 120);
+  CHECK_EQ(outer.right - outer.left, 560);
+  CHECK_EQ(outer.bottom - outer.top, 410);
+  float zoom = 0;
+  Orvik().getPersistedState(id, nullptr, nullptr, nullptr, &zoom);
+  CHECK_EQ(zoom, 250.0f);
+  Orvik().destroyWindow(id);
+  ClearSettings();
+}
+
+TEST_CASE("without the Orvik folder the window still closes and no folder is made") {
+  RemoveSettingsFolder();
+  CHECK(!SettingsFolderExists());
+  for (bool byUser : {true, false}) {
+    int32_t id = 0;
+    HWND frame = OpenWindow(L"Orvik no folder", 400, 300, &id);
+    CHECK(frame != nullptr);
+    if (frame == nullptr) continue;
+    if (byUser) {
+      PostMessageW(frame, WM_CLOSE, 0, 0);
+      CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+      CHECK_EQ(WindowSize(id).width, 0);
+    }
+    Orvik().destroyWindow(id);
+    CHECK(!IsWindow(frame));
+    CHECK(!SettingsFolderExists());
+  }
+  ClearSettings();
+}
+
+TEST_CASE("a settings file held open by someone else is left alone and the window still closes") {
+  WriteSettings("mapZoom=123.0\n");
+  HANDLE held = CreateFileW(SettingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  CHECK(held != INVALID_HANDLE_VALUE);
+  int32_t id = 0;
+  HWND frame = OpenWindow(L"Orvik file in use", 400, 300, &id);
+  CHECK(frame != nullptr);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+  CHECK_EQ(WindowSize(id).width, 0);
+  Orvik().destroyWindow(id);
+  CloseHandle(held);
+  CHECK(ReadSettings() == "mapZoom=123.0\n");
+  ClearSettings();
+}
+
+TEST_CASE("a float window without a record passes the mouse on, saves nothing and still closes") {
+  ClearSettings();
+  const int32_t id = Orvik().createWindow(u"Orvik registers the class", 300, 200);  // the class exists from here
+  CHECK(id > 0);
+  Orvik().destroyWindow(id);
+  ClearSettings();
+
+  // Made on this thread with no creation block: nothing to bind to.
+  HWND frame = CreateWindowExW(WS_EX_APPWINDOW, kFloatClass, L"Orvik unbound", WS_OVERLAPPEDWINDOW, 10, 10, 300,
+                               200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  CHECK(frame != nullptr);
+  if (frame == nullptr) return;
+  CHECK_EQ(GetWindowLongPtrW(frame, GWLP_USERDATA), LONG_PTR{0});
+  for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP}) {
+    SendMessageW(frame, message, 0, MAKELPARAM(5, 5));
+  }
+  CHECK(GetCapture() == nullptr);
+  CHECK_EQ(SendMessageW(frame, WM_SIZE, 0, MAKELPARAM(10, 10)), LRESULT{0});
+  CHECK_EQ(SendMessageW(frame, WM_ENTERSIZEMOVE, 0, 0), LRESULT{0});
+  CHECK_EQ(SendMessageW(frame, WM_EXITSIZEMOVE, 0, 0), LRESULT{0});
+  // The topmost switches work on the window alone.
+  SendMessageW(frame, kSetTopmostMessage, 1, 0);
+  CHECK((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+  SendMessageW(frame, WM_SYSCOMMAND, kAlwaysOnTopCommand, 0);
+  CHECK((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0);
+  SendMessageW(frame, WM_CLOSE, 0, 0);
+  CHECK(!IsWindow(frame));
+  CHECK(!SettingsFileExists());
+  // Its destruction posted the quit message to this thread; take it out of the way.
+  MSG message;
+  CHECK(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE);
+}
+
+}  // namespace
+
+CHECK_MAIN()

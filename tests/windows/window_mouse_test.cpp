@@ -1,0 +1,232 @@
+// Mouse input of a float window: messages sent to the content window come out of
+// ORVIK_PollInputEvents as records with normalised positions; capture follows the buttons; an empty
+// client area queues only wheel records; and a real pointer click arrives the same way.
+#include <windows.h>
+
+#include <vector>
+
+#include "check.h"
+#include "window_host_fixture.h"
+
+using namespace fixture;
+using orvik::InputEvent;
+
+namespace {
+
+constexpr int kClientWidth = 800;
+constexpr int kClientHeight = 600;
+
+struct OpenedWindow {
+  int32_t id = 0;
+  HWND frame = nullptr;
+  HWND content = nullptr;
+};
+
+// One window with an 800 x 600 client area, kept open for the whole program.
+OpenedWindow& Window() {
+  static OpenedWindow window = [] {
+    ClearSettings();
+    OpenedWindow w;
+    w.frame = OpenWindow(L"Orvik mouse", 900, 700, &w.id);
+    if (w.frame != nullptr) {
+      SetClientSize(w.frame, kClientWidth, kClientHeight);
+      w.content = ContentOf(w.frame);
+      SetWindowPos(w.frame, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE);
+    }
+    return w;
+  }();
+  return window;
+}
+
+std::vector<InputEvent> Drain(int32_t id) {
+  lab::PumpMessages(20);  // lets the window thread finish whatever the system posted it
+  InputEvent events[300];
+  const int n = Orvik().pollInputEvents(id, events, 300);
+  return std::vector<InputEvent>(events, events + (n > 0 ? n : 0));
+}
+
+// A change of capture makes the system send a move of its own, at the real pointer's position; it is
+// genuine input, but not the record under test.
+std::vector<InputEvent> WithoutSystemMoves(std::vector<InputEvent> events, bool dropMoves) {
+  if (!dropMoves) return events;
+  std::vector<InputEvent> kept;
+  for (const InputEvent& e : events) {
+    if (e.kind != 0) kept.push_back(e);
+  }
+  return kept;
+}
+
+HWND CaptureOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+  return info.hwndCapture;
+}
+
+LPARAM Point(int x, int y) { return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y))); }
+
+LPARAM ScreenPoint(HWND frame, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(frame, &p);
+  return Point(p.x, p.y);
+}
+
+enum class Capture { Unchanged, Taken, Released };
+
+struct MouseCase {
+  const char* name;
+  UINT message;
+  int wheelDelta;  // for WM_MOUSEWHEEL
+  int x, y;        // client pixels (screen coordinates are made from them for the wheel)
+  int kind;        // expected record kind, -1 for none
+  float ex, ey, edelta;
+  Capture capture;
+};
+
+TEST_CASE("messages to the content window become records with normalised positions") {
+  OpenedWindow& w = Window();
+  CHECK(w.content != nullptr);
+  if (w.content == nullptr) return;
+  CHECK_EQ(WindowSize(w.id).width, kClientWidth);
+  CHECK_EQ(WindowSize(w.id).height, kClientHeight);
+  Drain(w.id);
+  const MouseCase cases[] = {
+      {"move to the centre", WM_MOUSEMOVE, 0, 400, 300, 0, 0.5f, 0.5f, 0.0f, Capture::Unchanged},
+      {"move to the origin", WM_MOUSEMOVE, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, Capture::Unchanged},
+      {"move outside is not clamped", WM_MOUSEMOVE, 0, -40, 660, 0, -0.05f, 1.1f, 0.0f, Capture::Unchanged},
+      {"left press", WM_LBUTTONDOWN, 0, 200, 150, 1, 0.25f, 0.25f, 0.0f, Capture::Taken},
+      {"left release outside to the left", WM_LBUTTONUP, 0, -100, 300, 2, -0.125f, 0.5f, 0.0f, Capture::Released},
+      {"right press in the corner", WM_RBUTTONDOWN, 0, 800, 600, 3, 1.0f, 1.0f, 0.0f, Capture::Taken},
+      {"right release", WM_RBUTTONUP, 0, 600, 450, 4, 0.75f, 0.75f, 0.0f, Capture::Released},
+      {"wheel away from the user", WM_MOUSEWHEEL, 120, 400, 300, 5, 0.5f, 0.5f, 1.0f, Capture::Unchanged},
+      {"wheel towards the user", WM_MOUSEWHEEL, -120, 200, 450, 5, 0.25f, 0.75f, -1.0f, Capture::Unchanged},
+      {"high-resolution wheel", WM_MOUSEWHEEL, 60, 400, 300, 5, 0.5f, 0.5f, 0.5f, Capture::Unchanged},
+      {"double click is default processing", WM_LBUTTONDBLCLK, 0, 400, 300, -1, 0, 0, 0, Capture::Unchanged},
+      {"middle button is default processing", WM_MBUTTONDOWN, 0, 400, 300, -1, 0, 0, 0, Capture::Unchanged},
+  };
+  for (const MouseCase& c : cases) {
+    std::printf("  case: %s\n", c.name);
+    const WPARAM wParam = c.message == WM_MOUSEWHEEL ? MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(c.wheelDelta))) : 0;
+    const LPARAM lParam = c.message == WM_MOUSEWHEEL ? ScreenPoint(w.frame, c.x, c.y) : Point(c.x, c.y);
+    const HWND captureBefore = CaptureOf(w.frame);
+    const LRESULT result = SendMessageW(w.content, c.message, wParam, lParam);
+    const std::vector<InputEvent> events = WithoutSystemMoves(Drain(w.id), c.kind != 0);
+    if (c.kind < 0) {
+      CHECK_EQ(events.size(), size_t{0});
+    } else {
+      CHECK_EQ(result, LRESULT{0});
+      CHECK_EQ(events.size(), size_t{1});
+      if (events.size() == 1) {
+        CHECK_EQ(events[0].kind, c.kind);
+        CHECK_NEAR(events[0].x, c.ex, 1e-6);
+        CHECK_NEAR(events[0].y, c.ey, 1e-6);
+        CHECK_EQ(events[0].delta, c.edelta);
+      }
+    }
+    const HWND capture = CaptureOf(w.frame);
+    switch (c.capture) {
+      case Capture::Unchanged: CHECK(capture == captureBefore); break;
+      case Capture::Taken: CHECK(capture == w.frame); break;
+      case Capture::Released: CHECK(capture == nullptr); break;
+    }
+  }
+}
+
+TEST_CASE("a double click arrives as two presses and two releases") {
+  OpenedWindow& w = Window();
+  if (w.content == nullptr) { CHECK(false); return; }
+  Drain(w.id);
+  // What the system sends for a double click on a class without CS_DBLCLKS.
+  for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}) {
+    SendMessageW(w.content, message, 0, Point(80, 60));
+  }
+  const std::vector<InputEvent> events = WithoutSystemMoves(Drain(w.id), true);
+  CHECK_EQ(events.size(), size_t{4});
+  for (size_t i = 0; i < events.size(); ++i) CHECK_EQ(events[i].kind, i % 2 == 0 ? 1 : 2);
+  CHECK_EQ(GetClassLongW(w.frame, GCL_STYLE) & CS_DBLCLKS, 0ul);
+  CHECK_EQ(GetClassLongW(w.content, GCL_STYLE) & CS_DBLCLKS, 0ul);
+}
+
+TEST_CASE("the queue keeps at most 256 records and drops the newest") {
+  OpenedWindow& w = Window();
+  if (w.content == nullptr) { CHECK(false); return; }
+  Drain(w.id);
+  for (int i = 0; i < 300; ++i) SendMessageW(w.content, WM_MOUSEMOVE, 0, Point(i, 10));
+  const std::vector<InputEvent> events = Drain(w.id);
+  CHECK_EQ(events.size(), size_t{256});
+  // The oldest records stay, in order; a system move may have slipped in among them.
+  int next = 0;
+  for (const InputEvent& e : events) {
+    if (e.y == 10.0f / kClientHeight && e.x == static_cast<float>(next) / kClientWidth) ++next;
+  }
+  CHECK(next >= 255 && next <= 256);
+}
+
+TEST_CASE("an empty client area queues wheel records at 0,0 and nothing else") {
+  OpenedWindow& w = Window();
+  if (w.content == nullptr) { CHECK(false); return; }
+  ShowWindow(w.frame, SW_MINIMIZE);
+  CHECK(lab::WaitUntil([&] { return WindowSize(w.id) == Size{0, 0}; }, 3000));
+  CHECK_EQ(ClientSize(w.frame).width, 0);
+  Drain(w.id);
+  SendMessageW(w.frame, WM_MOUSEMOVE, 0, Point(10, 10));
+  SendMessageW(w.frame, WM_LBUTTONDOWN, 0, Point(10, 10));
+  CHECK(CaptureOf(w.frame) == nullptr);  // no capture without a client area
+  SendMessageW(w.frame, WM_LBUTTONUP, 0, Point(10, 10));
+  SendMessageW(w.frame, WM_RBUTTONDOWN, 0, Point(10, 10));
+  SendMessageW(w.frame, WM_RBUTTONUP, 0, Point(10, 10));
+  SendMessageW(w.frame, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), Point(300, 300));
+  const std::vector<InputEvent> events = Drain(w.id);
+  CHECK_EQ(events.size(), size_t{1});
+  if (events.size() == 1) {
+    CHECK_EQ(events[0].kind, 5);
+    CHECK_EQ(events[0].x, 0.0f);
+    CHECK_EQ(events[0].y, 0.0f);
+    CHECK_EQ(events[0].delta, -2.0f);
+  }
+  ShowWindow(w.frame, SW_RESTORE);
+  CHECK(lab::WaitUntil([&] { return WindowSize(w.id) == Size{kClientWidth, kClientHeight}; }, 3000));
+}
+
+TEST_CASE("a real pointer click in the window arrives as move, press and release at its position") {
+  OpenedWindow& w = Window();
+  if (w.content == nullptr) { CHECK(false); return; }
+  if (!lab::AgentAvailable()) {
+    std::printf("  no lab agent: the real pointer is not available\n");
+    return;
+  }
+  SetWindowPos(w.frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  const POINT origin = lab::ClientOrigin(w.frame);
+  Drain(w.id);
+  const int x = 200, y = 450;
+  CHECK_EQ(lab::Pointer("mousemove " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y) +
+                        " sleep 0.1 mousedown 1 sleep 0.15 mouseup 1"),
+           0);
+  std::vector<InputEvent> events;
+  lab::WaitUntil([&] {
+    for (const InputEvent& e : Drain(w.id)) events.push_back(e);
+    return !events.empty() && events.back().kind == 2;
+  }, 3000);
+  bool sawMove = false, sawDown = false, sawUp = false;
+  for (const InputEvent& e : events) {
+    const bool atPoint = std::fabs(e.x - 0.25f) < 1e-6 && std::fabs(e.y - 0.75f) < 1e-6;
+    sawMove |= e.kind == 0 && atPoint;
+    sawDown |= e.kind == 1 && atPoint;
+    sawUp |= e.kind == 2 && atPoint;
+  }
+  CHECK(sawMove);
+  CHECK(sawDown);
+  CHECK(sawUp);
+  CHECK(CaptureOf(w.frame) == nullptr);
+  SetWindowPos(w.frame, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+TEST_CASE("closing the window ends the mouse program cleanly") {
+  OpenedWindow& w = Window();
+  Orvik().destroyWindow(w.id);
+  CHECK(FloatWindows().empty());
+}
+
+}  // namespace
+
+CHECK_MAIN()

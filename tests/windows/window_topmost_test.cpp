@@ -1,0 +1,118 @@
+// Always-on-top of a float window: from the settings file at start, through the system-menu command
+// 9001 and through SetTopmostMessage; the topmost style, the menu check mark and the saved value stay
+// in step.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "window_host_fixture.h"
+
+using namespace fixture;
+
+namespace {
+
+enum class Action {
+  MenuCommand,     // WM_SYSCOMMAND 9001, as choosing the item sends it
+  SendOn,          // SetTopmostMessage, wParam 1
+  SendOnNonzero,   // SetTopmostMessage, wParam 7
+  SendOff,         // SetTopmostMessage, wParam 0
+  PostOn,          // SetTopmostMessage posted
+  ExternalTopmost, // someone else makes the window topmost behind the plugin's back
+};
+
+struct Step {
+  Action action;
+  bool topmostAfter;
+};
+
+struct TopmostCase {
+  const char* name;
+  bool fromFile;
+  std::vector<Step> steps;
+  bool topmostAtEnd;  // also the check mark and the saved alwaysOnTop
+};
+
+bool Topmost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+bool Checked(HWND window) {
+  HMENU menu = GetSystemMenu(window, FALSE);
+  return menu != nullptr && (GetMenuState(menu, kAlwaysOnTopCommand, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+void Apply(HWND frame, Action action) {
+  switch (action) {
+    case Action::MenuCommand: CHECK_EQ(SendMessageW(frame, WM_SYSCOMMAND, kAlwaysOnTopCommand, 0), LRESULT{0}); break;
+    case Action::SendOn: CHECK_EQ(SendMessageW(frame, kSetTopmostMessage, 1, 0), LRESULT{0}); break;
+    case Action::SendOnNonzero: SendMessageW(frame, kSetTopmostMessage, 7, 0); break;
+    case Action::SendOff: SendMessageW(frame, kSetTopmostMessage, 0, 0); break;
+    case Action::PostOn: PostMessageW(frame, kSetTopmostMessage, 1, 0); break;
+    case Action::ExternalTopmost:
+      SetWindowPos(frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      break;
+  }
+}
+
+TEST_CASE("always-on-top stays in step across style, check mark and the saved file") {
+  const TopmostCase cases[] = {
+      {"from the file", true, {}, true},
+      {"not in the file", false, {}, false},
+      {"menu command once", false, {{Action::MenuCommand, true}}, true},
+      {"menu command twice", false, {{Action::MenuCommand, true}, {Action::MenuCommand, false}}, false},
+      {"menu command on a window topmost from the file", true, {{Action::MenuCommand, false}}, false},
+      {"message on while already on", true, {{Action::SendOn, true}}, true},
+      {"message with any nonzero wParam", false, {{Action::SendOnNonzero, true}}, true},
+      {"message off", true, {{Action::SendOff, false}}, false},
+      {"posted message", false, {{Action::PostOn, true}}, true},
+      {"message on, then menu command", false, {{Action::SendOn, true}, {Action::MenuCommand, false}}, false},
+      // The switch follows the real style, not the remembered value.
+      {"menu command after an outside change", false,
+       {{Action::ExternalTopmost, true}, {Action::MenuCommand, false}}, false},
+  };
+  for (const TopmostCase& c : cases) {
+    std::printf("  case: %s\n", c.name);
+    WriteSettings(c.fromFile ? "alwaysOnTop=1\n" : "alwaysOnTop=0\n");
+    int32_t id = 0;
+    HWND frame = OpenWindow(L"Orvik topmost", 400, 300, &id);
+    CHECK(frame != nullptr);
+    if (frame == nullptr) continue;
+    CHECK_EQ(Topmost(frame), c.fromFile);
+    CHECK_EQ(Checked(frame), c.fromFile);
+    for (const Step& step : c.steps) {
+      Apply(frame, step.action);
+      CHECK(lab::WaitUntil([&] { return Topmost(frame) == step.topmostAfter; }, 2000));
+      if (step.action != Action::ExternalTopmost) CHECK_EQ(Checked(frame), step.topmostAfter);
+    }
+    CHECK_EQ(Topmost(frame), c.topmostAtEnd);
+    CHECK_EQ(Checked(frame), c.topmostAtEnd);
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+    CHECK(SettingsLine("alwaysOnTop") == (c.topmostAtEnd ? "alwaysOnTop=1" : "alwaysOnTop=0"));
+    Orvik().destroyWindow(id);
+  }
+  ClearSettings();
+}
+
+TEST_CASE("other system commands keep their default processing") {
+  ClearSettings();
+  int32_t id = 0;
+  HWND frame = OpenWindow(L"Orvik syscommand", 400, 300, &id);
+  CHECK(frame != nullptr);
+  if (frame == nullptr) return;
+  SendMessageW(frame, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  CHECK(lab::WaitUntil([&] { return IsIconic(frame) != FALSE; }, 2000));
+  SendMessageW(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
+  CHECK(lab::WaitUntil([&] { return IsIconic(frame) == FALSE; }, 2000));
+  CHECK(!Topmost(frame));
+  // Close from the system menu goes through the window's close handling: the settings are saved.
+  SendMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+  CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+  CHECK(SettingsLine("alwaysOnTop") == "alwaysOnTop=0");
+  CHECK_EQ(WindowSize(id).width, 0);
+  Orvik().destroyWindow(id);
+  ClearSettings();
+}
+
+}  // namespace
+
+CHECK_MAIN()
