@@ -1,0 +1,118 @@
+// The engine stand-in: loads Orvik.dll as the game's engine does, offers it the engine's interface
+// registry, graphics interface and Direct3D 11 device, sends device events, and issues render events
+// on a render thread of its own. Used by the Windows tests and by the stand-in game.
+#pragma once
+
+#include <d3d11.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "com_ptr.h"
+#include "orvik_api.h"
+#include "render_thread.h"
+#include "unity_interfaces.h"
+
+namespace orvik::host {
+
+// The plugin's entry points, found by name in the loaded library.
+struct PluginApi {
+  decltype(&ORVIK_CreateWindow) createWindow = nullptr;
+  decltype(&ORVIK_DestroyWindow) destroyWindow = nullptr;
+  decltype(&ORVIK_GetWindowSize) getWindowSize = nullptr;
+  decltype(&ORVIK_GetPersistedState) getPersistedState = nullptr;
+  decltype(&ORVIK_GetRenderEventFunc) getRenderEventFunc = nullptr;
+  decltype(&ORVIK_PollInputEvents) pollInputEvents = nullptr;
+  decltype(&ORVIK_SetFrameTexture) setFrameTexture = nullptr;
+  decltype(&ORVIK_SetStatusText) setStatusText = nullptr;
+  decltype(&ORVIK_SetLocoList) setLocoList = nullptr;
+  decltype(&ORVIK_SetLocationList) setLocationList = nullptr;
+  decltype(&ORVIK_SetFollowPlayer) setFollowPlayer = nullptr;
+  decltype(&ORVIK_SetMapSyncPlayer) setMapSyncPlayer = nullptr;
+  decltype(&ORVIK_SetCartwellInstalled) setCartwellInstalled = nullptr;
+  decltype(&ORVIK_SetMapRotation) setMapRotation = nullptr;
+  decltype(&ORVIK_SetMapZoom) setMapZoom = nullptr;
+  void(UNITY_INTERFACE_API* pluginLoad)(IUnityInterfaces*) = nullptr;
+  void(UNITY_INTERFACE_API* pluginUnload)() = nullptr;
+  bool Complete() const;
+};
+
+// What the stand-in engine offers through its interface registry.
+struct EngineOptions {
+  bool offerGraphics = true;  // IUnityGraphics is found (device events can be registered)
+  bool offerD3D11 = true;     // IUnityGraphicsD3D11 is found
+  bool handOutDevice = true;  // its GetDevice returns the device (else null)
+};
+
+// Called on the render thread with the engine's immediate context, right before or after an event.
+using ContextHook = std::function<void(ID3D11DeviceContext*)>;
+
+// One engine per process at a time: the interface functions the plugin calls find it globally.
+class EngineHost {
+ public:
+  explicit EngineHost(EngineOptions options = {});
+  // Stops the render thread. The library stays loaded unless FreePlugin was called.
+  ~EngineHost();
+  EngineHost(const EngineHost&) = delete;
+  EngineHost& operator=(const EngineHost&) = delete;
+
+  // A hardware device (llvmpipe under Wine) with its immediate context.
+  bool CreateDevice();
+  // LoadLibraryW and every entry point found; false when the library or an entry point is missing.
+  bool LoadPlugin(const wchar_t* path = L"Orvik.dll");
+  // CreateDevice, LoadPlugin and, when asked, UnityPluginLoad: what an engine does at start.
+  bool Start(bool callPluginLoad = true);
+  void CallPluginLoad();
+  void CallPluginUnload();
+  // FreeLibrary; the entry points are forgotten. True when the library is gone from the process.
+  bool FreePlugin();
+
+  // Delivers a device event to the callback the plugin registered, on the calling thread; nothing
+  // when none is registered.
+  void SendDeviceEvent(int32_t eventType);
+  bool DeviceEventsRegistered() const { return deviceEventCallback_.load() != nullptr; }
+
+  // Issues one render event for `id` on the render thread and waits for it.
+  void RenderEvent(int32_t id, const ContextHook& before = {}, const ContextHook& after = {});
+  void RenderEvents(int32_t id, int count);
+  RenderThread& Render() { return renderThread_; }
+
+  // A 2D texture of one mip level with `texels` as its content (rows `rowPitch` bytes apart),
+  // bindable as a shader resource.
+  ComPtr<ID3D11Texture2D> CreateTexture(DXGI_FORMAT format, UINT width, UINT height, const void* texels,
+                                        UINT rowPitch) const;
+
+  const PluginApi& Api() const { return api_; }
+  HMODULE Module() const { return module_; }
+  ID3D11Device* Device() const { return device_.Get(); }
+  // The immediate context: use it only on the render thread while the plugin may draw.
+  ID3D11DeviceContext* Context() const { return context_.Get(); }
+  // The device's reference count right now.
+  ULONG DeviceReferences() const;
+
+ private:
+  friend struct EngineInterfaces;
+
+  EngineOptions options_;
+  ComPtr<ID3D11Device> device_;
+  ComPtr<ID3D11DeviceContext> context_;
+  HMODULE module_ = nullptr;
+  PluginApi api_;
+  std::atomic<IUnityGraphicsDeviceEventCallback> deviceEventCallback_{nullptr};
+  IUnityInterfaces interfaces_{};
+  IUnityGraphics graphics_{};
+  IUnityGraphicsD3D11 d3d11_{};
+  RenderThread renderThread_;
+};
+
+// The reference count of a COM object right now (one AddRef and one Release).
+ULONG ReferenceCount(IUnknown* object);
+
+// The plugin's float window with this caption, and its content window; null when absent.
+HWND FindFloatWindow(const std::wstring& caption);
+HWND ContentWindowOf(HWND floatWindow);
+
+}  // namespace orvik::host

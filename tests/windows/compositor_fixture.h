@@ -1,0 +1,287 @@
+// Shared helpers of the compositor test programs: a plugin window driven through the engine
+// stand-in, textures of 4 x 4 coloured blocks, and reading the shown image back from the X screen.
+#pragma once
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "engine_host.h"
+#include "lab_agent.h"
+
+namespace fixture {
+
+using orvik::host::EngineHost;
+
+// --- windows -----------------------------------------------------------------------------------------
+
+// Each window saves its placement on close and the next one would load it: start every window from
+// no settings file, so that it gets the size asked for.
+inline void ForgetSavedPlacement() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring file(path);
+  file = file.substr(0, file.find_last_of(L'\\') + 1) + L"Orvik\\config.ini";
+  DeleteFileW(file.c_str());
+}
+
+struct PluginWindow {
+  int32_t id = 0;
+  HWND frame = nullptr;
+  HWND content = nullptr;
+  bool Valid() const { return id != 0 && frame != nullptr && content != nullptr; }
+};
+
+// Opens a plugin window and waits until the plugin reports its measured client size.
+inline PluginWindow OpenWindow(EngineHost& host, const std::wstring& caption, int width = 480, int height = 360) {
+  ForgetSavedPlacement();
+  PluginWindow window;
+  window.id = host.Api().createWindow(reinterpret_cast<const char16_t*>(caption.c_str()), width, height);
+  if (window.id == 0) return window;
+  // The creation call returns once the float window exists; its content window comes right after.
+  lab::WaitUntil(
+      [&] {
+        window.frame = orvik::host::FindFloatWindow(caption);
+        window.content = orvik::host::ContentWindowOf(window.frame);
+        return window.content != nullptr;
+      },
+      3000);
+  lab::WaitUntil(
+      [&] {
+        RECT client{};
+        int32_t w = 0, h = 0;
+        GetClientRect(window.content, &client);
+        host.Api().getWindowSize(window.id, &w, &h);
+        return client.right > 0 && client.right == w && client.bottom == h;
+      },
+      3000);
+  lab::PumpMessages(150);
+  return window;
+}
+
+inline SIZE ClientSize(const EngineHost& host, const PluginWindow& window) {
+  int32_t w = 0, h = 0;
+  host.Api().getWindowSize(window.id, &w, &h);
+  return SIZE{w, h};
+}
+
+// Resizes the float window's client area to w x h and waits until the plugin has seen it.
+inline bool ResizeClient(const EngineHost& host, const PluginWindow& window, int w, int h) {
+  RECT outer{}, client{};
+  GetWindowRect(window.frame, &outer);
+  GetClientRect(window.frame, &client);
+  const int frameW = (outer.right - outer.left) - client.right;
+  const int frameH = (outer.bottom - outer.top) - client.bottom;
+  SetWindowPos(window.frame, nullptr, 0, 0, w + frameW, h + frameH, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return lab::WaitUntil(
+      [&] {
+        const SIZE size = ClientSize(host, window);
+        return size.cx == w && size.cy == h;
+      },
+      3000);
+}
+
+// --- textures of 4 x 4 blocks ----------------------------------------------------------------------
+
+constexpr int kBlocks = 4;
+constexpr int kBlockTexels = 8;
+constexpr int kTextureSize = kBlocks * kBlockTexels;
+
+// Channel levels that are exact in every format used here: 0.25, 0.5, 0.75 and 1.
+constexpr float kLevels[kBlocks] = {0.25f, 0.5f, 0.75f, 1.0f};
+
+struct Rgb {
+  float r, g, b;
+};
+// Block (i, j), column i from the left and row j from the top: red says the column, green the row.
+inline Rgb BlockColour(int i, int j) { return Rgb{kLevels[i], kLevels[j], 0.5f}; }
+
+inline uint8_t Unorm8(float v) { return static_cast<uint8_t>(std::lround(v * 255.0f)); }
+inline uint32_t ToScreen(const Rgb& c) {
+  return (uint32_t(Unorm8(c.r)) << 16) | (uint32_t(Unorm8(c.g)) << 8) | Unorm8(c.b);
+}
+
+enum class TexelLayout { Rgba8, Bgra8, Rgba16Float };
+
+inline uint16_t Half(float v) {
+  // The levels used here are 0 or powers of two times 1, 1.5: exact in half precision.
+  if (v == 0.0f) return 0;
+  int exponent = 0;
+  const float mantissa = std::frexp(v, &exponent);  // v = mantissa * 2^exponent, mantissa in [0.5, 1)
+  const int biased = exponent - 1 + 15;
+  const int fraction = static_cast<int>((mantissa * 2.0f - 1.0f) * 1024.0f);
+  return static_cast<uint16_t>((biased << 10) | fraction);
+}
+
+// The block texture's texels in a layout; the row pitch is returned in `pitch`.
+inline std::vector<uint8_t> BlockTexels(TexelLayout layout, UINT& pitch) {
+  const int bytes = layout == TexelLayout::Rgba16Float ? 8 : 4;
+  pitch = kTextureSize * bytes;
+  std::vector<uint8_t> texels(static_cast<size_t>(pitch) * kTextureSize);
+  for (int y = 0; y < kTextureSize; ++y) {
+    for (int x = 0; x < kTextureSize; ++x) {
+      const Rgb c = BlockColour(x / kBlockTexels, y / kBlockTexels);
+      uint8_t* p = &texels[static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * bytes];
+      if (layout == TexelLayout::Rgba8) {
+        p[0] = Unorm8(c.r), p[1] = Unorm8(c.g), p[2] = Unorm8(c.b), p[3] = 255;
+      } else if (layout == TexelLayout::Bgra8) {
+        p[0] = Unorm8(c.b), p[1] = Unorm8(c.g), p[2] = Unorm8(c.r), p[3] = 255;
+      } else {
+        const uint16_t half[4] = {Half(c.r), Half(c.g), Half(c.b), Half(1.0f)};
+        for (int k = 0; k < 4; ++k) p[2 * k] = uint8_t(half[k] & 0xFF), p[2 * k + 1] = uint8_t(half[k] >> 8);
+      }
+    }
+  }
+  return texels;
+}
+
+inline ComPtr<ID3D11Texture2D> BlockTexture(const EngineHost& host, DXGI_FORMAT format, TexelLayout layout) {
+  UINT pitch = 0;
+  const std::vector<uint8_t> texels = BlockTexels(layout, pitch);
+  return host.CreateTexture(format, kTextureSize, kTextureSize, texels.data(), pitch);
+}
+
+inline ComPtr<ID3D11Texture2D> SolidTexture(const EngineHost& host, uint32_t rgb) {
+  std::vector<uint32_t> texels(16, 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+  return host.CreateTexture(DXGI_FORMAT_R8G8B8A8_UNORM, 4, 4, texels.data(), 16);
+}
+
+struct UvRect {
+  float u0, v0, u1, v1;
+};
+
+// --- what the screen should show -------------------------------------------------------------------
+
+// The overlay's toolbar (bottom 22 rows) and compass (92 x 92, lower right) cover parts of the map.
+inline bool UnderOverlay(int x, int y, int w, int h) {
+  const int margin = 4;
+  if (y >= h - 22 - margin) return true;
+  if (h > 134 && x >= w - 102 - margin && x < w - 10 + margin && y >= h - 124 - margin && y < h - 32 + margin) {
+    return true;
+  }
+  return false;
+}
+
+// The block a texture coordinate falls in, clamped like the blit's sampler; -1 near a block edge,
+// where filtering mixes two blocks.
+inline int BlockAt(float t) {
+  const float clamped = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+  const float blocks = clamped * kBlocks;
+  const float nearestEdge = std::round(blocks);
+  if (nearestEdge > 0 && nearestEdge < kBlocks && std::fabs(blocks - nearestEdge) < 0.2f) return -1;
+  const int block = static_cast<int>(blocks);
+  return block >= kBlocks ? kBlocks - 1 : block;
+}
+
+// The colour the window must show at client pixel (x, y) for a block texture shown with `uv`;
+// false when the point is not a fair sample (block edge, overlay).
+inline bool ExpectedAt(const UvRect& uv, int x, int y, int w, int h, const std::function<Rgb(Rgb)>& transform,
+                       uint32_t& expected) {
+  if (UnderOverlay(x, y, w, h)) return false;
+  const float u = uv.u0 + (uv.u1 - uv.u0) * (x + 0.5f) / w;
+  const float v = uv.v0 + (uv.v1 - uv.v0) * (y + 0.5f) / h;
+  const int i = BlockAt(u), j = BlockAt(v);
+  if (i < 0 || j < 0) return false;
+  expected = ToScreen(transform ? transform(BlockColour(i, j)) : BlockColour(i, j));
+  return true;
+}
+
+inline bool ShotOfClient(const PluginWindow& window, lab::Image& shot) {
+  RECT client{};
+  GetClientRect(window.content, &client);
+  const POINT origin = lab::ClientOrigin(window.content);
+  return lab::Screenshot(origin.x, origin.y, client.right, client.bottom, shot);
+}
+
+// Sample points: a grid over the client area plus the four corners, two pixels in.
+inline std::vector<POINT> SamplePoints(int w, int h) {
+  std::vector<POINT> points;
+  const int steps = 12;
+  for (int a = 0; a < steps; ++a) {
+    for (int b = 0; b < steps; ++b) points.push_back({(2 * a + 1) * w / (2 * steps), (2 * b + 1) * h / (2 * steps)});
+  }
+  for (POINT corner : {POINT{2, 2}, POINT{w - 3, 2}, POINT{2, h - 3}, POINT{w - 3, h - 3}}) points.push_back(corner);
+  return points;
+}
+
+// Waits up to `ms` for the window to show the block texture through `uv`; prints the first
+// mismatches when it never does.
+inline bool ShowsBlocks(const PluginWindow& window, const UvRect& uv, const std::function<Rgb(Rgb)>& transform = {},
+                        DWORD ms = 3000) {
+  const DWORD start = GetTickCount();
+  std::vector<std::string> mismatches;
+  for (;;) {
+    mismatches.clear();
+    lab::Image shot;
+    if (!ShotOfClient(window, shot)) {
+      mismatches.push_back("no screenshot");
+    } else {
+      int checked = 0;
+      for (const POINT& p : SamplePoints(shot.width, shot.height)) {
+        uint32_t expected = 0;
+        if (!ExpectedAt(uv, p.x, p.y, shot.width, shot.height, transform, expected)) continue;
+        ++checked;
+        const uint32_t got = shot.At(p.x, p.y);
+        if (!lab::ColourNear(got, expected, 8)) {
+          char line[96];
+          std::snprintf(line, sizeof line, "(%ld,%ld) is %06X, expected %06X", p.x, p.y, got, expected);
+          mismatches.push_back(line);
+        }
+      }
+      if (checked < 16) mismatches.push_back("too few sample points");
+    }
+    if (mismatches.empty()) return true;
+    if (GetTickCount() - start > ms) break;
+    lab::PumpMessages(100);
+  }
+  std::printf("  %zu mismatches, e.g.:\n", mismatches.size());
+  for (size_t k = 0; k < mismatches.size() && k < 6; ++k) std::printf("    %s\n", mismatches[k].c_str());
+  return false;
+}
+
+// The share of fair sample points (not under the overlay) that show `rgb`.
+inline double ShareShowing(const PluginWindow& window, uint32_t rgb) {
+  lab::Image shot;
+  if (!ShotOfClient(window, shot)) return -1.0;
+  int fair = 0, showing = 0;
+  for (const POINT& p : SamplePoints(shot.width, shot.height)) {
+    if (UnderOverlay(p.x, p.y, shot.width, shot.height)) continue;
+    ++fair;
+    if (lab::ColourNear(shot.At(p.x, p.y), rgb, 8)) ++showing;
+  }
+  return fair > 0 ? double(showing) / fair : -1.0;
+}
+
+// Waits up to `ms` until every fair sample point shows `rgb`.
+inline bool ShowsSolid(const PluginWindow& window, uint32_t rgb, DWORD ms = 3000) {
+  const DWORD start = GetTickCount();
+  double share = 0;
+  while ((share = ShareShowing(window, rgb)) < 1.0) {
+    if (GetTickCount() - start > ms) {
+      std::printf("  only %.0f%% of the window shows %06X\n", share * 100, rgb);
+      return false;
+    }
+    lab::PumpMessages(100);
+  }
+  return true;
+}
+
+// Paints the content window's client area with GDI, so that the next presented frame shows.
+inline void PaintOver(const PluginWindow& window, uint32_t rgb) {
+  HDC dc = GetDC(window.content);
+  RECT client{};
+  GetClientRect(window.content, &client);
+  HBRUSH brush = CreateSolidBrush(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+  FillRect(dc, &client, brush);
+  DeleteObject(brush);
+  ReleaseDC(window.content, dc);
+  GdiFlush();
+}
+
+}  // namespace fixture

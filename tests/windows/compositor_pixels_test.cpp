@@ -1,0 +1,113 @@
+// What the player sees: the game's texture shown through the window's uvRect and through the view
+// formats the blit picks, read back from the X screen at the window's client area.
+#include <cmath>
+
+#include "compositor_fixture.h"
+
+namespace {
+
+using namespace fixture;
+
+EngineHost& Host() {
+  static EngineHost* host = [] {
+    auto* h = new EngineHost();
+    if (!h->Start()) std::printf("  the engine stand-in did not start\n");
+    return h;
+  }();
+  return *host;
+}
+
+const PluginWindow& Window() {
+  static PluginWindow window = OpenWindow(Host(), L"compositor pixels");
+  return window;
+}
+
+void Show(ID3D11Texture2D* texture, const UvRect& uv) {
+  Host().Api().setFrameTexture(Window().id, texture, uv.u0, uv.v0, uv.u1, uv.v1);
+  Host().RenderEvent(Window().id);
+}
+
+constexpr UvRect kWhole{0, 0, 1, 1};
+
+TEST_CASE("uvRect: the whole texture fills the client area, a part is magnified, u0 > u1 mirrors, outside 0..1 clamps") {
+  CHECK(Window().Valid());
+  ComPtr<ID3D11Texture2D> blocks = BlockTexture(Host(), DXGI_FORMAT_R8G8B8A8_UNORM, TexelLayout::Rgba8);
+  CHECK(blocks);
+  const struct {
+    const char* name;
+    UvRect uv;
+  } cases[] = {
+      {"whole texture, corner to corner", kWhole},
+      {"middle half magnified", {0.25f, 0.25f, 0.75f, 0.75f}},
+      {"mirrored left to right", {1, 0, 0, 1}},
+      {"mirrored top to bottom", {0, 1, 1, 0}},
+      {"outside 0..1 takes the edge texels", {-1, -1, 2, 2}},
+      {"mirrored and partly outside", {1.5f, 0.25f, -0.5f, 0.5f}},
+  };
+  for (const auto& c : cases) {
+    std::printf("  case: %s\n", c.name);
+    Show(blocks.Get(), c.uv);
+    CHECK(ShowsBlocks(Window(), c.uv));
+  }
+}
+
+float SrgbToLinear(float encoded) {
+  return encoded <= 0.04045f ? encoded / 12.92f : std::pow((encoded + 0.055f) / 1.055f, 2.4f);
+}
+
+Rgb SrgbDecoded(Rgb c) {
+  auto decode = [](float level) { return SrgbToLinear(Unorm8(level) / 255.0f); };
+  return Rgb{decode(c.r), decode(c.g), decode(c.b)};
+}
+
+TEST_CASE("formats: typeless textures are shown through their typed views, an sRGB texture keeps its format") {
+  CHECK(Window().Valid());
+  const struct {
+    const char* name;
+    DXGI_FORMAT format;
+    TexelLayout layout;
+    Rgb (*transform)(Rgb);
+  } cases[] = {
+      {"R8G8B8A8_UNORM", DXGI_FORMAT_R8G8B8A8_UNORM, TexelLayout::Rgba8, nullptr},
+      {"R8G8B8A8_TYPELESS as UNORM", DXGI_FORMAT_R8G8B8A8_TYPELESS, TexelLayout::Rgba8, nullptr},
+      {"B8G8R8A8_TYPELESS as UNORM", DXGI_FORMAT_B8G8R8A8_TYPELESS, TexelLayout::Bgra8, nullptr},
+      {"B8G8R8A8_UNORM", DXGI_FORMAT_B8G8R8A8_UNORM, TexelLayout::Bgra8, nullptr},
+      {"R16G16B16A16_TYPELESS as FLOAT", DXGI_FORMAT_R16G16B16A16_TYPELESS, TexelLayout::Rgba16Float, nullptr},
+      {"R8G8B8A8_UNORM_SRGB decoded when sampled", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, TexelLayout::Rgba8, SrgbDecoded},
+  };
+  ComPtr<ID3D11Texture2D> grey = SolidTexture(Host(), 0x303030);
+  for (const auto& c : cases) {
+    std::printf("  case: %s\n", c.name);
+    // A different picture in between, so that a frame that never came cannot pass for this one.
+    Show(grey.Get(), kWhole);
+    CHECK(ShowsSolid(Window(), 0x303030));
+    ComPtr<ID3D11Texture2D> texture = BlockTexture(Host(), c.format, c.layout);
+    CHECK(texture);
+    Show(texture.Get(), kWhole);
+    CHECK(ShowsBlocks(Window(), kWhole, c.transform));
+  }
+}
+
+TEST_CASE("formats: a texture whose typeless format has no typed view (R24G8_TYPELESS) produces no frame") {
+  CHECK(Window().Valid());
+  ComPtr<ID3D11Texture2D> before = SolidTexture(Host(), 0x6040A0);
+  Show(before.Get(), kWhole);
+  CHECK(ShowsSolid(Window(), 0x6040A0));
+
+  std::vector<uint32_t> depth(16 * 16, 0x80FFFFFFu);
+  ComPtr<ID3D11Texture2D> unviewable = Host().CreateTexture(DXGI_FORMAT_R24G8_TYPELESS, 16, 16, depth.data(), 64);
+  CHECK(unviewable);
+  Host().Api().setFrameTexture(Window().id, unviewable.Get(), 0, 0, 1, 1);
+  Host().RenderEvents(Window().id, 5);
+  lab::PumpMessages(400);
+  CHECK(ShowsSolid(Window(), 0x6040A0, 0));
+
+  // The window is not stuck: a viewable texture shows again on the next frame.
+  ComPtr<ID3D11Texture2D> blocks = BlockTexture(Host(), DXGI_FORMAT_R8G8B8A8_UNORM, TexelLayout::Rgba8);
+  Show(blocks.Get(), kWhole);
+  CHECK(ShowsBlocks(Window(), kWhole));
+}
+
+}  // namespace
+
+CHECK_MAIN()
