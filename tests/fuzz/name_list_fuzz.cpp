@@ -1,12 +1,29 @@
 // Fuzz target of the list conversion: any UTF-16 text becomes LF-separated entries, each a
-// NUL-terminated run of whole UTF-8 characters of at most 127 bytes.
+// NUL-terminated run of whole UTF-8 characters of at most 127 bytes, and the exports store just that.
 #include <cstddef>
 #include <cstdint>
 
 #include "name_list.h"
+#include "orvik_api.h"
 #include "utf_oracle.h"
+#include "window_registry.h"
 
 using namespace orvik;
+
+namespace {
+
+// One window for the whole run; the process ends with it open, as a game may.
+int32_t Window() {
+  static const int32_t id = ORVIK_CreateWindow(u"fuzz", 640, 480);
+  return id;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FUZZ_CHECK(Window() != 0);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::vector<char16_t> units = fuzz::UnitsFromBytes(data, size);
@@ -29,5 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   }
   FUZZ_CHECK(entry == list.size());
+
+  ORVIK_SetLocationList(Window(), text);
+  WindowStatePtr state = FindWindowState(Window());
+  FUZZ_CHECK(state != nullptr);
+  FUZZ_CHECK(*state->locationNames.Lock() == list);
   return 0;
 }
