@@ -274,6 +274,9 @@ inline bool ShowsSolid(const PluginWindow& window, uint32_t rgb, DWORD ms = 3000
 
 // Paints the content window's client area with GDI, so that the next presented frame shows.
 inline void PaintOver(const PluginWindow& window, uint32_t rgb) {
+  // Let the window thread finish the paints a resize left pending, or they would paint over this.
+  RedrawWindow(window.frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  lab::PumpMessages(100);
   HDC dc = GetDC(window.content);
   RECT client{};
   GetClientRect(window.content, &client);

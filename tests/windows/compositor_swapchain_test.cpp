@@ -1,0 +1,145 @@
+// The window's swap chain as the player sees it: after a resize the next frame matches the new client
+// area pixel for pixel (and nothing is shown before it), nothing is composed during a drag, and a
+// minimised window composes nothing and shows its map again when restored.
+#include "compositor_fixture.h"
+
+namespace {
+
+using namespace fixture;
+
+EngineHost& Host() {
+  static EngineHost* host = [] {
+    auto* h = new EngineHost();
+    if (!h->Start()) std::printf("  the engine stand-in did not start\n");
+    return h;
+  }();
+  return *host;
+}
+
+// A texture exactly the client's size whose every texel differs from its neighbours: shown through a
+// chain of that size it reaches the screen unchanged; any scaling of a chain of another size breaks it.
+uint32_t PixelColour(int x, int y) { return (uint32_t(x % 3) * 0x7F << 16) | (uint32_t(y % 3) * 0x7F << 8) | 0x40; }
+
+ComPtr<ID3D11Texture2D> PixelTexture(int w, int h) {
+  std::vector<uint32_t> texels(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t rgb = PixelColour(x, y);
+      texels[static_cast<size_t>(y) * w + x] = 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16);
+    }
+  }
+  return Host().CreateTexture(DXGI_FORMAT_R8G8B8A8_UNORM, w, h, texels.data(), w * 4);
+}
+
+// Every pixel of the client area outside the overlay shows PixelColour; waits up to `ms` for it.
+bool ShowsPixelExact(const PluginWindow& window, int w, int h, DWORD ms = 3000) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    lab::Image shot;
+    int wrong = 0, checked = 0;
+    POINT first{-1, -1};
+    if (ShotOfClient(window, shot) && shot.width == w && shot.height == h) {
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          if (UnderOverlay(x, y, w, h)) continue;
+          ++checked;
+          if (!lab::ColourNear(shot.At(x, y), PixelColour(x, y), 8)) {
+            if (wrong++ == 0) first = {x, y};
+          }
+        }
+      }
+      if (wrong == 0 && checked > 0) return true;
+    }
+    if (GetTickCount() - start > ms) {
+      std::printf("  %d of %d pixels differ in %d x %d (shot %d x %d), first at (%ld,%ld)\n", wrong, checked, w, h,
+                  shot.width, shot.height, first.x, first.y);
+      return false;
+    }
+    lab::PumpMessages(100);
+  }
+}
+
+void ShowPixels(const PluginWindow& window, ComPtr<ID3D11Texture2D>& texture) {
+  const SIZE size = ClientSize(Host(), window);
+  texture = PixelTexture(size.cx, size.cy);
+  Host().Api().setFrameTexture(window.id, texture.Get(), 0, 0, 1, 1);
+  Host().RenderEvent(window.id);
+}
+
+constexpr uint32_t kPainted = 0xFF00FF;
+
+TEST_CASE("resize: the next frame fills the new client area pixel for pixel, and nothing is shown before it") {
+  const PluginWindow window = OpenWindow(Host(), L"compositor resize", 420, 320);
+  CHECK(window.Valid());
+  ComPtr<ID3D11Texture2D> texture;
+  ShowPixels(window, texture);
+  const SIZE start = ClientSize(Host(), window);
+  CHECK(ShowsPixelExact(window, start.cx, start.cy));
+
+  const struct {
+    const char* name;
+    int dw, dh;
+  } cases[] = {{"one pixel wider", 1, 0}, {"one pixel lower", 0, -1}, {"larger", 61, 47}, {"smaller", -90, -70}};
+  for (const auto& c : cases) {
+    std::printf("  case: %s\n", c.name);
+    const SIZE before = ClientSize(Host(), window);
+    const int w = before.cx + c.dw, h = before.cy + c.dh;
+    CHECK(ResizeClient(Host(), window, w, h));
+    // Nobody presents on a resize: what is painted over the window now stays until the next frame.
+    PaintOver(window, kPainted);
+    lab::PumpMessages(300);
+    CHECK(ShareShowing(window, kPainted) > 0.99);
+    ShowPixels(window, texture);
+    CHECK(ShowsPixelExact(window, w, h));
+  }
+  Host().Api().destroyWindow(window.id);
+}
+
+TEST_CASE("drag: while the window is moved or sized no frame is composed; the first frame after it fits the final size") {
+  const PluginWindow window = OpenWindow(Host(), L"compositor drag", 420, 320);
+  CHECK(window.Valid());
+  ComPtr<ID3D11Texture2D> texture;
+  ShowPixels(window, texture);
+  CHECK(ShowsPixelExact(window, ClientSize(Host(), window).cx, ClientSize(Host(), window).cy));
+
+  SendMessageW(window.frame, WM_ENTERSIZEMOVE, 0, 0);
+  const SIZE before = ClientSize(Host(), window);
+  CHECK(ResizeClient(Host(), window, before.cx + 40, before.cy + 30));
+  PaintOver(window, kPainted);
+  ComPtr<ID3D11Texture2D> other = SolidTexture(Host(), 0x30C060);
+  Host().Api().setFrameTexture(window.id, other.Get(), 0, 0, 1, 1);
+  Host().RenderEvents(window.id, 5);
+  lab::PumpMessages(300);
+  CHECK(ShareShowing(window, kPainted) > 0.99);
+
+  SendMessageW(window.frame, WM_EXITSIZEMOVE, 0, 0);
+  ShowPixels(window, texture);
+  CHECK(ShowsPixelExact(window, before.cx + 40, before.cy + 30));
+  Host().Api().destroyWindow(window.id);
+}
+
+TEST_CASE("minimise: a minimised window composes nothing, and its map comes back when it is restored") {
+  const PluginWindow window = OpenWindow(Host(), L"compositor minimise", 420, 320);
+  CHECK(window.Valid());
+  ComPtr<ID3D11Texture2D> texture;
+  ShowPixels(window, texture);
+  const SIZE size = ClientSize(Host(), window);
+  CHECK(ShowsPixelExact(window, size.cx, size.cy));
+
+  ShowWindow(window.frame, SW_MINIMIZE);
+  CHECK(lab::WaitUntil([&] { return ClientSize(Host(), window).cx == 0 && ClientSize(Host(), window).cy == 0; }, 3000));
+  Host().RenderEvents(window.id, 5);
+
+  ShowWindow(window.frame, SW_RESTORE);
+  CHECK(lab::WaitUntil([&] { return ClientSize(Host(), window).cx == size.cx && ClientSize(Host(), window).cy == size.cy; },
+                       3000));
+  PaintOver(window, kPainted);
+  lab::PumpMessages(200);
+  ShowPixels(window, texture);
+  CHECK(ShowsPixelExact(window, size.cx, size.cy));
+  Host().Api().destroyWindow(window.id);
+}
+
+}  // namespace
+
+CHECK_MAIN()
