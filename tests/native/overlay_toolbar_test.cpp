@@ -1,0 +1,334 @@
+// The toolbar and its settings popup: button rectangles, the status line, the follow button, both
+// popup layouts with every item's command, and the mouse held while the popup is open.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "overlay_harness.h"
+
+namespace orvik::testing {
+namespace {
+
+using ToolbarTest = OverlayTest;
+
+ImRect Rect(float x0, float y0, float x1, float y1) { return ImRect(x0, y0, x1, y1); }
+
+TEST_F(ToolbarTest, ButtonsAtTheRightEnd) {
+  Window w(800, 600);
+  w.Frame();
+  enum Item { None, Follow, Gear };
+  const struct {
+    float x, y;
+    Item item;
+  } cases[] = {
+      {745.9f, 589.0f, None},  {746.0f, 589.0f, Follow}, {767.9f, 589.0f, Follow}, {768.0f, 589.0f, None},
+      {771.9f, 589.0f, None},  {772.0f, 589.0f, Gear},   {793.9f, 589.0f, Gear},   {794.0f, 589.0f, None},
+      {757.0f, 579.9f, None},  {757.0f, 580.0f, Follow}, {757.0f, 597.9f, Follow}, {757.0f, 598.0f, None},
+      {783.0f, 580.0f, Gear},  {783.0f, 597.9f, Gear},   {783.0f, 598.0f, None},
+  };
+  for (const auto& c : cases) {
+    w.MoveTo(c.x, c.y);
+    const ImGuiID hovered = HoveredItem();
+    const Item item = hovered == ItemId(Toolbar(), kFollowLabel) ? Follow
+                      : hovered == ItemId(Toolbar(), kGearLabel) ? Gear
+                                                                 : None;
+    EXPECT_EQ(item, c.item) << c.x << ", " << c.y;
+  }
+}
+
+TEST_F(ToolbarTest, StripAlongTheBottomEdgeHoldsTheMouse) {
+  const struct {
+    int width, height;
+  } sizes[] = {{800, 600}, {640, 200}};
+  for (const auto& size : sizes) {
+    Window w(size.width, size.height);
+    const float bottom = static_cast<float>(size.height);
+    const struct {
+      float y;
+      bool over;
+    } cases[] = {{bottom - 23.0f, false}, {bottom - 22.0f, true}, {bottom - 1.0f, true}};
+    for (const auto& c : cases) {
+      w.MoveTo(100.0f, c.y);
+      w.Frame();
+      EXPECT_EQ(w.state().overlayWantsMouse.load(), c.over) << size.height << ": y " << c.y;
+    }
+    ASSERT_NE(Toolbar(), nullptr);
+    EXPECT_EQ(Toolbar()->Pos.x, 0.0f);
+    EXPECT_EQ(Toolbar()->Pos.y, bottom - 22.0f);
+    EXPECT_EQ(Toolbar()->Size.x, static_cast<float>(size.width));
+  }
+}
+
+TEST_F(ToolbarTest, StatusLineIsDrawnFromItsCopy) {
+  const std::string longText(300, 'x');
+  const struct {
+    const char* what;
+    int width;
+    std::string stored;  // written into the 256-byte field as it stands, NUL or not
+    std::string drawn;
+  } cases[] = {
+      {"initial", 800, "", "Ostvale \xE2\x80\x94 Map"},
+      {"plain", 800, "Gare du Nord \xE2\x80\x93 \xE2\x80\x9CNorth\xE2\x80\x9D\xE2\x80\xA6", "Gare du Nord \xE2\x80\x93 \xE2\x80\x9CNorth\xE2\x80\x9D\xE2\x80\xA6"},
+      {"unterminated", 2000, std::string(256, 'A'), std::string(255, 'A')},
+  };
+  for (const auto& c : cases) {
+    Window w(c.width, 600);
+    if (!c.stored.empty()) {
+      auto text = w.state().statusText.Lock();
+      text->fill('\0');
+      std::memcpy(text->data(), c.stored.data(), std::min(c.stored.size(), text->size()));
+    }
+    w.Frame();
+    const float top = 578.0f;
+    EXPECT_EQ(DrawnText(*Toolbar()->DrawList).Text(Rect(0, top, static_cast<float>(c.width) - 54.0f, 600.0f)), c.drawn)
+        << c.what;
+  }
+}
+
+TEST_F(ToolbarTest, LongStatusRunsBehindTheButtons) {
+  Window w(800, 600);
+  {
+    auto text = w.state().statusText.Lock();
+    text->fill('\0');
+    std::memset(text->data(), 'W', 200);
+  }
+  w.Frame();
+  float lastStatusPen = 0.0f;
+  int underButtons = 0;
+  for (const Glyph& g : DrawnText(*Toolbar()->DrawList).Glyphs()) {
+    if (g.codepoint != 'W') continue;
+    lastStatusPen = std::max(lastStatusPen, g.origin.x);
+    if (g.origin.x >= 746.0f && g.origin.x < 794.0f) ++underButtons;
+  }
+  EXPECT_GT(underButtons, 5);
+  EXPECT_GT(lastStatusPen, 786.0f);  // cut near the window's right edge, not shortened
+  EXPECT_LT(lastStatusPen, 800.0f);
+}
+
+TEST_F(ToolbarTest, ButtonsShowTheSymbols) {
+  Window w(800, 600);
+  w.Frame();
+  const DrawnText text(*Toolbar()->DrawList);
+  EXPECT_EQ(text.Text(Rect(746, 580, 768, 598)), "\xE2\x97\x8E");
+  EXPECT_EQ(text.Text(Rect(772, 580, 794, 598)), "\xE2\x9A\x99");
+}
+
+TEST_F(ToolbarTest, FollowButtonShowsTheFlag) {
+  const ImU32 green = ImGui::ColorConvertFloat4ToU32(ImVec4(0.18f, 0.52f, 0.18f, 1.0f));
+  const struct {
+    bool following;
+    std::vector<std::string> tooltip;
+  } cases[] = {
+      {false, {"Follow player position"}},
+      {true, {"Following player position", "Click to stop"}},
+  };
+  for (const auto& c : cases) {
+    Window w(800, 600);
+    w.state().followPlayer.store(c.following);
+    w.MoveTo(10.0f, 10.0f);
+    const std::vector<ImVec2> greenVertices = VerticesOf(*Toolbar()->DrawList, green);
+    EXPECT_EQ(!greenVertices.empty(), c.following);
+    if (c.following) {
+      const ImRect frame = Bounds(greenVertices);
+      EXPECT_NEAR(frame.Min.x, 746.0f, 1.0f);
+      EXPECT_NEAR(frame.Max.x, 768.0f, 1.0f);
+      EXPECT_NEAR(frame.Min.y, 580.0f, 1.0f);
+      EXPECT_NEAR(frame.Max.y, 598.0f, 1.0f);
+    } else {
+      EXPECT_FALSE(VerticesOf(*Toolbar()->DrawList, ImGui::GetColorU32(ImGuiCol_Button)).empty());
+    }
+    EXPECT_EQ(Tooltip(), nullptr);
+
+    w.Hover(w.FollowX(), w.ButtonY());
+    EXPECT_EQ(Lines(Tooltip()), c.tooltip) << c.following;
+
+    // Pressing asks the game; the flag, and with it the colour and tooltip, stay until the game answers.
+    w.Left(true);
+    w.Left(false);
+    EXPECT_EQ(w.Commands(), std::vector<Command>({{10, 0.0f}}));
+    EXPECT_EQ(w.state().followPlayer.load(), c.following);
+    w.MoveTo(10.0f, 10.0f);
+    EXPECT_EQ(!VerticesOf(*Toolbar()->DrawList, green).empty(), c.following);
+  }
+}
+
+std::vector<std::string> PopupLines(std::vector<std::string> tail) {
+  std::vector<std::string> all = {"Center on player", "Sync rotation to player camera", "---"};
+  all.insert(all.end(), tail.begin(), tail.end());
+  return all;
+}
+
+TEST_F(ToolbarTest, PopupWithTheLocationList) {
+  Window w;
+  OpenSettings(w);
+  EXPECT_EQ(Lines(Popup(0)), PopupLines({"Jump to location"}));
+  ASSERT_TRUE(HoverItem(w, Popup(0), "Jump to location"));
+  EXPECT_EQ(Lines(Popup(1)), std::vector<std::string>({"(loading...)"}));
+  for (const Glyph& g : DrawnText(*Popup(1)->DrawList).Glyphs()) {
+    EXPECT_EQ(g.colour, ImGui::GetColorU32(ImGuiCol_TextDisabled));
+  }
+  w.SetLocations(u"Gare du Nord\nOstvale\nHarbour");
+  w.Frame();
+  w.Frame();
+  EXPECT_EQ(Lines(Popup(1)), std::vector<std::string>({"Gare du Nord", "Ostvale", "Harbour"}));
+  EXPECT_EQ(Popup(2), nullptr);
+}
+
+TEST_F(ToolbarTest, PopupWithTheCartwellMenu) {
+  Window w;
+  w.state().cartwellInstalled.store(true);
+  OpenSettings(w);
+  EXPECT_EQ(Lines(Popup(0)), PopupLines({"Cartwell"}));
+  ASSERT_TRUE(HoverItem(w, Popup(0), "Cartwell"));
+  EXPECT_EQ(Lines(Popup(1)), std::vector<std::string>({"Toggle follow mode", "---", "Follow", "Jump to location"}));
+  ASSERT_TRUE(HoverItem(w, Popup(1), "Follow"));
+  EXPECT_EQ(Lines(Popup(2)), std::vector<std::string>({"Player camera", "Selected loco", "Stop following"}));
+  // A name is a label as it stands: from "##" on it is only identity.
+  w.SetLocos(u"Class 66\nClass 08\nClass 37##third");
+  w.Frame();
+  w.Frame();
+  EXPECT_EQ(Lines(Popup(2)), std::vector<std::string>({"Player camera", "Selected loco", "Stop following", "---",
+                                                       "Class 66", "Class 08", "Class 37"}));
+  ASSERT_TRUE(HoverItem(w, Popup(1), "Jump to location"));
+  EXPECT_EQ(Lines(Popup(2)), std::vector<std::string>({"(loading...)"}));
+}
+
+// Whether anything but text is drawn in the text colour on the row that reads `row`: a tick or an arrow.
+bool MarkOnRow(ImGuiWindow* popup, const std::string& row) {
+  for (const DrawnText::Row& r : DrawnText(*popup->DrawList).Rows()) {
+    if (r.text != row) continue;
+    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    for (const ImDrawVert& v : popup->DrawList->VtxBuffer) {
+      if (v.col == colour && v.uv.x == white.x && v.uv.y == white.y && v.pos.y >= r.top && v.pos.y <= r.top + 13.0f) {
+        return true;
+      }
+    }
+    return false;
+  }
+  ADD_FAILURE() << "no row \"" << row << "\"";
+  return false;
+}
+
+TEST_F(ToolbarTest, SyncItemTickShowsTheFlag) {
+  for (bool sync : {false, true}) {
+    Window w;
+    w.state().syncRotation.store(sync);
+    OpenSettings(w);
+    ASSERT_NE(Popup(0), nullptr);
+    EXPECT_EQ(MarkOnRow(Popup(0), "Sync rotation to player camera"), sync);
+    EXPECT_FALSE(MarkOnRow(Popup(0), "Center on player"));
+    EXPECT_TRUE(MarkOnRow(Popup(0), "Jump to location"));  // the submenu arrow
+    CloseSettings(w);
+  }
+}
+
+TEST_F(ToolbarTest, EveryChoiceQueuesItsCommandAndCloses) {
+  const struct {
+    bool cartwell;
+    std::vector<const char*> path;
+    Command command;
+  } cases[] = {
+      {false, {"Center on player"}, {1, 0.0f}},
+      {false, {"Sync rotation to player camera"}, {9, 0.0f}},
+      {false, {"Jump to location", "Gare du Nord"}, {6, 0.0f}},
+      {false, {"Jump to location", "Harbour"}, {6, 2.0f}},
+      {true, {"Center on player"}, {1, 0.0f}},
+      {true, {"Sync rotation to player camera"}, {9, 0.0f}},
+      {true, {"Cartwell", "Toggle follow mode"}, {2, 0.0f}},
+      {true, {"Cartwell", "Follow", "Player camera"}, {3, 0.0f}},
+      {true, {"Cartwell", "Follow", "Selected loco"}, {4, 0.0f}},
+      {true, {"Cartwell", "Follow", "Stop following"}, {2, 0.0f}},
+      {true, {"Cartwell", "Follow", "Class 66"}, {5, 0.0f}},
+      {true, {"Cartwell", "Follow", "Class 08"}, {5, 1.0f}},
+      {true, {"Cartwell", "Jump to location", "Harbour"}, {6, 2.0f}},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.path.back();
+    Window w;
+    w.state().cartwellInstalled.store(c.cartwell);
+    w.SetLocations(u"Gare du Nord\nOstvale\nHarbour");
+    w.SetLocos(u"Class 66\nClass 08");
+    w.state().syncRotation.store(true);
+    ASSERT_TRUE(ChooseFromSettings(w, c.path)) << name;
+    EXPECT_EQ(OpenPopups(), 0) << name;
+    EXPECT_EQ(w.Commands(), std::vector<Command>({c.command})) << name;
+    EXPECT_TRUE(w.state().syncRotation.load()) << name;  // asked for, not changed here
+    EXPECT_FALSE(w.state().cartwellInstalled.load() != c.cartwell);
+  }
+}
+
+TEST_F(ToolbarTest, FullQueueDropsTheChoiceButClosesThePopup) {
+  Window w;
+  for (int i = 0; i < 256; ++i) PushEvent(w.state(), InputEvent{0, 1.0f, 2.0f, 0.0f});
+  ASSERT_TRUE(ChooseFromSettings(w, {"Center on player"}));
+  EXPECT_EQ(OpenPopups(), 0);
+  EXPECT_EQ(w.Queued(), 256u);
+  EXPECT_TRUE(w.Commands().empty());
+}
+
+TEST_F(ToolbarTest, OpenPopupHoldsTheMouseWherever) {
+  Window w;
+  OpenSettings(w);
+  w.MoveTo(10.0f, 10.0f);
+  w.Frame();
+  EXPECT_TRUE(w.state().overlayWantsMouse.load());
+
+  // The game's poll hands over only the commands while the popup is open.
+  PushEvent(w.state(), InputEvent{static_cast<int32_t>(InputEventKind::MouseMove), 0.1f, 0.1f, 0.0f});
+  PushEvent(w.state(), InputEvent{static_cast<int32_t>(InputEventKind::LeftDown), 0.1f, 0.1f, 0.0f});
+  PushCommand(w.state(), OverlayCommand::CenterOnPlayer, 0.0f);
+  InputEvent polled[8];
+  ASSERT_EQ(PollEvents(w.state(), polled, 8), 1);
+  EXPECT_EQ(polled[0].kind, static_cast<int32_t>(InputEventKind::Command));
+
+  // A click outside closes it; the click itself still belongs to the overlay until released.
+  w.Left(true);
+  EXPECT_EQ(OpenPopups(), 0);
+  w.Frame();
+  EXPECT_TRUE(w.state().overlayWantsMouse.load());
+  w.Left(false);
+  w.Frame();
+  EXPECT_FALSE(w.state().overlayWantsMouse.load());
+  EXPECT_TRUE(w.Commands().empty());
+}
+
+// The game replaces the lists and status line while the render thread shows them: each frame shows
+// one whole list, never a mix, and the sanitizers see every access under its lock.
+TEST_F(ToolbarTest, ListsReplacedDuringFrames) {
+  Window w;
+  w.SetLocations(u"Alpha\nBravo\nCharlie");
+  OpenSettings(w);
+  ASSERT_TRUE(HoverItem(w, Popup(0), "Jump to location"));
+  const std::vector<std::string> first = {"Alpha", "Bravo", "Charlie"};
+  const std::vector<std::string> second = {"Delta", "Eagle", "Foxtrot"};
+
+  std::atomic<bool> stop{false};
+  std::thread game([&] {
+    for (int i = 0; !stop.load(); ++i) {
+      NameList fresh = BuildNameList(i % 2 ? u"Alpha\nBravo\nCharlie" : u"Delta\nEagle\nFoxtrot");
+      w.state().locationNames.Lock()->swap(fresh);
+      {
+        auto text = w.state().statusText.Lock();
+        std::snprintf(text->data(), text->size(), "Frame %d", i);
+      }
+      w.state().followPlayer.store(i % 3 == 0);
+      InputEvent events[16];
+      PollEvents(w.state(), events, 16);
+    }
+  });
+  for (int frame = 0; frame < 300; ++frame) {
+    w.Frame();
+    const std::vector<std::string> shown = Lines(Popup(1));
+    EXPECT_TRUE(shown == first || shown == second) << "frame " << frame << ": " << ::testing::PrintToString(shown);
+  }
+  stop.store(true);
+  game.join();
+}
+
+}  // namespace
+}  // namespace orvik::testing
