@@ -80,6 +80,14 @@ bool EngineHost::CreateDevice() {
                                      device_.Put(), &level, context_.Put()));
 }
 
+bool EngineHost::RecreateDevice() {
+  renderThread_.Run([this] {
+    context_.Reset();
+    device_.Reset();
+  });
+  return CreateDevice();
+}
+
 bool EngineHost::LoadPlugin(const wchar_t* path) {
   module_ = LoadLibraryW(path);
   if (module_ == nullptr) return false;

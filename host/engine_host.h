@@ -61,6 +61,9 @@ class EngineHost {
 
   // A hardware device (llvmpipe under Wine) with its immediate context.
   bool CreateDevice();
+  // Lets the device go and makes a new one, as an engine does after losing its device. Send the
+  // shutdown event before and the initialize event after, as the engine would.
+  bool RecreateDevice();
   // LoadLibraryW and every entry point found; false when the library or an entry point is missing.
   bool LoadPlugin(const wchar_t* path = L"Orvik.dll");
   // CreateDevice, LoadPlugin and, when asked, UnityPluginLoad: what an engine does at start.
