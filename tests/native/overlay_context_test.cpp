@@ -1,0 +1,291 @@
+// The overlay's one UI context: its lifetime, the fonts, what a frame takes from the window and
+// writes back, one context shared by two windows, and no heap traffic in a steady frame.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "overlay_harness.h"
+
+namespace orvik::testing {
+namespace {
+
+using ContextTest = OverlayTest;
+
+// Counts the UI library's heap use; installed before a context exists and kept until it is gone.
+struct HeapCount {
+  std::atomic<long> allocations{0};
+  std::atomic<long> live{0};
+};
+void* CountedAlloc(size_t size, void* user) {
+  auto* count = static_cast<HeapCount*>(user);
+  ++count->allocations;
+  ++count->live;
+  return std::malloc(size);
+}
+void CountedFree(void* block, void* user) {
+  if (block != nullptr) --static_cast<HeapCount*>(user)->live;
+  std::free(block);
+}
+class CountedHeap {
+ public:
+  CountedHeap() { ImGui::SetAllocatorFunctions(CountedAlloc, CountedFree, &count_); }
+  ~CountedHeap() { ImGui::SetAllocatorFunctions(DefaultAlloc, DefaultFree, nullptr); }
+  long allocations() const { return count_.allocations.load(); }
+  long live() const { return count_.live.load(); }
+
+ private:
+  static void* DefaultAlloc(size_t size, void*) { return std::malloc(size); }
+  static void DefaultFree(void* block, void*) { std::free(block); }
+  HeapCount count_;
+};
+
+TEST(OverlayLifecycle, ReadyFromInitUntilShutdownAndFramesOnlyThen) {
+  WindowState state;
+  state.overlayWantsMouse.store(true);
+  state.wheelAccumulator.store(240);
+  auto untouched = [&] {
+    EXPECT_TRUE(state.overlayWantsMouse.load());
+    EXPECT_EQ(state.wheelAccumulator.load(), 240);
+  };
+
+  EXPECT_FALSE(OverlayReady());
+  ShutdownOverlay();  // nothing to shut down
+  RunOverlayFrame(state, 800, 600);
+  untouched();
+
+  InitOverlay(nullptr, nullptr);
+  EXPECT_TRUE(OverlayReady());
+  ASSERT_NE(ImGui::GetCurrentContext(), nullptr);
+  EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+  EXPECT_NE(ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NoMouseCursorChange, 0);
+
+  // Before the first mouse message the pointer is at (-1, -1), outside every control.
+  RunOverlayFrame(state, 800, 600);
+  EXPECT_FALSE(state.overlayWantsMouse.load());
+  EXPECT_EQ(state.wheelAccumulator.load(), 0);
+
+  ShutdownOverlay();
+  EXPECT_FALSE(OverlayReady());
+  EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+  state.overlayWantsMouse.store(true);
+  state.wheelAccumulator.store(240);
+  RunOverlayFrame(state, 800, 600);
+  untouched();
+}
+
+TEST(OverlayLifecycle, SecondInitReplacesTheContext) {
+  CountedHeap heap;
+  overlay_backend::SetFontPaths(kTestFont, kTestFont);
+  {
+    InitOverlay(nullptr, nullptr);
+    Window w;
+    OpenSettings(w);
+    ASSERT_EQ(OpenPopups(), 1);
+
+    InitOverlay(nullptr, nullptr);  // the device bound again without a shutdown in between
+    EXPECT_TRUE(OverlayReady());
+    EXPECT_EQ(OpenPopups(), 0);
+    w.Frame();
+    EXPECT_EQ(OpenPopups(), 0);
+    ShutdownOverlay();
+  }
+  overlay_backend::SetFontPaths(nullptr, nullptr);
+  EXPECT_EQ(heap.live(), 0) << "something of a context was left behind";
+  EXPECT_GT(heap.allocations(), 0);
+}
+
+TEST_F(ContextTest, WheelNotchesOfOneFrame) {
+  float wheel = 0.0f;
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_NewFramePost;
+  hook.UserData = &wheel;
+  hook.Callback = [](ImGuiContext* context, ImGuiContextHook* self) {
+    *static_cast<float*>(self->UserData) = context->IO.MouseWheel;
+  };
+  ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+
+  const struct {
+    int32_t accumulated;
+    float wheel;
+  } cases[] = {{360, 3.0f}, {-240, -2.0f}, {60, 0.5f}, {0, 0.0f}, {-120, -1.0f}};
+  Window w;
+  for (const auto& c : cases) {
+    w.state().wheelAccumulator.store(c.accumulated);
+    w.Frame();
+    EXPECT_EQ(wheel, c.wheel) << c.accumulated;
+    EXPECT_EQ(w.state().wheelAccumulator.load(), 0) << c.accumulated;
+  }
+}
+
+TEST_F(ContextTest, WheelStepsDuringAFrameCountForTheNext) {
+  struct Seen {
+    WindowState* state;
+    float wheel;
+  } seen{nullptr, 0.0f};
+  Window w;
+  seen.state = &w.state();
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_NewFramePost;
+  hook.UserData = &seen;
+  hook.Callback = [](ImGuiContext* context, ImGuiContextHook* self) {
+    auto* s = static_cast<Seen*>(self->UserData);
+    s->wheel = context->IO.MouseWheel;
+    s->state->wheelAccumulator.fetch_add(120);  // a notch arrives while the frame runs
+  };
+  ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+
+  w.state().wheelAccumulator.store(240);
+  w.Frame();
+  EXPECT_EQ(seen.wheel, 2.0f);
+  EXPECT_EQ(w.state().wheelAccumulator.load(), 120);
+  w.Frame();
+  EXPECT_EQ(seen.wheel, 1.0f);
+}
+
+TEST_F(ContextTest, PressAndReleaseBetweenFramesAreNotSeen) {
+  Window w;
+  const struct {
+    const char* what;
+    float x, y;
+    std::atomic<bool> WindowState::*button;
+  } cases[] = {
+      {"follow button", w.FollowX(), w.ButtonY(), &WindowState::leftButtonDown},
+      {"gear button", w.GearX(), w.ButtonY(), &WindowState::leftButtonDown},
+      {"compass drag", 744.0f, 500.0f, &WindowState::leftButtonDown},
+      {"compass reset", 744.0f, 500.0f, &WindowState::rightButtonDown},
+  };
+  w.state().mapRotation.store(33.0f);
+  w.Frame();
+  for (const auto& c : cases) {
+    w.MoveTo(c.x, c.y);
+    (w.state().*c.button).store(true);
+    (w.state().*c.button).store(false);
+    w.Frame();
+    w.Frame();
+    EXPECT_TRUE(w.Commands().empty()) << c.what;
+    EXPECT_EQ(OpenPopups(), 0) << c.what;
+    EXPECT_EQ(w.state().mapRotation.load(), 33.0f) << c.what;
+  }
+}
+
+TEST_F(ContextTest, TwoWindowsShareTheOpenPopup) {
+  Window a(800, 600);
+  Window b(640, 480);
+  OpenSettings(a);
+  ASSERT_NE(Popup(0), nullptr);
+
+  b.Frame();
+  EXPECT_NE(Popup(0), nullptr) << "open in the other window's frame as well";
+  EXPECT_TRUE(b.state().overlayWantsMouse.load());  // its pointer is nowhere near, the popup holds it
+
+  // Chosen in b's frame, the command goes to b.
+  ASSERT_TRUE(HoverItem(b, Popup(0), "Center on player"));
+  b.Left(true);
+  b.Left(false);
+  EXPECT_EQ(OpenPopups(), 0);
+  EXPECT_EQ(b.Commands(), std::vector<Command>({{1, 0.0f}}));
+  EXPECT_TRUE(a.Commands().empty());
+
+  a.Frame();
+  EXPECT_EQ(Popup(0), nullptr);
+}
+
+TEST(OverlayFonts, MergedGlyphsFollowTheFiles) {
+  const char* missing = "/nonexistent/font.ttf";
+  const struct {
+    const char* what;
+    const char* ui;
+    const char* symbol;
+    bool punctuation;
+    bool symbols;
+  } cases[] = {
+      {"both", kTestFont, kTestFont, true, true},
+      {"no ui font", missing, kTestFont, false, true},
+      {"no symbol font", kTestFont, missing, true, false},
+      {"neither", missing, nullptr, false, false},
+  };
+  const unsigned punctuation[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201A, 0x201B, 0x201C, 0x201D, 0x2026};
+  const unsigned symbols[] = {0x2699, 0x25CE};
+  const unsigned neverMerged[] = {0x2012, 0x2015, 0x201E, 0x2022, 0x2025, 0x2698, 0x25CF, 0x2190};
+  for (const auto& c : cases) {
+    overlay_backend::SetFontPaths(c.ui, c.symbol);
+    InitOverlay(nullptr, nullptr);
+    ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+    EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, 1) << c.what;
+    EXPECT_EQ(font->FontSize, 13.0f) << c.what;
+    for (unsigned cp : punctuation) {
+      EXPECT_EQ(font->FindGlyphNoFallback(static_cast<ImWchar>(cp)) != nullptr, c.punctuation) << c.what << " " << cp;
+    }
+    for (unsigned cp : symbols) {
+      const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(cp));
+      EXPECT_EQ(glyph != nullptr, c.symbols) << c.what << " " << cp;
+      if (glyph != nullptr) {
+        EXPECT_GE(glyph->AdvanceX, 13.0f) << cp;
+      }
+    }
+    for (unsigned cp : neverMerged) {
+      EXPECT_EQ(font->FindGlyphNoFallback(static_cast<ImWchar>(cp)), nullptr) << c.what << " " << cp;
+    }
+
+    // What the toolbar shows: the missing characters become the fallback "?".
+    Window w(800, 600);
+    w.Frame();
+    const DrawnText text(*Toolbar()->DrawList);
+    EXPECT_EQ(text.Text(ImRect(0, 578, 746, 600)), c.punctuation ? "Ostvale \xE2\x80\x94 Map" : "Ostvale ? Map")
+        << c.what;
+    EXPECT_EQ(text.Text(ImRect(746, 580, 768, 598)), c.symbols ? "\xE2\x97\x8E" : "?") << c.what;
+    EXPECT_EQ(text.Text(ImRect(772, 580, 794, 598)), c.symbols ? "\xE2\x9A\x99" : "?") << c.what;
+    ShutdownOverlay();
+  }
+  overlay_backend::SetFontPaths(nullptr, nullptr);
+}
+
+// After warm-up a frame reuses what the library already holds, whatever controls are in use.
+TEST(OverlayHeap, SteadyFramesAllocateNothing) {
+  CountedHeap heap;
+  overlay_backend::SetFontPaths(kTestFont, kTestFont);
+  InitOverlay(nullptr, nullptr);
+  const struct {
+    const char* what;
+    void (*enter)(Window&);
+  } scenes[] = {
+      {"compass held with its tooltip",
+       [](Window& w) {
+         w.Hover(760.0f, 510.0f);
+         w.Left(true);
+       }},
+      {"follow tooltip while following",
+       [](Window& w) {
+         w.state().followPlayer.store(true);
+         w.Hover(w.FollowX(), w.ButtonY());
+       }},
+      {"cartwell follow menu open",
+       [](Window& w) {
+         w.state().cartwellInstalled.store(true);
+         w.SetLocos(u"Class 66\nClass 08\nClass 37");
+         OpenSettings(w);
+         HoverItem(w, Popup(0), "Cartwell");
+         HoverItem(w, Popup(1), "Follow");
+         HoverItem(w, Popup(2), "Class 08");
+       }},
+  };
+  for (const auto& scene : scenes) {
+    Window w;
+    scene.enter(w);
+    for (int i = 0; i < 30; ++i) w.Frame();
+    const long before = heap.allocations();
+    for (int i = 0; i < 120; ++i) {
+      w.Frame();
+      w.Commands();
+    }
+    EXPECT_EQ(heap.allocations() - before, 0) << scene.what;
+    w.Left(false);
+    CloseSettings(w);
+  }
+  ShutdownOverlay();
+  overlay_backend::SetFontPaths(nullptr, nullptr);
+}
+
+}  // namespace
+}  // namespace orvik::testing
