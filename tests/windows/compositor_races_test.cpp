@@ -1,0 +1,111 @@
+// The render thread at full speed against the game thread creating and destroying windows, the user
+// closing them and the engine sending device events from a third thread: no crash, no leaked handle,
+// thread or device reference.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <thread>
+
+#include "compositor_fixture.h"
+
+namespace {
+
+using namespace fixture;
+
+constexpr int kCycles = 200;
+
+int ThreadsOfThisProcess() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+TEST_CASE("windows created and destroyed under a render thread at full speed and device events from another thread") {
+  EngineHost host;
+  CHECK(host.Start());
+  const orvik::host::PluginApi& api = host.Api();
+  ComPtr<ID3D11Texture2D> texture = BlockTexture(host, DXGI_FORMAT_R8G8B8A8_UNORM, TexelLayout::Rgba8);
+  const ULONG bound = host.DeviceReferences();
+  OrvikRenderEventFunc renderEvent = api.getRenderEventFunc();
+
+  // The render thread issues events for the newest window, the one before it (being destroyed or
+  // already gone) and an id that never existed, as fast as it can. A round is those three events.
+  std::atomic<int32_t> newest{0}, older{0};
+  std::atomic<long> frames{0};  // rounds
+  host.Render().StartLoop([&] {
+    renderEvent(newest.load());
+    renderEvent(older.load());
+    renderEvent(-7);
+    frames.fetch_add(1);
+  });
+  // The engine's own thread loses and regains its device now and then.
+  std::atomic<bool> stop{false};
+  std::atomic<int> deviceEvents{0};
+  std::thread engineThread([&] {
+    while (!stop.load()) {
+      host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
+      Sleep(3);
+      host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
+      deviceEvents.fetch_add(1);
+      Sleep(20);
+    }
+  });
+
+  int threadsAtStart = 0;
+  int created = 0;
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
+    ForgetSavedPlacement();
+    const int32_t id = api.createWindow(u"compositor races", 240 + cycle % 7, 180 + cycle % 5);
+    if (id == 0) continue;
+    ++created;
+    api.setFrameTexture(id, texture.Get(), 0, 0, 1, 1);
+    older.store(newest.exchange(id));
+    // Let a few frames of this window run into its destruction.
+    const long seen = frames.load();
+    lab::WaitUntil([&] { return frames.load() > seen + 2; }, 2000);
+    if (cycle % 3 == 1) {
+      // The user closes it first; frames keep coming for the registered record of a dead window.
+      PostMessageW(orvik::host::FindFloatWindow(L"compositor races"), WM_CLOSE, 0, 0);
+      lab::WaitUntil([&] {
+        int32_t w = 1, h = 1;
+        api.getWindowSize(id, &w, &h);
+        return w == 0 && h == 0;
+      }, 2000);
+      const long closedAt = frames.load();
+      lab::WaitUntil([&] { return frames.load() > closedAt + 2; }, 2000);
+    }
+    api.destroyWindow(id);
+    // The first cycles warm the process up (classes, driver threads); count from there on.
+    if (cycle == 9) threadsAtStart = ThreadsOfThisProcess();
+  }
+  const int threadsAtEnd = ThreadsOfThisProcess();
+  stop.store(true);
+  engineThread.join();
+  host.Render().StopLoop();
+  std::printf("  %d windows, %ld rounds of render events, %d device losses\n", created, frames.load(),
+              deviceEvents.load());
+  CHECK_EQ(created, kCycles);
+  CHECK(frames.load() > kCycles);
+  // Every window thread has ended.
+  std::printf("  threads: %d after the warm-up, %d at the end\n", threadsAtStart, threadsAtEnd);
+  CHECK(threadsAtEnd <= threadsAtStart);
+  CHECK(orvik::host::FindFloatWindow(L"compositor races") == nullptr);
+
+  // Nothing of the windows is left on the device: after a shutdown it is back where the load left it
+  // (the last initialize event rebuilt the shared objects).
+  host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
+  host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
+  CHECK(lab::WaitUntil([&] { return host.DeviceReferences() == bound; }, 3000));
+  std::printf("  device references: %lu, %lu after the load\n", host.DeviceReferences(), bound);
+}
+
+}  // namespace
+
+CHECK_MAIN()
