@@ -1,0 +1,189 @@
+// The overlay as the player sees it over the map: the toolbar strip, the compass, and the glyphs
+// merged from the system fonts (the em dash of the status line, the two button symbols), read back
+// from the X screen and compared with frames drawn while those font files are missing.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "compositor_fixture.h"
+
+namespace {
+
+using namespace fixture;
+
+constexpr uint32_t kMap = 0x3C6E46;        // a plain map colour, unlike every overlay colour
+constexpr uint32_t kToolbarBg = 0x1F1F1F;  // the window colour, 0.12 grey
+
+EngineHost& Host() {
+  static EngineHost* host = [] {
+    auto* h = new EngineHost();
+    if (!h->Start()) std::printf("  the engine stand-in did not start\n");
+    return h;
+  }();
+  return *host;
+}
+
+const PluginWindow& Window() {
+  static PluginWindow window = [] {
+    PluginWindow w = OpenWindow(Host(), L"overlay on screen", 480, 360);
+    // Keep the real pointer off the window, so that nothing shows hovered.
+    RECT outer{};
+    GetWindowRect(w.frame, &outer);
+    const int x = outer.right + 40 < 1280 ? 1270 : 5;
+    const int y = outer.bottom + 40 < 800 ? 790 : 5;
+    lab::Pointer("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    return w;
+  }();
+  return window;
+}
+
+// Shows the plain map and waits until the frame is on the screen; then takes the client area.
+bool ShowFrame(lab::Image& shot) {
+  static ComPtr<ID3D11Texture2D> map = SolidTexture(Host(), kMap);
+  Host().Api().setFrameTexture(Window().id, map.Get(), 0, 0, 1, 1);
+  Host().RenderEvents(Window().id, 2);
+  if (!ShowsSolid(Window(), kMap)) return false;
+  lab::PumpMessages(100);
+  return ShotOfClient(Window(), shot);
+}
+
+int Channel(uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
+
+// The bounding box of the text's pixels in a rectangle of the shot: white text, anti-aliased, over
+// backgrounds whose darkest channel is at most 45 (the strip, the buttons).
+struct Ink {
+  int count = 0;
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  int Width() const { return count ? right - left + 1 : 0; }
+  int Height() const { return count ? bottom - top + 1 : 0; }
+};
+Ink InkIn(const lab::Image& shot, int x0, int y0, int x1, int y1) {
+  Ink ink;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t c = shot.At(x, y);
+      if (Channel(c, 16) < 90 || Channel(c, 8) < 90 || Channel(c, 0) < 90) continue;
+      ++ink.count;
+      ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+    }
+  }
+  return ink;
+}
+std::string Describe(const char* what, const Ink& ink) {
+  char line[128];
+  std::snprintf(line, sizeof line, "  %s: %d ink pixels in %d x %d\n", what, ink.count, ink.Width(), ink.Height());
+  return line;
+}
+
+// Where the three glyphs sit: the status line starts at x 6, its text rows h-20..h-7; the dash
+// follows "Ostvale " (8 cells of 7 pixels); the button labels are centred in 22 x 18 buttons.
+struct Glyphs {
+  Ink dash, follow, gear;
+};
+Glyphs Measure(const lab::Image& shot) {
+  const int w = shot.width, h = shot.height;
+  Glyphs g;
+  g.dash = InkIn(shot, 62, h - 21, 76, h - 5);
+  g.follow = InkIn(shot, w - 52, h - 19, w - 34, h - 3);
+  g.gear = InkIn(shot, w - 26, h - 19, w - 8, h - 3);
+  std::printf("%s%s%s", Describe("dash", g.dash).c_str(), Describe("follow", g.follow).c_str(),
+              Describe("gear", g.gear).c_str());
+  return g;
+}
+
+// The overlay reads its fonts when it is built: a device shutdown makes the next frame build it again.
+void RebuildOverlay() { Host().SendDeviceEvent(kUnityGfxDeviceEventShutdown); }
+
+bool HideFont(const wchar_t* name, bool hide) {
+  const std::wstring on = std::wstring(L"C:\\Windows\\Fonts\\") + name + L".ttf";
+  const std::wstring off = std::wstring(L"C:\\Windows\\Fonts\\") + name + L".off";
+  return hide ? MoveFileW(on.c_str(), off.c_str()) != 0 : MoveFileW(off.c_str(), on.c_str()) != 0;
+}
+
+TEST_CASE("toolbar strip and compass are drawn over the map") {
+  CHECK(Window().Valid());
+  lab::Image shot;
+  CHECK(ShowFrame(shot));
+  if (shot.width == 0) return;
+  const int w = shot.width, h = shot.height;
+
+  // The strip: the bottom 22 rows in the window colour right of the status line, the map above it.
+  for (int x = 160; x < w - 60; x += 23) {
+    for (int y : {h - 22, h - 11, h - 1}) {
+      if (!lab::ColourNear(shot.At(x, y), kToolbarBg, 4)) std::printf("  (%d,%d) is %06X\n", x, y, shot.At(x, y));
+      CHECK(lab::ColourNear(shot.At(x, y), kToolbarBg, 4));
+    }
+    CHECK(lab::ColourNear(shot.At(x, h - 23), kMap, 4));
+  }
+  // The status line's text at its left end.
+  CHECK(InkIn(shot, 6, h - 21, 60, h - 5).count > 20);
+
+  // The compass: 92 x 92 above the strip, 10 from the right edge, centre (w - 56, h - 78).
+  const int cx = w - 56, cy = h - 78;
+  // Outside the disc the square has no background: the map shows.
+  CHECK(lab::ColourNear(shot.At(w - 101, h - 123), kMap, 4));
+  CHECK(lab::ColourNear(shot.At(w - 12, h - 34), kMap, 4));
+  // The disc: its dark fill, 200/255 over the map, between the ticks and the needle.
+  auto blend = [](int fill, int map) { return (fill * 200 + map * 55 + 127) / 255; };
+  const uint32_t disc = (uint32_t(blend(22, Channel(kMap, 16))) << 16) | (uint32_t(blend(22, Channel(kMap, 8))) << 8) |
+                        uint32_t(blend(22, Channel(kMap, 0)));
+  for (POINT p : {POINT{cx - 18, cy + 12}, POINT{cx + 18, cy + 12}, POINT{cx - 14, cy - 18}}) {
+    if (!lab::ColourNear(shot.At(p.x, p.y), disc, 6)) std::printf("  disc (%ld,%ld) is %06X, expected %06X\n", p.x, p.y, shot.At(p.x, p.y), disc);
+    CHECK(lab::ColourNear(shot.At(p.x, p.y), disc, 6));
+  }
+  // At rotation 0 the red north half of the needle points up, the light south half down.
+  CHECK(lab::ColourNear(shot.At(cx, cy - 15), 0xCD3232, 12));
+  const uint32_t south = shot.At(cx, cy + 10);
+  CHECK(Channel(south, 16) > 150 && Channel(south, 8) > 150);
+  // The red "N" beyond the needle's tip, 40 pixels up.
+  int red = 0;
+  for (int y = cy - 48; y < cy - 32; ++y) {
+    for (int x = cx - 6; x < cx + 8; ++x) {
+      const uint32_t c = shot.At(x, y);
+      if (Channel(c, 16) > 170 && Channel(c, 8) < 110 && Channel(c, 0) < 110) ++red;
+    }
+  }
+  CHECK(red >= 8);
+}
+
+TEST_CASE("the em dash and both symbols come from the system fonts, not the fallback glyph") {
+  CHECK(Window().Valid());
+  lab::Image shot;
+  std::printf("  with the fonts:\n");
+  CHECK(ShowFrame(shot));
+  const Glyphs withFonts = Measure(shot);
+  // An em dash is one bar across its cell; each symbol is a ring 9 or 10 pixels across, the "?" 5 by 8.
+  CHECK(withFonts.dash.Width() >= 9 && withFonts.dash.Height() <= 3);
+  CHECK(withFonts.follow.Width() >= 8 && withFonts.follow.Height() >= 8);
+  CHECK(withFonts.gear.Width() >= 8 && withFonts.gear.Height() >= 8);
+
+  // The same frame with the two font files gone: the built-in font's "?" in all three places.
+  const bool hidden = HideFont(L"segoeui", true) && HideFont(L"seguisym", true);
+  CHECK(hidden);
+  RebuildOverlay();
+  std::printf("  without them:\n");
+  CHECK(ShowFrame(shot));
+  const Glyphs fallback = Measure(shot);
+  HideFont(L"segoeui", false);
+  HideFont(L"seguisym", false);
+  for (const Ink* ink : {&fallback.dash, &fallback.follow, &fallback.gear}) {
+    CHECK(ink->Width() >= 3 && ink->Width() <= 7 && ink->Height() >= 6);
+  }
+  CHECK(fallback.dash.Height() > withFonts.dash.Height());
+  CHECK(fallback.follow.Width() < withFonts.follow.Width());
+  CHECK(fallback.gear.Width() < withFonts.gear.Width());
+
+  // Back again once the files are.
+  RebuildOverlay();
+  std::printf("  with the fonts again:\n");
+  CHECK(ShowFrame(shot));
+  const Glyphs again = Measure(shot);
+  CHECK_EQ(again.dash.count, withFonts.dash.count);
+  CHECK_EQ(again.follow.count, withFonts.follow.count);
+  CHECK_EQ(again.gear.count, withFonts.gear.count);
+}
+
+}  // namespace
+
+CHECK_MAIN()
