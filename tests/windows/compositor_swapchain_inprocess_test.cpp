@@ -1,0 +1,234 @@
+// The swap-chain rules seen from inside the renderer, with the plugin's code linked into this program:
+// which call keeps, replaces or refuses a window's chain (minimised, resized, a new device binding, a
+// second binding of the same device), and the window thread's release against a running frame.
+#include <d3d11.h>
+
+#include <thread>
+
+#include "blit_pipeline.h"
+#include "check.h"
+#include "engine_host.h"
+#include "lab_agent.h"
+#include "present_target.h"
+#include "render_seam.h"
+#include "swap_chain.h"
+#include "window_state.h"
+
+namespace {
+
+using namespace orvik;
+using orvik::host::ReferenceCount;
+
+ComPtr<ID3D11Device> NewDevice() {
+  ComPtr<ID3D11Device> device;
+  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(),
+                    nullptr, nullptr);
+  return device;
+}
+
+// A top-level window with a child that stands in for the content window, owned by this thread.
+struct TestWindow {
+  HWND parent = nullptr;
+  HWND child = nullptr;
+  TestWindow() {
+    WNDCLASSEXW windowClass{sizeof(WNDCLASSEXW)};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"CompositorInProcess";
+    RegisterClassExW(&windowClass);
+    parent = CreateWindowExW(0, L"CompositorInProcess", L"in process", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400,
+                             300, nullptr, nullptr, windowClass.hInstance, nullptr);
+    child = CreateWindowExW(0, L"CompositorInProcess", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 320, 240, parent, nullptr,
+                            windowClass.hInstance, nullptr);
+    lab::PumpMessages(100);
+  }
+  ~TestWindow() { DestroyWindow(parent); }
+};
+
+std::shared_ptr<WindowState> StateFor(HWND content, int w, int h) {
+  auto state = std::make_shared<WindowState>();
+  state->contentWindow.store(content);
+  state->clientWidth.store(w);
+  state->clientHeight.store(h);
+  return state;
+}
+
+// What a frame does first: both locks, then the swap-chain step.
+bool Ensure(WindowState& state) {
+  GraphicsAccess pipeline = Graphics().Lock();
+  Guarded<PresentSlot>::Access present = state.present.Lock();
+  return EnsureSwapChain(*pipeline, state, *present);
+}
+
+// The window's current chain with a reference of the caller's own (so a released chain is seen to
+// go: its count drops to that one reference), or null.
+ComPtr<IDXGISwapChain> Chain(WindowState& state) {
+  Guarded<PresentSlot>::Access present = state.present.Lock();
+  return present->target ? present->target->swapChain : nullptr;
+}
+
+SIZE ChainSize(IDXGISwapChain* chain) {
+  DXGI_SWAP_CHAIN_DESC desc{};
+  if (chain) chain->GetDesc(&desc);
+  return SIZE{static_cast<LONG>(desc.BufferDesc.Width), static_cast<LONG>(desc.BufferDesc.Height)};
+}
+
+TEST_CASE("a chain is made at the client size, kept while the size holds and across a minimise, replaced on a resize") {
+  ComPtr<ID3D11Device> device = NewDevice();
+  CHECK(device);
+  InitGraphics(device.Get());
+  TestWindow window;
+  auto state = StateFor(window.child, 320, 240);
+
+  CHECK(Ensure(*state));
+  ComPtr<IDXGISwapChain> first = Chain(*state);
+  CHECK(first);
+  CHECK_EQ(ChainSize(first.Get()).cx, 320L);
+  CHECK_EQ(ChainSize(first.Get()).cy, 240L);
+  CHECK(Ensure(*state));
+  CHECK(Chain(*state).Get() == first.Get());
+
+  const struct {
+    int w, h;
+  } minimised[] = {{0, 0}, {0, 240}, {320, -1}};
+  for (const auto& m : minimised) {
+    state->clientWidth.store(m.w);
+    state->clientHeight.store(m.h);
+    CHECK(!Ensure(*state));
+    CHECK(Chain(*state).Get() == first.Get());
+  }
+  state->clientWidth.store(320);
+  state->clientHeight.store(240);
+  CHECK(Ensure(*state));
+  CHECK(Chain(*state).Get() == first.Get());
+
+  // One pixel wider: the old view is unbound from the context before the old chain goes.
+  {
+    Guarded<PresentSlot>::Access present = state->present.Lock();
+    ID3D11RenderTargetView* view = present->target->backBufferView.Get();
+    GraphicsAccess pipeline = Graphics().Lock();
+    pipeline->context->OMSetRenderTargets(1, &view, nullptr);
+  }
+  state->clientWidth.store(321);
+  CHECK(Chain(*state).Get() == first.Get());  // nothing happens until the next frame's call
+  CHECK(Ensure(*state));
+  ComPtr<IDXGISwapChain> second = Chain(*state);
+  CHECK_EQ(ChainSize(second.Get()).cx, 321L);
+  CHECK_EQ(ChainSize(second.Get()).cy, 240L);
+  CHECK_EQ(ReferenceCount(first.Get()), ULONG{1});
+  {
+    GraphicsAccess pipeline = Graphics().Lock();
+    ComPtr<ID3D11RenderTargetView> bound;
+    pipeline->context->OMGetRenderTargets(1, bound.Put(), nullptr);
+    CHECK(!bound);
+  }
+  ShutdownGraphics();
+}
+
+TEST_CASE("device bindings: the same device again changes nothing; a new binding replaces every window's chain") {
+  ComPtr<ID3D11Device> device = NewDevice();
+  ComPtr<ID3D11Device> other = NewDevice();
+  CHECK(device && other);
+  const ULONG deviceStart = ReferenceCount(device.Get());
+  TestWindow window;
+  auto state = StateFor(window.child, 300, 200);
+
+  InitGraphics(device.Get());
+  CHECK(Ensure(*state));
+  ComPtr<IDXGISwapChain> first = Chain(*state);
+  ID3D11VertexShader* shader = nullptr;
+  uint64_t generation = 0;
+  {
+    GraphicsAccess pipeline = Graphics().Lock();
+    shader = pipeline->vertexShader.Get();
+    generation = pipeline->generation;
+  }
+  CHECK(shader != nullptr);
+
+  InitGraphics(device.Get());  // the engine announces the device it handed over at load
+  {
+    GraphicsAccess pipeline = Graphics().Lock();
+    CHECK(pipeline->vertexShader.Get() == shader);
+    CHECK_EQ(pipeline->generation, generation);
+  }
+  CHECK(Ensure(*state));
+  CHECK(Chain(*state).Get() == first.Get());
+  first.Reset();
+
+  const struct {
+    const char* name;
+    ID3D11Device* next;
+    bool shutDownFirst;
+  } bindings[] = {
+      {"shutdown, then the same device", device.Get(), true},
+      {"shutdown, then another device", other.Get(), true},
+      {"another device without a shutdown", device.Get(), false},
+  };
+  for (const auto& b : bindings) {
+    std::printf("  case: %s\n", b.name);
+    ComPtr<IDXGISwapChain> before = Chain(*state);
+    if (b.shutDownFirst) ShutdownGraphics();
+    InitGraphics(b.next);
+    CHECK(Ensure(*state));
+    ComPtr<IDXGISwapChain> after = Chain(*state);
+    CHECK_EQ(ReferenceCount(before.Get()), ULONG{1});
+    ComPtr<ID3D11Device> chainDevice;
+    if (after) after->GetDevice(__uuidof(ID3D11Device), chainDevice.PutVoid());
+    CHECK(chainDevice.Get() == b.next);
+  }
+  // Bound to `device` again: `other` is let go entirely.
+  CHECK_EQ(ReferenceCount(other.Get()), ULONG{1});
+
+  CHECK(TryReleaseSwapChain(*state));
+  ShutdownGraphics();
+  CHECK_EQ(ReferenceCount(device.Get()), deviceStart);
+}
+
+TEST_CASE("release on the window thread: refused while a frame holds the chain, then the dead window gets no new chain") {
+  ComPtr<ID3D11Device> device = NewDevice();
+  InitGraphics(device.Get());
+  TestWindow window;
+  auto state = StateFor(window.child, 200, 150);
+  CHECK(Ensure(*state));
+  ComPtr<IDXGISwapChain> chain = Chain(*state);
+
+  std::atomic<bool> frameHolds{false}, frameMayEnd{false};
+  std::thread frame([&] {
+    Guarded<PresentSlot>::Access present = state->present.Lock();
+    frameHolds.store(true);
+    while (!frameMayEnd.load()) Sleep(1);
+  });
+  while (!frameHolds.load()) Sleep(1);
+  CHECK(!TryReleaseSwapChain(*state));
+  frameMayEnd.store(true);
+  frame.join();
+  CHECK(Chain(*state).Get() == chain.Get());
+  CHECK(!state->present.Lock()->contentWindowDestroyed);
+
+  CHECK(TryReleaseSwapChain(*state));
+  CHECK(!Chain(*state));
+  CHECK_EQ(ReferenceCount(chain.Get()), ULONG{1});
+  CHECK(state->present.Lock()->contentWindowDestroyed);
+  // The handle is still in the record; no chain is made for it again.
+  CHECK(!Ensure(*state));
+  CHECK(!Chain(*state));
+  ShutdownGraphics();
+}
+
+TEST_CASE("no chain without a device or without a content window") {
+  TestWindow window;
+  auto state = StateFor(window.child, 200, 150);
+  CHECK(!Ensure(*state));  // nothing bound
+  ComPtr<ID3D11Device> device = NewDevice();
+  InitGraphics(device.Get());
+  auto windowless = StateFor(nullptr, 200, 150);
+  CHECK(!Ensure(*windowless));
+  CHECK(!Chain(*windowless));
+  CHECK(Ensure(*state));
+  CHECK(TryReleaseSwapChain(*state));
+  ShutdownGraphics();
+}
+
+}  // namespace
+
+CHECK_MAIN()
