@@ -161,7 +161,7 @@ void MapPainter::Paint(MapCanvas& canvas, const MapScene& scene) const {
 
   for (const Station& station : world.Stations()) {
     const ImagePoint at = ToImage(view, station.at, w, h);
-    Disc(dc, at, 7, kWhite, RGB(40, 40, 40), 2);
+    Disc(dc, at, 7, kWhite, RGB(64, 64, 64), 2);
     HaloText(dc, stationFont_.get(), kInk, static_cast<int>(at.x) + 11, static_cast<int>(at.y) - 20, station.name);
   }
 
@@ -173,7 +173,7 @@ void MapPainter::Paint(MapCanvas& canvas, const MapScene& scene) const {
     const double heading = ImageBearing(view, position.heading);
     Triangle(dc, Along(at, heading, 16), Along(at, heading - 90, 6), Along(at, heading + 90, 6), colour, kWhite);
     Disc(dc, at, 8, colour, kWhite, 2);
-    HaloText(dc, smallFont_.get(), RGB(40, 40, 40), static_cast<int>(at.x) + 12, static_cast<int>(at.y) + 4,
+    HaloText(dc, smallFont_.get(), RGB(64, 58, 52), static_cast<int>(at.x) + 12, static_cast<int>(at.y) + 4,
              world.TrainName(train));
   }
 

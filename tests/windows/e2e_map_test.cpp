@@ -1,0 +1,126 @@
+// The map as a player uses it, with the real pointer over the demo game's window under a window
+// manager: a drag arrives as press, moves and release at the pointer's normalised positions and pans
+// the map; wheel notches arrive with their position and delta and zoom it, and the plugin keeps the
+// zoom the game sets.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "e2e_fixture.h"
+
+using namespace e2e;
+using orvik::demo::ImagePoint;
+using orvik::demo::MapView;
+using orvik::demo::WorldPoint;
+
+namespace {
+
+bool Near(const InputEvent& e, InputEventKind kind, float x, float y) {
+  return e.kind == static_cast<int32_t>(kind) && std::fabs(e.x - x) < 1e-5f && std::fabs(e.y - y) < 1e-5f;
+}
+
+}  // namespace
+
+TEST_CASE("a drag over the map arrives as press, moves and release where the pointer was, and pans") {
+  fixture::ClearSettings();
+  Session session;
+  CHECK(session.Ready());
+  if (!session.Ready()) return;
+  const SIZE client = session.Client();
+  const float w = static_cast<float>(client.cx), h = static_cast<float>(client.cy);
+  const POINT from = session.Screen(200, 150), via = session.Screen(260, 190), to = session.Screen(320, 230);
+  CHECK(MoveTo(from));
+  lab::PumpMessages(200);
+  session.Frames(2);
+  session.Game().ClearReceived();
+  const MapView before = session.Snap().view;
+
+  CHECK(Pointer("mousedown 1 sleep 0.1 mousemove %ld %ld sleep 0.1 mousemove %ld %ld sleep 0.15 mouseup 1", via.x,
+                via.y, to.x, to.y));
+  lab::PumpMessages(200);
+  session.Frames(2);
+  const GameSnapshot snap = session.Snap();
+  const std::vector<InputEvent>& r = snap.received;
+  CHECK(r.size() >= 4);
+  if (r.size() < 4) {
+    PrintReceived(r);
+    return;
+  }
+  // Press, moves, release; the system may add one more move to where the release was.
+  size_t release = 0;
+  while (release < r.size() && r[release].kind != static_cast<int32_t>(InputEventKind::LeftUp)) ++release;
+  CHECK(Near(r.front(), InputEventKind::LeftDown, 200 / w, 150 / h));
+  CHECK(release < r.size() && Near(r[release], InputEventKind::LeftUp, 320 / w, 230 / h));
+  bool passedVia = false, reachedTo = false;
+  for (size_t i = 1; i < r.size(); ++i) {
+    if (i == release) continue;
+    CHECK_EQ(r[i].kind, static_cast<int32_t>(InputEventKind::MouseMove));
+    if (i > release) CHECK(Near(r[i], InputEventKind::MouseMove, 320 / w, 230 / h));
+    passedVia = passedVia || Near(r[i], InputEventKind::MouseMove, 260 / w, 190 / h);
+    reachedTo = reachedTo || (i < release && Near(r[i], InputEventKind::MouseMove, 320 / w, 230 / h));
+  }
+  CHECK(passedVia);
+  CHECK(reachedTo);
+  if (!passedVia || !reachedTo || release == r.size()) PrintReceived(r);
+
+  // The map followed the pointer by the 120 x 80 pixels it went.
+  MapView expected = before;
+  orvik::demo::Pan(expected, 120, 80, client.cx, client.cy);
+  // (to a millimetre: the records carry the positions as single-precision fractions)
+  CHECK_NEAR(snap.view.centre.x, expected.centre.x, 1e-3);
+  CHECK_NEAR(snap.view.centre.y, expected.centre.y, 1e-3);
+}
+
+TEST_CASE("wheel notches arrive with the pointer's position and their delta, and zoom about the pointer") {
+  fixture::ClearSettings();
+  Session session;
+  CHECK(session.Ready());
+  if (!session.Ready()) return;
+  const SIZE client = session.Client();
+  const float w = static_cast<float>(client.cx), h = static_cast<float>(client.cy);
+  const int32_t id = session.Game().Id();
+  struct WheelCase {
+    const char* clicks;  // X buttons: 4 turns the wheel away from the player, 5 towards
+    POINT at;            // client pixels
+    std::vector<float> deltas;
+    float zoom;          // the zoom after the case, from 500 before the first
+  };
+  const WheelCase cases[] = {
+      {"click 4", {400, 300}, {1.0f}, 400.0f},
+      {"click 5 sleep 0.05 click 5", {150, 420}, {-1.0f, -1.0f}, 625.0f},
+  };
+  for (const WheelCase& c : cases) {
+    std::printf("  case: %s at (%ld, %ld)\n", c.clicks, c.at.x, c.at.y);
+    const POINT at = session.Screen(c.at.x, c.at.y);
+    CHECK(MoveTo(at));
+    lab::PumpMessages(200);
+    session.Frames(2);
+    session.Game().ClearReceived();
+    const MapView before = session.Snap().view;
+    CHECK(Pointer("%s", c.clicks));
+    session.WaitFor([&](const GameSnapshot& s) { return s.received.size() >= c.deltas.size(); }, 2000);
+    session.Frames(2);
+
+    const GameSnapshot snap = session.Snap();
+    const std::vector<InputEvent> wheels = OfKind(snap.received, InputEventKind::Wheel);
+    CHECK_EQ(wheels.size(), c.deltas.size());
+    for (size_t i = 0; i < wheels.size() && i < c.deltas.size(); ++i) {
+      CHECK(Near(wheels[i], InputEventKind::Wheel, c.at.x / w, c.at.y / h));
+      CHECK_EQ(wheels[i].delta, c.deltas[i]);
+    }
+    if (wheels.size() != c.deltas.size()) PrintReceived(snap.received);
+    CHECK_NEAR(snap.view.zoom, c.zoom, 1e-3);
+    int32_t follow = 0, sync = 0;
+    float rotation = 0, zoom = 0;
+    Engine().Api().getPersistedState(id, &follow, &sync, &rotation, &zoom);
+    CHECK_NEAR(zoom, c.zoom, 1e-3);
+    // The railway under the pointer stayed under it.
+    const ImagePoint pointer{double(c.at.x), double(c.at.y)};
+    const WorldPoint was = orvik::demo::ToWorld(before, pointer, client.cx, client.cy);
+    const WorldPoint is = orvik::demo::ToWorld(snap.view, pointer, client.cx, client.cy);
+    CHECK_NEAR(is.x, was.x, 1e-3);
+    CHECK_NEAR(is.y, was.y, 1e-3);
+  }
+}
+
+CHECK_MAIN()

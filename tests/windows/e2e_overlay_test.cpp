@@ -1,0 +1,203 @@
+// The overlay as a player uses it, with the real pointer over the demo game's window under a window
+// manager: the compass turns the map, the settings popup jumps to a station (also through the
+// add-on's menu) and the follow button flips the follow flag, which the game hands back to the button.
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "e2e_fixture.h"
+
+using namespace e2e;
+
+namespace {
+
+// The plugin's own copy of the map settings, as the next start would restore them.
+struct Persisted {
+  int32_t follow = -1, sync = -1;
+  float rotation = -1, zoom = -1;
+};
+Persisted PersistedOf(Session& session) {
+  Persisted p;
+  Engine().Api().getPersistedState(session.Game().Id(), &p.follow, &p.sync, &p.rotation, &p.zoom);
+  return p;
+}
+
+}  // namespace
+
+TEST_CASE("dragging the compass turns the needle and hands the game SetRotation, and no mouse records") {
+  fixture::ClearSettings();
+  Session session;
+  CHECK(session.Ready());
+  if (!session.Ready()) return;
+  const POINT centre = session.CompassCentre();
+  lab::Image shot;
+  CHECK(session.ShotOfClient(shot));
+  CHECK(AngleBetween(NeedleBearing(shot, centre), 0.0) < 8.0);
+
+  // Hover first: from the next frame on the overlay holds the mouse, and the game sees none of it.
+  CHECK(MoveTo(session.Screen(centre.x, centre.y - 20)));
+  lab::PumpMessages(300);
+  session.Game().ClearReceived();
+  // Press on the compass, drag round to the lower right and let go there.
+  const int dx = 26, dy = 15;
+  const POINT start = session.Screen(centre.x, centre.y - 20);
+  const POINT middle = session.Screen(centre.x + 20, centre.y - 10);
+  const POINT end = session.Screen(centre.x + dx, centre.y + dy);
+  CHECK(Pointer("mousedown 1 sleep 0.15 mousemove %ld %ld sleep 0.15 mousemove %ld %ld sleep 0.3 mouseup 1",
+                middle.x, middle.y, end.x, end.y));
+  lab::PumpMessages(300);
+  session.Frames(2);
+
+  const float expected = static_cast<float>(std::atan2(float(dx), -float(dy)) * 57.295776f);
+  GameSnapshot snap = session.Snap();
+  const std::vector<float> rotations = CommandArguments(snap.received, OverlayCommand::SetRotation);
+  CHECK(rotations.size() >= 3);  // once per frame while held
+  if (!rotations.empty()) CHECK_NEAR(rotations.back(), expected, 0.01);
+  CHECK_EQ(MouseRecords(snap.received), 0);
+  if (rotations.empty() || MouseRecords(snap.received) != 0) PrintReceived(snap.received);
+  CHECK_NEAR(snap.view.rotation, expected, 0.01);
+  CHECK_NEAR(PersistedOf(session).rotation, expected, 0.01);
+
+  // The needle on the screen points the way the pointer went.
+  CHECK(MoveTo(session.Screen(40, 200)));
+  CHECK(SettledShot(session, shot));
+  const double needle = NeedleBearing(shot, centre);
+  std::printf("  needle at %.1f degrees, pointer bearing %.1f\n", needle, expected);
+  CHECK(AngleBetween(needle, expected) < 8.0);
+
+  // A right-click on the compass puts north back up.
+  session.Game().ClearReceived();
+  CHECK(Pointer("mousemove %ld %ld sleep 0.1 mousedown 3 sleep 0.15 mouseup 3", start.x, start.y));
+  lab::PumpMessages(300);
+  session.Frames(2);
+  snap = session.Snap();
+  CHECK_EQ(CommandArguments(snap.received, OverlayCommand::ResetRotation).size(), size_t(1));
+  CHECK_NEAR(snap.view.rotation, 0.0, 1e-6);
+  CHECK_EQ(MouseRecords(snap.received), 0);
+}
+
+struct JumpCase {
+  const char* name;
+  bool cartwell;
+  // Which text row to hover at each level before the stations: "Jump to location" directly, or
+  // "Cartwell" and then its "Jump to location"; and how many rows each menu opened that way shows.
+  std::vector<size_t> path;
+  std::vector<size_t> menuRows;
+};
+
+TEST_CASE("the settings popup jumps to the third station and closes, directly and through Cartwell") {
+  const JumpCase cases[] = {
+      {"without the add-on", false, {2}, {6}},
+      {"with the add-on", true, {2, 2}, {3, 6}},
+  };
+  for (const JumpCase& c : cases) {
+    std::printf("  case: %s\n", c.name);
+    fixture::ClearSettings();
+    DemoOptions options;
+    options.cartwellInstalled = c.cartwell;
+    Session session(options);
+    CHECK(session.Ready());
+    if (!session.Ready()) continue;
+
+    Menu popup;
+    CHECK(OpenSettings(session, popup));
+    // "Center on player", "Sync rotation to player camera", then "Jump to location" or "Cartwell".
+    CHECK_EQ(popup.rows.size(), size_t(3));
+    if (popup.rows.size() != 3) continue;
+    std::vector<Box> open{popup.box};
+    Menu menu = popup;
+    bool opened = true;
+    for (size_t level = 0; level < c.path.size(); ++level) {
+      Menu next;
+      opened = OpenSubmenu(session, menu, c.path[level], next);
+      CHECK(opened);
+      if (!opened) break;
+      CHECK_EQ(next.rows.size(), c.menuRows[level]);
+      open.push_back(next.box);
+      menu = next;
+    }
+    if (!opened) continue;
+    if (menu.rows.size() < 3) continue;
+    const POINT third = menu.Row(2);
+    CHECK(Press(session.Screen(third.x, third.y)));
+    lab::PumpMessages(300);
+    session.Frames(2);
+
+    const GameSnapshot snap = session.Snap();
+    const std::vector<float> jumps = CommandArguments(snap.received, OverlayCommand::JumpToLocation);
+    CHECK_EQ(jumps.size(), size_t(1));
+    if (jumps.size() == 1) CHECK_EQ(jumps[0], 2.0f);
+    // Nothing of the pointer's way through the menus reached the map; once they have closed, the
+    // pointer is over the map again and its records go to the game.
+    std::vector<InputEvent> untilJump;
+    for (const InputEvent& e : snap.received) {
+      if (e.kind == static_cast<int32_t>(InputEventKind::Command) &&
+          e.x == static_cast<float>(OverlayCommand::JumpToLocation)) {
+        break;
+      }
+      untilJump.push_back(e);
+    }
+    CHECK_EQ(MouseRecords(untilJump), 0);
+    if (jumps.size() != 1 || MouseRecords(untilJump) != 0) PrintReceived(snap.received);
+    const orvik::demo::RailwayWorld world;
+    CHECK_NEAR(snap.view.centre.x, world.Stations()[2].at.x, 1e-9);
+    CHECK_NEAR(snap.view.centre.y, world.Stations()[2].at.y, 1e-9);
+
+    // Every level of the popup has closed: the map shows where they were.
+    CHECK(MoveTo(session.Screen(40, 200)));
+    lab::Image after;
+    CHECK(SettledShot(session, after));
+    for (const Box& box : open) {
+      const double share = DarkShare(after, box, session.Client().cy - 22);
+      if (share > 0.2) std::printf("  %.0f%% of a menu's place is still dark\n", share * 100);
+      CHECK(share < 0.2);
+    }
+  }
+}
+
+TEST_CASE("the follow button hands the game ToggleFollowPlayer and turns green when the game follows") {
+  fixture::ClearSettings();
+  Session session;
+  CHECK(session.Ready());
+  if (!session.Ready()) return;
+  const SIZE client = session.Client();
+  const POINT button = session.FollowButton();
+  // Two points of the button's face, left and right of its symbol.
+  const POINT face[2] = {{client.cx - 51, client.cy - 11}, {client.cx - 35, client.cy - 11}};
+  const uint32_t green = 0x2E852E;  // (0.18, 0.52, 0.18)
+  lab::Image shot;
+  CHECK(session.ShotOfClient(shot));
+  for (const POINT& p : face) CHECK(!lab::ColourNear(shot.At(p.x, p.y), green, 16));
+  CHECK_EQ(PersistedOf(session).follow, 0);
+
+  session.Game().ClearReceived();
+  CHECK(Press(session.Screen(button.x, button.y)));
+  lab::PumpMessages(300);
+  session.Frames(2);
+  GameSnapshot snap = session.Snap();
+  CHECK_EQ(CommandArguments(snap.received, OverlayCommand::ToggleFollowPlayer).size(), size_t(1));
+  CHECK(snap.followPlayer);
+  CHECK_EQ(PersistedOf(session).follow, 1);
+
+  // Off the button (a hovered button takes the style's hover colour), it shows green.
+  CHECK(MoveTo(session.Screen(40, 200)));
+  CHECK(SettledShot(session, shot));
+  for (const POINT& p : face) {
+    const uint32_t got = shot.At(p.x, p.y);
+    if (!lab::ColourNear(got, green, 16)) std::printf("  button face at (%ld,%ld) is %06X\n", p.x, p.y, got);
+    CHECK(lab::ColourNear(got, green, 16));
+  }
+
+  // Pressed again, the game stops following and the button loses its colour.
+  CHECK(Press(session.Screen(button.x, button.y)));
+  CHECK(MoveTo(session.Screen(40, 200)));
+  CHECK(SettledShot(session, shot));
+  snap = session.Snap();
+  CHECK_EQ(CommandArguments(snap.received, OverlayCommand::ToggleFollowPlayer).size(), size_t(2));
+  CHECK(!snap.followPlayer);
+  CHECK_EQ(PersistedOf(session).follow, 0);
+  for (const POINT& p : face) CHECK(!lab::ColourNear(shot.At(p.x, p.y), green, 16));
+}
+
+CHECK_MAIN()
