@@ -169,6 +169,24 @@ TEST_F(ContextTest, PressAndReleaseBetweenFramesAreNotSeen) {
   }
 }
 
+// A minimised window has an empty client area; frames of it and of tiny ones must run all the same.
+TEST_F(ContextTest, EmptyAndTinyClientAreas) {
+  const struct {
+    int width, height;
+  } sizes[] = {{0, 0}, {1, 1}, {0, 600}, {800, 0}, {30, 135}, {800, 600}};
+  Window w;
+  w.state().mouseX.store(5.0f);
+  w.state().mouseY.store(5.0f);
+  for (const auto& size : sizes) {
+    w.Resize(size.width, size.height);
+    w.Frame();
+    w.Frame();
+    EXPECT_EQ(Compass() != nullptr, size.height > 134) << size.width << " x " << size.height;
+    EXPECT_NE(Toolbar(), nullptr);
+  }
+  EXPECT_TRUE(w.Commands().empty());
+}
+
 TEST_F(ContextTest, TwoWindowsShareTheOpenPopup) {
   Window a(800, 600);
   Window b(640, 480);
