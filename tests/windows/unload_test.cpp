@@ -1,0 +1,157 @@
+// Unloading the plugin while its windows are open: the host's FreeLibrary returns and nothing crashes,
+// the windows keep working on their own threads, and the library leaves the process (releasing what
+// it held of the engine's device) once the last of them has closed; it then loads again, elsewhere.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "check.h"
+#include "compositor_fixture.h"
+#include "engine_host.h"
+#include "lab_agent.h"
+#include "process_census.h"
+
+namespace {
+
+using fixture::PluginWindow;
+using orvik::host::EngineHost;
+
+constexpr wchar_t kLibrary[] = L"Orvik.dll";
+
+bool LibraryLoaded() { return GetModuleHandleW(kLibrary) != nullptr; }
+
+// The float window answers a sent message: its thread is alive and its window procedure is mapped.
+bool Answers(HWND window) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result) != 0;
+}
+
+// Mouse input, a resize and a topmost switch: all of it runs the library's window procedures.
+void Exercise(const PluginWindow& window) {
+  for (int i = 0; i < 20; ++i) {
+    PostMessageW(window.content, WM_MOUSEMOVE, 0, MAKELPARAM(10 + i, 10 + i));
+    PostMessageW(window.content, i % 2 ? WM_LBUTTONUP : WM_LBUTTONDOWN, 0, MAKELPARAM(10 + i, 10 + i));
+  }
+  SetWindowPos(window.frame, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PostMessageW(window.frame, WM_APP + 1, 1, 0);
+  PostMessageW(window.frame, WM_APP + 1, 0, 0);
+}
+
+struct ModuleImage {
+  void* base = nullptr;
+  SIZE_T size = 0;
+};
+ModuleImage ImageOf(HMODULE module) {
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const char*>(module) + dos->e_lfanew);
+  return {module, nt->OptionalHeader.SizeOfImage};
+}
+
+// Where the last load of the library sat, for the reload to keep away from.
+ModuleImage& LastImage() {
+  static ModuleImage image;
+  return image;
+}
+
+TEST_CASE("FreeLibrary with windows open returns at once; the library goes when the last window closes") {
+  EngineHost host;
+  CHECK(host.CreateDevice());
+  ComPtr<ID3D11Texture2D> texture = fixture::SolidTexture(host, 0x3080C0);  // holds a device reference
+  const ULONG referencesWithoutPlugin = host.DeviceReferences();
+  const int threadsWithoutPlugin = census::ThreadCount();
+  CHECK(host.LoadPlugin(kLibrary));
+  if (!host.Api().Complete()) return;
+  host.CallPluginLoad();
+  LastImage() = ImageOf(host.Module());
+  // One window the game destroys before it unloads, two it leaves open.
+  PluginWindow destroyed = fixture::OpenWindow(host, L"Orvik unload destroyed", 320, 240);
+  PluginWindow first = fixture::OpenWindow(host, L"Orvik unload first", 320, 240);
+  PluginWindow second = fixture::OpenWindow(host, L"Orvik unload second", 320, 240);
+  CHECK(destroyed.Valid());
+  CHECK(first.Valid());
+  CHECK(second.Valid());
+  for (const PluginWindow* window : {&destroyed, &first, &second}) {
+    host.Api().setFrameTexture(window->id, texture.Get(), 0, 0, 1, 1);
+    host.RenderEvents(window->id, 5);  // swap chains and the overlay exist now
+  }
+  CHECK(fixture::ShowsSolid(first, 0x3080C0));
+  host.Api().destroyWindow(destroyed.id);
+  CHECK(host.DeviceReferences() > referencesWithoutPlugin);
+
+  // The engine stops its events and lets the library go, as it does when the game quits a scene.
+  host.CallPluginUnload();
+  const bool goneAtOnce = host.FreePlugin();
+  CHECK(!goneAtOnce);
+  CHECK(LibraryLoaded());
+
+  // The open windows go on working without the host's reference.
+  for (const PluginWindow* window : {&first, &second}) {
+    CHECK(IsWindow(window->frame));
+    Exercise(*window);
+    CHECK(Answers(window->frame));
+  }
+  lab::PumpMessages(200);
+  CHECK(Answers(first.frame));
+  CHECK(Answers(second.frame));
+
+  // The player closes them; the second window's thread is the last to hold the library.
+  PostMessageW(first.frame, WM_CLOSE, 0, 0);
+  CHECK(lab::WaitUntil([&] { return !IsWindow(first.frame); }, 3000));
+  lab::PumpMessages(100);
+  CHECK(LibraryLoaded());
+  CHECK(Answers(second.frame));
+  PostMessageW(second.frame, WM_CLOSE, 0, 0);
+  CHECK(lab::WaitUntil([&] { return !IsWindow(second.frame); }, 3000));
+  CHECK(lab::WaitUntil([] { return !LibraryLoaded(); }, 5000));
+  CHECK(lab::WaitUntil([&] { return census::ThreadCount() <= threadsWithoutPlugin; }, 5000));
+  std::printf("  threads: %d without the plugin, %d after it went\n", threadsWithoutPlugin, census::ThreadCount());
+
+  // Unloading released the shared objects and the overlay; closing released the swap chains.
+  std::printf("  device references: %lu without the plugin, %lu after it went\n", referencesWithoutPlugin,
+              host.DeviceReferences());
+  CHECK_EQ(host.DeviceReferences(), referencesWithoutPlugin);
+  CHECK_EQ(census::FloatWindowCount(), 0);
+}
+
+TEST_CASE("the library loads again at another address and its windows work") {
+  CHECK(!LibraryLoaded());
+  EngineHost host;
+  CHECK(host.CreateDevice());
+  ComPtr<ID3D11Texture2D> texture = fixture::SolidTexture(host, 0xC06020);
+  const ULONG referencesWithoutPlugin = host.DeviceReferences();
+  // Keeps the last load's addresses taken, so that the loader must place the library elsewhere and
+  // any window class left behind by that load would name a procedure that is not mapped any more.
+  void* reserved = nullptr;
+  if (LastImage().base != nullptr) {
+    reserved = VirtualAlloc(LastImage().base, LastImage().size, MEM_RESERVE, PAGE_NOACCESS);
+  }
+  CHECK(host.LoadPlugin(kLibrary));
+  if (!host.Api().Complete()) return;
+  std::printf("  first load at %p, now at %p%s\n", LastImage().base, static_cast<void*>(host.Module()),
+              reserved != nullptr ? " (first load's range held)" : "");
+  if (reserved != nullptr) CHECK(static_cast<void*>(host.Module()) != LastImage().base);
+  host.CallPluginLoad();
+
+  PluginWindow window = fixture::OpenWindow(host, L"Orvik reloaded", 320, 240);
+  CHECK(window.Valid());
+  if (window.Valid()) {
+    host.Api().setFrameTexture(window.id, texture.Get(), 0, 0, 1, 1);
+    host.RenderEvents(window.id, 5);
+    CHECK(fixture::ShowsSolid(window, 0xC06020));
+    Exercise(window);
+    CHECK(Answers(window.frame));
+    host.Api().destroyWindow(window.id);
+  }
+  CHECK(!IsWindow(window.frame));
+  host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
+  host.CallPluginUnload();
+  host.FreePlugin();
+  CHECK(lab::WaitUntil([] { return !LibraryLoaded(); }, 3000));
+  CHECK_EQ(host.DeviceReferences(), referencesWithoutPlugin);
+  if (reserved != nullptr) VirtualFree(reserved, 0, MEM_RELEASE);
+}
+
+}  // namespace
+
+CHECK_MAIN()
