@@ -1,0 +1,348 @@
+// The settings file when something is wrong with it: no folder, a file where the folder should be, a
+// read-only file, a folder named config.ini, a file held open without sharing by another handle or
+// another process, truncated, empty, binary or one endless line. The window still opens and closes,
+// and whatever was there (the file's bytes, a neighbour file, a folder's contents) is left unharmed.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "check.h"
+#include "window_host_fixture.h"
+
+using namespace fixture;
+
+namespace {
+
+constexpr char kGoodFile[] =
+    "windowX=100\r\nwindowY=80\r\nwindowWidth=400\r\nwindowHeight=300\r\nalwaysOnTop=0\r\nfollowPlayer=1\r\n"
+    "syncRotation=1\r\nmapRotation=45.50\r\nmapZoom=750.0\r\n";
+constexpr char kNeighbourBytes[] = "not the plugin's";
+
+std::wstring NeighbourPath() { return SettingsFolder() + L"\\neighbour.txt"; }
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  return written == bytes.size();
+}
+
+// The bytes of a file, or "<none>" when it cannot be opened for reading.
+std::string ReadBytes(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<none>";
+  std::string bytes;
+  char chunk[65536];
+  DWORD read = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0) bytes.append(chunk, read);
+  CloseHandle(file);
+  return bytes;
+}
+
+// The Orvik folder gone, neighbour and all.
+void RemoveFolderEntirely() {
+  DeleteFileW(NeighbourPath().c_str());
+  RemoveSettingsFolder();
+}
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Back to the plain state: the folder with no config.ini, whatever the last case left behind.
+void Tidy() {
+  SetFileAttributesW(SettingsPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW((SettingsPath() + L"\\inside.txt").c_str());
+  RemoveDirectoryW(SettingsPath().c_str());
+  DeleteFileW(SettingsPath().c_str());
+  DeleteFileW(NeighbourPath().c_str());
+  if (!IsFolder(SettingsFolder())) DeleteFileW(SettingsFolder().c_str());  // a file named Orvik
+  ClearSettings();
+}
+
+struct MapSettings {
+  int32_t followPlayer = -1;
+  int32_t syncRotation = -1;
+  float mapRotation = -1;
+  float mapZoom = -1;
+};
+
+struct Outcome {
+  bool opened = false;
+  bool hadContent = false;
+  bool closed = false;
+  MapSettings loaded;
+};
+
+// Opens a window, reads what it loaded, changes the map settings so that a save would show, lets its
+// user close it and the game destroy it.
+Outcome OpenAndClose(const wchar_t* title) {
+  Outcome outcome;
+  int32_t id = 0;
+  HWND frame = OpenWindow(title, 400, 300, &id);
+  outcome.opened = id != 0 && frame != nullptr;
+  outcome.hadContent = frame != nullptr && ContentOf(frame) != nullptr;
+  Orvik().getPersistedState(id, &outcome.loaded.followPlayer, &outcome.loaded.syncRotation,
+                            &outcome.loaded.mapRotation, &outcome.loaded.mapZoom);
+  Orvik().setMapZoom(id, 123.0f);
+  Orvik().setMapRotation(id, 7.0f);
+  if (frame != nullptr) PostMessageW(frame, WM_CLOSE, 0, 0);
+  outcome.closed = lab::WaitUntil([&] { return frame == nullptr || !IsWindow(frame); }, 3000);
+  Orvik().destroyWindow(id);
+  return outcome;
+}
+
+void CheckOpenedAndClosed(const Outcome& outcome) {
+  CHECK(outcome.opened);
+  CHECK(outcome.hadContent);
+  CHECK(outcome.closed);
+  CHECK(FloatWindows().empty());
+}
+void CheckDefaultsLoaded(const Outcome& outcome) {
+  CHECK_EQ(outcome.loaded.followPlayer, 0);
+  CHECK_EQ(outcome.loaded.syncRotation, 0);
+  CHECK_EQ(outcome.loaded.mapRotation, 0.0f);
+  CHECK_EQ(outcome.loaded.mapZoom, 500.0f);
+}
+void CheckGoodFileLoaded(const Outcome& outcome) {
+  CHECK_EQ(outcome.loaded.followPlayer, 1);
+  CHECK_EQ(outcome.loaded.syncRotation, 1);
+  CHECK_EQ(outcome.loaded.mapRotation, 45.5f);
+  CHECK_EQ(outcome.loaded.mapZoom, 750.0f);
+}
+// What a successful save leaves: the nine lines, with the map settings the case set.
+void CheckSavedAfresh() {
+  const std::string saved = ReadBytes(SettingsPath());
+  CHECK(saved.compare(0, 8, "windowX=") == 0);
+  CHECK(saved.find("mapRotation=7.00\r\nmapZoom=123.0\r\n") != std::string::npos);
+  size_t lines = 0;
+  for (char c : saved) lines += c == '\n';
+  CHECK_EQ(lines, static_cast<size_t>(9));
+}
+
+// --- another process that holds the file open without sharing ------------------------------------
+
+constexpr char kHoldArgument[] = "--hold-settings";
+
+std::wstring EventName(DWORD parent, const wchar_t* what) {
+  return L"Orvik-settings-hold-" + std::to_wstring(parent) + L"-" + what;
+}
+
+// The child's side: opens the file unshared, says so, and keeps it until told to let go.
+int HoldSettingsFile(DWORD parent) {
+  HANDLE file = CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 2;
+  HANDLE held = OpenEventW(EVENT_MODIFY_STATE, FALSE, EventName(parent, L"held").c_str());
+  HANDLE release = OpenEventW(SYNCHRONIZE, FALSE, EventName(parent, L"release").c_str());
+  if (held == nullptr || release == nullptr) return 3;
+  SetEvent(held);
+  WaitForSingleObject(release, 30000);
+  CloseHandle(file);
+  CloseHandle(held);
+  CloseHandle(release);
+  return 0;
+}
+
+// The parent's side: a child process of this program holds the file while `body` runs.
+bool WithFileHeldByAnotherProcess(const std::function<void()>& body) {
+  const DWORD self = GetCurrentProcessId();
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, EventName(self, L"held").c_str());
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, EventName(self, L"release").c_str());
+  wchar_t program[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  std::wstring commandLine = L"\"" + std::wstring(program) + L"\" " +
+                             std::wstring(kHoldArgument, kHoldArgument + std::strlen(kHoldArgument)) + L" " +
+                             std::to_wstring(self);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  bool ran = false;
+  if (CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
+    if (WaitForSingleObject(held, 10000) == WAIT_OBJECT_0) {
+      body();
+      ran = true;
+    }
+    SetEvent(release);
+    WaitForSingleObject(child.hProcess, 10000);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+  }
+  CloseHandle(held);
+  CloseHandle(release);
+  return ran;
+}
+
+// --- the cases -----------------------------------------------------------------------------------------
+
+struct FaultCase {
+  const char* name;
+  std::function<void()> run;
+};
+
+const FaultCase kCases[] = {
+    {"no Orvik folder: defaults, the window opens and closes, no folder is made",
+     [] {
+       RemoveFolderEntirely();
+       const Outcome outcome = OpenAndClose(L"Orvik fault no folder");
+       CheckOpenedAndClosed(outcome);
+       CheckDefaultsLoaded(outcome);
+       CHECK(!SettingsFolderExists());
+     }},
+
+    {"a file named Orvik where the folder should be: it keeps its bytes",
+     [] {
+       RemoveFolderEntirely();
+       CHECK(WriteBytes(SettingsFolder(), kNeighbourBytes));
+       const Outcome outcome = OpenAndClose(L"Orvik fault file as folder");
+       CheckOpenedAndClosed(outcome);
+       CheckDefaultsLoaded(outcome);
+       CHECK(!IsFolder(SettingsFolder()));
+       CHECK(ReadBytes(SettingsFolder()) == kNeighbourBytes);
+     }},
+
+    {"a read-only config.ini is read, and keeps its bytes and its attribute",
+     [] {
+       WriteSettings(kGoodFile);
+       SetFileAttributesW(SettingsPath().c_str(), FILE_ATTRIBUTE_READONLY);
+       // Wine keeps the attribute as the file's write permission, which root (the lab's user) does
+       // not need: there the file cannot be kept from writers, and the case can only show the window.
+       HANDLE writer = CreateFileW(SettingsPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                   nullptr);
+       const bool enforced = writer == INVALID_HANDLE_VALUE;
+       if (!enforced) CloseHandle(writer);
+       const Outcome outcome = OpenAndClose(L"Orvik fault read-only");
+       CheckOpenedAndClosed(outcome);
+       CheckGoodFileLoaded(outcome);
+       CHECK((GetFileAttributesW(SettingsPath().c_str()) & FILE_ATTRIBUTE_READONLY) != 0);
+       if (enforced) {
+         CHECK(ReadBytes(SettingsPath()) == kGoodFile);
+       } else {
+         std::printf("    read-only is not enforced for this user: the file's bytes were not checked\n");
+       }
+     }},
+
+    {"a folder named config.ini: defaults, and the folder and what it holds stay",
+     [] {
+       CHECK(CreateDirectoryW(SettingsPath().c_str(), nullptr));
+       CHECK(WriteBytes(SettingsPath() + L"\\inside.txt", kNeighbourBytes));
+       const Outcome outcome = OpenAndClose(L"Orvik fault folder as file");
+       CheckOpenedAndClosed(outcome);
+       CheckDefaultsLoaded(outcome);
+       CHECK(IsFolder(SettingsPath()));
+       CHECK(ReadBytes(SettingsPath() + L"\\inside.txt") == kNeighbourBytes);
+     }},
+
+    {"config.ini held open without sharing by another handle: defaults, and its bytes stay",
+     [] {
+       WriteSettings(kGoodFile);
+       HANDLE holder = CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                   0, nullptr);
+       CHECK(holder != INVALID_HANDLE_VALUE);
+       const Outcome outcome = OpenAndClose(L"Orvik fault held here");
+       CloseHandle(holder);
+       CheckOpenedAndClosed(outcome);
+       CheckDefaultsLoaded(outcome);
+       CHECK(ReadBytes(SettingsPath()) == kGoodFile);
+     }},
+
+    {"config.ini held open without sharing by another process: defaults, and its bytes stay",
+     [] {
+       WriteSettings(kGoodFile);
+       Outcome outcome;
+       CHECK(WithFileHeldByAnotherProcess([&] { outcome = OpenAndClose(L"Orvik fault held elsewhere"); }));
+       CheckOpenedAndClosed(outcome);
+       CheckDefaultsLoaded(outcome);
+       CHECK(ReadBytes(SettingsPath()) == kGoodFile);
+     }},
+
+    {"config.ini with a byte range locked by another handle: the window opens and closes",
+     [] {
+       WriteSettings(kGoodFile);
+       HANDLE holder = CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+       CHECK(LockFile(holder, 0, 0, 4096, 0));
+       const Outcome outcome = OpenAndClose(L"Orvik fault locked range");
+       UnlockFile(holder, 0, 0, 4096, 0);
+       CloseHandle(holder);
+       CheckOpenedAndClosed(outcome);
+       const std::string after = ReadBytes(SettingsPath());
+       std::printf("    loaded zoom %g; the file afterwards holds %zu bytes%s\n", outcome.loaded.mapZoom, after.size(),
+                   after == kGoodFile ? ", as before" : "");
+     }},
+
+    {"truncated files: the keys before the cut are read, a cut value reads as far as it goes",
+     [] {
+       const struct {
+         const char* bytes;
+         float zoom;
+         int32_t follow;
+       } files[] = {
+           {"followPlayer=1\r\nmapZoom=75", 75.0f, 1},      // no line end after the last value
+           {"followPlayer=1\r\nmapZoom=", 0.0f, 1},         // cut right after the '='
+           {"followPlayer=1\r\nmapZo", 500.0f, 1},           // cut inside a key
+           {"followPlay", 500.0f, 0},                        // nothing whole at all
+           {"", 500.0f, 0},                                  // empty
+       };
+       for (const auto& file : files) {
+         WriteSettings(file.bytes);
+         const Outcome outcome = OpenAndClose(L"Orvik fault truncated");
+         CheckOpenedAndClosed(outcome);
+         CHECK_EQ(outcome.loaded.mapZoom, file.zoom);
+         CHECK_EQ(outcome.loaded.followPlayer, file.follow);
+         CheckSavedAfresh();
+       }
+     }},
+
+    {"binary files and one endless line: the window opens and closes, and a sound file replaces them",
+     [] {
+       std::string noise(65536, '\0');
+       uint32_t seed = 12345;
+       for (char& c : noise) {
+         seed = seed * 1103515245u + 12345u;
+         c = static_cast<char>(seed >> 24);
+       }
+       std::string endless(1 << 20, '9');
+       endless.insert(0, "mapZoom=");
+       const std::string files[] = {noise, std::string("\xFF\xFE\0m\0a\0p\0Z\0o\0o\0m\0=\0001\0", 20),
+                                    std::string("mapZoom=250\x1A\r\nfollowPlayer=1\r\n"), endless,
+                                    std::string(70000, '\n')};
+       for (const std::string& bytes : files) {
+         WriteSettings(bytes);
+         const Outcome outcome = OpenAndClose(L"Orvik fault binary");
+         CheckOpenedAndClosed(outcome);
+         CheckSavedAfresh();
+       }
+     }},
+};
+
+const bool kRegistered = [] {
+  for (const FaultCase& c : kCases) {
+    check::Cases().push_back({c.name, [&c] {
+                                Tidy();
+                                CHECK(WriteBytes(NeighbourPath(), kNeighbourBytes));
+                                c.run();
+                                // The folder's other contents are nobody's business but their owner's.
+                                if (IsFolder(SettingsFolder())) CHECK(ReadBytes(NeighbourPath()) == kNeighbourBytes);
+                                Tidy();
+                              }});
+  }
+  return true;
+}();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], kHoldArgument) == 0) {
+    return HoldSettingsFile(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
+  }
+  return check::RunAll(argc, argv);
+}
