@@ -1,0 +1,68 @@
+// The benchmarks' baseline: what a host does without the plugin. A top-level window with one child
+// filling its client area, on a thread of its own; and the same blit into a swap chain of the child,
+// with the host's own shaders and states, then Present.
+#pragma once
+
+#include <d3d11.h>
+#include <windows.h>
+
+#include <atomic>
+#include <thread>
+
+#include "com_ptr.h"
+
+namespace bench {
+
+class BareWindow {
+ public:
+  BareWindow() = default;
+  ~BareWindow() { Close(); }
+  BareWindow(const BareWindow&) = delete;
+  BareWindow& operator=(const BareWindow&) = delete;
+
+  // Starts the window's thread and returns as soon as the top-level window exists, the point at
+  // which the plugin's creation returns too; the child and the first showing follow on the thread.
+  bool Open(const wchar_t* caption, int width, int height);
+  // Posts WM_CLOSE and waits for the thread.
+  void Close();
+
+  HWND Frame() const { return frame_.load(); }
+  HWND Content() const { return content_.load(); }
+
+ private:
+  void Run(const wchar_t* caption, int width, int height, HANDLE created);
+
+  std::atomic<HWND> frame_{nullptr};
+  std::atomic<HWND> content_{nullptr};
+  std::thread thread_;
+};
+
+// The swap chain of one child window and the view of its buffer, described as the plugin makes them.
+struct BareTarget {
+  ComPtr<IDXGISwapChain> swapChain;
+  ComPtr<ID3D11RenderTargetView> view;
+  int width = 0;
+  int height = 0;
+};
+
+class BareBlit {
+ public:
+  // Compiles the blit shaders and makes the states, the constant buffer and a view of `texture`.
+  bool Init(ID3D11Device* device, ID3D11Texture2D* texture);
+  bool MakeTarget(HWND window, BareTarget& target) const;
+  // Writes the full rectangle, binds everything, draws the triangle and presents without waiting.
+  void Frame(ID3D11DeviceContext* context, BareTarget& target) const;
+
+ private:
+  ID3D11Device* device_ = nullptr;
+  ComPtr<ID3D11VertexShader> vertexShader_;
+  ComPtr<ID3D11PixelShader> pixelShader_;
+  ComPtr<ID3D11Buffer> constants_;
+  ComPtr<ID3D11SamplerState> sampler_;
+  ComPtr<ID3D11BlendState> blend_;
+  ComPtr<ID3D11RasterizerState> rasterizer_;
+  ComPtr<ID3D11DepthStencilState> depthStencil_;
+  ComPtr<ID3D11ShaderResourceView> textureView_;
+};
+
+}  // namespace bench
