@@ -1,7 +1,5 @@
 // Careless and hostile calls of every export against the real Orvik.dll with real windows, frames and
-// overlay: odd and retired ids, null texts and out-pointers, odd capacities, non-finite floats, huge
-// texts and lists, odd sizes and bools, and destruction twice or from several threads at once.
-// One table; each row says what a defined, harmless outcome is and checks it.
+// overlay, as one table whose rows each check a defined, harmless outcome.
 #include <windows.h>
 
 #include <atomic>

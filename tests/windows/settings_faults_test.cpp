@@ -1,7 +1,5 @@
-// The settings file when something is wrong with it: no folder, a file where the folder should be, a
-// read-only file, a folder named config.ini, a file held open without sharing by another handle or
-// another process, truncated, empty, binary or one endless line. The window still opens and closes,
-// and whatever was there (the file's bytes, a neighbour file, a folder's contents) is left unharmed.
+// The settings file when something is wrong with it or around it: the window still opens and closes,
+// and what was there (the file's bytes, a neighbour file, a folder's contents) is left unharmed.
 #include <windows.h>
 
 #include <cstdio>

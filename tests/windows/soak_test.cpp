@@ -1,6 +1,5 @@
-// Soak: 2,000 window create/destroy cycles while the engine's render thread composes every open
-// window as fast as it can and another thread posts mouse input to them. Afterwards the process holds
-// the handles, threads and device references it held before, and no window's events reached another.
+// Soak: 2,000 window create/destroy cycles under full-speed frames and injected mouse input leave
+// the handles, threads and device references as they were, and no window's events reach another.
 #include <windows.h>
 
 #include <algorithm>

@@ -1,6 +1,5 @@
-// Unloading the plugin while its windows are open: the host's FreeLibrary returns and nothing crashes,
-// the windows keep working on their own threads, and the library leaves the process (releasing what
-// it held of the engine's device) once the last of them has closed; it then loads again, elsewhere.
+// Unloading the plugin with its windows open: FreeLibrary returns, the windows keep working, the
+// library goes (and gives the device back) once the last has closed, and it loads again elsewhere.
 #include <windows.h>
 
 #include <cstdio>

@@ -1,4 +1,5 @@
-// The host's own window thread, swap chain and blit, for the benchmarks' baselines.
+// The host's own window thread, swap chain and blit, for the benchmarks' baselines: what the host
+// does without the plugin.
 #include "bare_window.h"
 
 #include <d3dcompiler.h>

@@ -1,6 +1,5 @@
-// The benchmarks' baseline: what a host does without the plugin. A top-level window with one child
-// filling its client area, on a thread of its own; and the same blit into a swap chain of the child,
-// with the host's own shaders and states, then Present.
+// The benchmarks' baseline: a host's own window thread (a top-level window and its child) and the same
+// blit into a swap chain of the child, with the host's own shaders and states, then Present.
 #pragma once
 
 #include <d3d11.h>

@@ -1,6 +1,5 @@
 // Heap allocations of the plugin per steady-state frame, counted by Orvik_bench.dll on the render
-// thread (operator new and the UI library's allocator), with the overlay and without it; where any
-// remain, the call stacks of the first ones as module offsets (tools/bench turns them into lines).
+// thread, with the overlay and without it, and the call stacks of any that remain.
 #include <cstdio>
 #include <set>
 #include <string>

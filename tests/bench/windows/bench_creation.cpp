@@ -1,7 +1,5 @@
-// ORVIK_CreateWindow's time to return and to the window's first presented frame, and
-// ORVIK_DestroyWindow's time, each against the host doing the same without the plugin: a window
-// thread with a top-level window and its child, its own swap chain and Present, WM_CLOSE and a join.
-// The render thread issues frames all the while, as an engine does; plugin and bare runs alternate.
+// ORVIK_CreateWindow's time to return and to the first presented frame, and ORVIK_DestroyWindow's,
+// each against a host's bare window thread doing the same without the plugin.
 #include <atomic>
 #include <cstdio>
 #include <string>

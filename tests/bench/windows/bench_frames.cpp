@@ -1,6 +1,5 @@
-// Frame composition on the render thread at 1, 4 and 16 windows side by side: the plugin's frame with
-// its overlay, the same frame with the overlay torn down, and the host's own blit into its own swap
-// chains of the same size. Per frame, GPU work included; trials of the three alternate.
+// Frame composition on the render thread at 1, 4 and 16 windows: the plugin's frame with its overlay,
+// without it, and the host's own blit into its own swap chains of the same size.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -14,6 +13,7 @@
 namespace bench {
 namespace {
 
+// Per frame, the GPU work waited for at the end of each trial; trials of the three alternate.
 constexpr int kTrials = 6;
 constexpr double kTrialSeconds = 0.4;
 constexpr int kWarmUpRounds = 20;

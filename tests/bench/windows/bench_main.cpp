@@ -1,6 +1,5 @@
-// The Windows benchmark program: loads Orvik_bench.dll into the engine stand-in, measures frames,
-// allocations and window creation, prints the table and writes it to bench-windows.txt beside itself.
-// Prints figures only; it never judges them. Usage: orvik_bench [frames] [allocations] [creation]
+// The Windows benchmark program: measures frames, allocations and window creation of Orvik_bench.dll,
+// prints the table and writes it to bench-windows.txt beside itself. Prints figures, never judges.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -77,6 +76,7 @@ bool Wanted(int argc, char** argv, const char* part) {
 }  // namespace
 }  // namespace bench
 
+// Usage: orvik_bench [frames] [allocations] [creation]   (default: all three)
 int main(int argc, char** argv) {
   using namespace bench;
   Bench bench;

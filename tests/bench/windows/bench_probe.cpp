@@ -1,5 +1,6 @@
 // What Orvik_bench.dll adds to the plugin: every operator new of the library and every allocation of
 // the UI library counted on one chosen thread, and a switch that tears the overlay down or builds it.
+#include <malloc.h>
 #include <windows.h>
 
 #include <atomic>

@@ -1,4 +1,5 @@
-// Printing and writing the benchmark figures.
+// Printing the benchmark figures as a table, and writing them tab-separated to the figures file.
+// Ratios are value over baseline.
 #include "bench_report.h"
 
 #include <cstdio>
