@@ -1,4 +1,5 @@
-// The engine stand-in: its interface registry, device, device events and render events.
+// The engine stand-in: its interface registry, device, device events and render events, and the
+// look-up of the plugin's windows by caption.
 #include "engine_host.h"
 
 #include <cstring>

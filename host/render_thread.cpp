@@ -1,4 +1,5 @@
-// The stand-in's render thread.
+// The stand-in's render thread: one worker that runs queued tasks in order and, between them, the
+// frame function of a running loop.
 #include "render_thread.h"
 
 namespace orvik::host {

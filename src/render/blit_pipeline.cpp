@@ -1,4 +1,5 @@
-// Building and releasing the shared blit objects on the engine's device, with the overlay on top.
+// Building and releasing the shared blit objects on the engine's device, with the overlay on top;
+// a second binding of the bound device builds nothing, another device is let go of first.
 #include "blit_pipeline.h"
 
 #include <d3dcompiler.h>

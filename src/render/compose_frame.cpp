@@ -1,4 +1,5 @@
-// Frame composition and the render event that asks for it.
+// Frame composition and the render event that asks for it: the blit into the window's chain, the
+// overlay, the present, all inside one capture and restore of the engine's state.
 #include "compose_frame.h"
 
 #include <d3d11.h>

@@ -1,4 +1,5 @@
-// Capture and restore of the engine's pipeline state around a blit.
+// Capture and restore of the engine's pipeline state around a blit, piece by piece in the same
+// order both ways.
 #include "pipeline_state_backup.h"
 
 namespace orvik {

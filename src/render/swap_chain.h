@@ -1,4 +1,5 @@
-// Keeping a window's swap chain and back-buffer view in step with its content window's client size.
+// Keeping a window's swap chain and back-buffer view in step with its content window's client size
+// and with the device binding it was made in.
 #pragma once
 
 #include "blit_pipeline.h"
