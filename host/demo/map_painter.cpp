@@ -89,8 +89,8 @@ void PaintGrid(HDC dc, const MapView& view, int w, int h) {
   for (const ImagePoint corner : {ImagePoint{0, 0}, ImagePoint{double(w), 0}, ImagePoint{0, double(h)},
                                   ImagePoint{double(w), double(h)}}) {
     const WorldPoint p = ToWorld(view, corner, w, h);
-    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    minX = (std::min)(minX, p.x), maxX = (std::max)(maxX, p.x);
+    minY = (std::min)(minY, p.y), maxY = (std::max)(maxY, p.y);
   }
   if (!(maxX - minX < 1e6 && maxY - minY < 1e6)) return;  // zoomed out beyond reason: no grid
   for (double x = std::floor(minX / kSpacing) * kSpacing; x <= maxX; x += kSpacing) {

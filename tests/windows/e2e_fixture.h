@@ -164,8 +164,8 @@ inline void PrintReceived(const std::vector<InputEvent>& received) {
 inline int Red(uint32_t c) { return (c >> 16) & 0xFF; }
 inline int Green(uint32_t c) { return (c >> 8) & 0xFF; }
 inline int Blue(uint32_t c) { return c & 0xFF; }
-inline int Brightest(uint32_t c) { return std::max(Red(c), std::max(Green(c), Blue(c))); }
-inline int Darkest(uint32_t c) { return std::min(Red(c), std::min(Green(c), Blue(c))); }
+inline int Brightest(uint32_t c) { return (std::max)(Red(c), (std::max)(Green(c), Blue(c))); }
+inline int Darkest(uint32_t c) { return (std::min)(Red(c), (std::min)(Green(c), Blue(c))); }
 
 // The bearing (clockwise from straight up) of the compass needle's red north half around `centre`
 // (client pixels); NaN when no needle shows.
@@ -207,8 +207,8 @@ struct Box {
   bool Empty() const { return right < left || bottom < top; }
   bool Contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
   void Add(int x, int y) {
-    left = std::min(left, x), right = std::max(right, x);
-    top = std::min(top, y), bottom = std::max(bottom, y);
+    left = (std::min)(left, x), right = (std::max)(right, x);
+    top = (std::min)(top, y), bottom = (std::max)(bottom, y);
   }
 };
 
