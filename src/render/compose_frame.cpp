@@ -82,7 +82,7 @@ void DrawAndPresent(const BlitPipeline& pipeline, WindowState& state, PresentSlo
 }  // namespace
 
 void ComposeFrame(WindowState* state) {
-  if (state == nullptr || state->inSizeMove.load()) return;
+  if (state == nullptr || state->inSizeMove.load() || SwapChainReleasePending(*state)) return;
   auto* texture = static_cast<ID3D11Texture2D*>(state->frameTexture.load());
   if (texture == nullptr) return;
 

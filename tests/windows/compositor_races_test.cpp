@@ -4,7 +4,9 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "compositor_fixture.h"
 
@@ -104,6 +106,37 @@ TEST_CASE("windows created and destroyed under a render thread at full speed and
   host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
   CHECK(lab::WaitUntil([&] { return host.DeviceReferences() == bound; }, 3000));
   std::printf("  device references: %lu, %lu after the load\n", host.DeviceReferences(), bound);
+}
+
+TEST_CASE("windows closed by their user while their frames run back to back close without waiting on the frames") {
+  EngineHost host;
+  CHECK(host.Start());
+  const orvik::host::PluginApi& api = host.Api();
+  ComPtr<ID3D11Texture2D> texture = SolidTexture(host, 0x3060A0);
+  OrvikRenderEventFunc renderEvent = api.getRenderEventFunc();
+  std::atomic<int32_t> current{0};
+  // Nothing between two frames of the same window: the pair is free only between them.
+  host.Render().StartLoop([&] {
+    if (const int32_t id = current.load()) renderEvent(id);
+  });
+  std::vector<DWORD> closeTimes;
+  for (int cycle = 0; cycle < 20; ++cycle) {
+    const PluginWindow window = OpenWindow(host, L"compositor back to back", 300, 200);
+    CHECK(window.Valid());
+    api.setFrameTexture(window.id, texture.Get(), 0, 0, 1, 1);
+    current.store(window.id);
+    lab::PumpMessages(30);
+    const DWORD start = GetTickCount();
+    PostMessageW(window.frame, WM_CLOSE, 0, 0);
+    CHECK(lab::WaitUntil([&] { return !IsWindow(window.frame); }, 10000));
+    closeTimes.push_back(GetTickCount() - start);
+    current.store(0);
+    api.destroyWindow(window.id);
+  }
+  host.Render().StopLoop();
+  std::sort(closeTimes.begin(), closeTimes.end());
+  std::printf("  close under back-to-back frames: median %lu ms, slowest %lu ms\n", closeTimes[closeTimes.size() / 2],
+              closeTimes.back());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "blit_pipeline.h"
 #include "check.h"
+#include "compose_frame.h"
 #include "engine_host.h"
 #include "lab_agent.h"
 #include "present_target.h"
@@ -212,6 +213,52 @@ TEST_CASE("release on the window thread: refused while a frame holds the chain, 
   // The handle is still in the record; no chain is made for it again.
   CHECK(!Ensure(*state));
   CHECK(!Chain(*state));
+  ShutdownGraphics();
+}
+
+TEST_CASE("a window thread waiting to release makes the next frames stand aside instead of taking the chain again") {
+  ComPtr<ID3D11Device> device = NewDevice();
+  InitGraphics(device.Get());
+  TestWindow window;
+  auto state = StateFor(window.child, 200, 150);
+  D3D11_TEXTURE2D_DESC desc{};
+  desc.Width = desc.Height = 4;
+  desc.MipLevels = desc.ArraySize = 1;
+  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  desc.SampleDesc.Count = 1;
+  desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+  ComPtr<ID3D11Texture2D> texture;
+  device->CreateTexture2D(&desc, nullptr, texture.Put());
+  state->frameTexture.store(texture.Get());
+  ComposeFrame(state.get());
+  CHECK(Chain(*state));
+  CHECK(!SwapChainReleasePending(*state));
+
+  std::atomic<bool> frameHolds{false}, frameMayEnd{false};
+  std::thread frame([&] {
+    Guarded<PresentSlot>::Access present = state->present.Lock();
+    frameHolds.store(true);
+    while (!frameMayEnd.load()) Sleep(1);
+  });
+  while (!frameHolds.load()) Sleep(1);
+  CHECK(!TryReleaseSwapChain(*state));
+  CHECK(SwapChainReleasePending(*state));
+  // The next frame returns at once rather than queueing for the pair behind the one holding it.
+  std::atomic<bool> nextFrameDone{false};
+  std::thread next([&] {
+    ComposeFrame(state.get());
+    nextFrameDone.store(true);
+  });
+  const bool stoodAside = lab::WaitUntil([&] { return nextFrameDone.load(); }, 5000);
+  CHECK(stoodAside);
+  frameMayEnd.store(true);
+  frame.join();
+  next.join();
+
+  CHECK(TryReleaseSwapChain(*state));
+  CHECK(!SwapChainReleasePending(*state));
+  CHECK(!Chain(*state));
+  state->frameTexture.store(nullptr);
   ShutdownGraphics();
 }
 
