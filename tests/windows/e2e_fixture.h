@@ -49,8 +49,8 @@ inline bool Pointer(const char* format, ...) {
   return lab::Pointer(line) == 0;
 }
 
-// A press long enough for the overlay, which samples the buttons once per frame, to see it.
-inline bool Press(POINT at) {
+// A click for the window manager's controls (title bar, frame, buttons), which need no frames.
+inline bool Click(POINT at) {
   return Pointer("mousemove %ld %ld sleep 0.1 mousedown 1 sleep 0.15 mouseup 1", at.x, at.y);
 }
 inline bool MoveTo(POINT at) { return Pointer("mousemove %ld %ld", at.x, at.y); }
@@ -78,8 +78,16 @@ class Session {
         },
         5000);
     lab::PumpMessages(200);
+    startTick_ = GetTickCount();
+    startFrames_ = Snap().frames;
   }
   ~Session() {
+    if (game_ != nullptr && loop_ != nullptr) {
+      // The frame rate says how hard the pointer's timing was pressed, should a case fail.
+      const double seconds = (GetTickCount() - startTick_) / 1000.0;
+      const long long frames = Snap().frames - startFrames_;
+      std::printf("  game: %lld frames in %.1f s\n", frames, seconds);
+    }
     loop_.reset();
     game_.reset();
   }
@@ -110,6 +118,35 @@ class Session {
     const long long target = Snap().frames + count;
     return WaitFor([&](const GameSnapshot& s) { return s.frames >= target; }, 3000);
   }
+  // One pointer action, then a few of the game's frames. The overlay samples the pointer once per
+  // frame, so every state of a press or a drag is seen, however slowly the frames come.
+  bool Step(const char* format, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    const bool done = lab::Pointer(line) == 0;
+    lab::PumpMessages(30);
+    Frames(3);
+    return done;
+  }
+  // A press on the overlay with `button` (1 left, 3 right), held for at least 150 ms and 3 frames.
+  bool Press(POINT at, int button = 1) {
+    return Step("mousemove %ld %ld", at.x, at.y) && Step("mousedown %d sleep 0.15", button) &&
+           Step("mouseup %d", button);
+  }
+  // A left drag through the points, a few frames at each.
+  bool Drag(const std::vector<POINT>& path) {
+    if (path.empty() || !Step("mousemove %ld %ld", path[0].x, path[0].y) || !Step("mousedown 1 sleep 0.15")) {
+      return false;
+    }
+    for (size_t i = 1; i < path.size(); ++i) {
+      if (!Step("mousemove %ld %ld", path[i].x, path[i].y)) return false;
+    }
+    return Step("mouseup 1");
+  }
+
   bool ShotOfClient(lab::Image& shot) const {
     const SIZE client = Client();
     const POINT origin = lab::ClientOrigin(frame_);
@@ -126,6 +163,8 @@ class Session {
   std::unique_ptr<GameLoop> loop_;
   HWND frame_ = nullptr;
   HWND content_ = nullptr;
+  DWORD startTick_ = 0;
+  long long startFrames_ = 0;
 };
 
 // --- what the game received --------------------------------------------------------------------------
@@ -275,7 +314,7 @@ inline bool OpenSettings(Session& session, Menu& popup) {
   if (!MoveTo(session.Screen(gear.x, gear.y)) || !SettledShot(session, before)) return false;
   // The move onto the gear reached the game before the overlay saw the pointer; what follows must not.
   session.Game().ClearReceived();
-  if (!Press(session.Screen(gear.x, gear.y)) || !SettledShot(session, popup.shot)) return false;
+  if (!session.Press(session.Screen(gear.x, gear.y)) || !SettledShot(session, popup.shot)) return false;
   popup.box = NewDarkBox(before, popup.shot, client.cy - 22);
   popup.rows = popup.box.Empty() ? decltype(popup.rows){} : TextRows(popup.shot, popup.box);
   PrintBox("settings popup", popup.box, popup.rows);

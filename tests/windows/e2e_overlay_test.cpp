@@ -42,11 +42,8 @@ TEST_CASE("dragging the compass turns the needle and hands the game SetRotation,
   // Press on the compass, drag round to the lower right and let go there.
   const int dx = 26, dy = 15;
   const POINT start = session.Screen(centre.x, centre.y - 20);
-  const POINT middle = session.Screen(centre.x + 20, centre.y - 10);
-  const POINT end = session.Screen(centre.x + dx, centre.y + dy);
-  CHECK(Pointer("mousedown 1 sleep 0.15 mousemove %ld %ld sleep 0.15 mousemove %ld %ld sleep 0.3 mouseup 1",
-                middle.x, middle.y, end.x, end.y));
-  lab::PumpMessages(300);
+  CHECK(session.Drag({start, session.Screen(centre.x + 20, centre.y - 10), session.Screen(centre.x + dx, centre.y + dy)}));
+  lab::PumpMessages(100);
   session.Frames(2);
 
   const float expected = static_cast<float>(std::atan2(float(dx), -float(dy)) * 57.295776f);
@@ -67,10 +64,10 @@ TEST_CASE("dragging the compass turns the needle and hands the game SetRotation,
   CHECK(AngleBetween(needle, expected) < 8.0);
 
   // A right-click on the compass puts north back up.
+  CHECK(session.Step("mousemove %ld %ld", start.x, start.y));
+  lab::PumpMessages(100);
   session.Game().ClearReceived();
-  CHECK(Pointer("mousemove %ld %ld sleep 0.1 mousedown 3 sleep 0.15 mouseup 3", start.x, start.y));
-  lab::PumpMessages(300);
-  session.Frames(2);
+  CHECK(session.Press(start, 3));
   snap = session.Snap();
   CHECK_EQ(CommandArguments(snap.received, OverlayCommand::ResetRotation).size(), size_t(1));
   CHECK_NEAR(snap.view.rotation, 0.0, 1e-6);
@@ -120,7 +117,7 @@ TEST_CASE("the settings popup jumps to the third station and closes, directly an
     if (!opened) continue;
     if (menu.rows.size() < 3) continue;
     const POINT third = menu.Row(2);
-    CHECK(Press(session.Screen(third.x, third.y)));
+    CHECK(session.Press(session.Screen(third.x, third.y)));
     lab::PumpMessages(300);
     session.Frames(2);
 
@@ -156,6 +153,55 @@ TEST_CASE("the settings popup jumps to the third station and closes, directly an
   }
 }
 
+TEST_CASE("the sync item hands the game ToggleSyncRotation, and the game's answer ticks it") {
+  fixture::ClearSettings();
+  Session session;
+  CHECK(session.Ready());
+  if (!session.Ready()) return;
+  // The tick sits at the right end of its row.
+  const auto tickPixels = [](const Menu& popup) {
+    int light = 0;
+    const auto& row = popup.rows[1];
+    for (int y = row.first; y <= row.second; ++y) {
+      for (int x = popup.box.right - 18; x <= popup.box.right - 4; ++x) light += Darkest(popup.shot.At(x, y)) > 160;
+    }
+    return light;
+  };
+  Menu popup;
+  CHECK(OpenSettings(session, popup));
+  CHECK_EQ(popup.rows.size(), size_t(3));
+  if (popup.rows.size() != 3) return;
+  CHECK_EQ(tickPixels(popup), 0);
+  const POINT sync = popup.Row(1);
+  CHECK(session.Press(session.Screen(sync.x, sync.y)));
+  CHECK(MoveTo(session.Screen(40, 200)));
+  lab::PumpMessages(300);
+  session.Frames(2);
+  const GameSnapshot snap = session.Snap();
+  CHECK_EQ(CommandArguments(snap.received, OverlayCommand::ToggleSyncRotation).size(), size_t(1));
+  CHECK(snap.syncRotation);
+  const Persisted persisted = PersistedOf(session);
+  CHECK_EQ(persisted.sync, 1);
+  // The game turns its map with the player's train and tells the plugin, whose needle shows it.
+  CHECK_NEAR(persisted.rotation, session.Snap().view.rotation, 1.0);
+  lab::Image shot;
+  CHECK(SettledShot(session, shot));
+  CHECK(AngleBetween(NeedleBearing(shot, session.CompassCentre()), session.Snap().view.rotation) < 8.0);
+
+  Menu again;
+  CHECK(OpenSettings(session, again));
+  CHECK_EQ(again.rows.size(), size_t(3));
+  if (again.rows.size() != 3) return;
+  std::printf("  tick: %d light pixels before, %d after\n", tickPixels(popup), tickPixels(again));
+  CHECK(tickPixels(again) > 4);
+  // A click on the map closes the popup. Left open, it would stay open in the one UI context that
+  // all windows share, and the next window's first click would only close it.
+  CHECK(session.Press(session.Screen(40, 200)));
+  lab::Image closed;
+  CHECK(SettledShot(session, closed));
+  CHECK(DarkShare(closed, again.box, session.Client().cy - 22) < 0.2);
+}
+
 TEST_CASE("the follow button hands the game ToggleFollowPlayer and turns green when the game follows") {
   fixture::ClearSettings();
   Session session;
@@ -172,7 +218,7 @@ TEST_CASE("the follow button hands the game ToggleFollowPlayer and turns green w
   CHECK_EQ(PersistedOf(session).follow, 0);
 
   session.Game().ClearReceived();
-  CHECK(Press(session.Screen(button.x, button.y)));
+  CHECK(session.Press(session.Screen(button.x, button.y)));
   lab::PumpMessages(300);
   session.Frames(2);
   GameSnapshot snap = session.Snap();
@@ -190,7 +236,7 @@ TEST_CASE("the follow button hands the game ToggleFollowPlayer and turns green w
   }
 
   // Pressed again, the game stops following and the button loses its colour.
-  CHECK(Press(session.Screen(button.x, button.y)));
+  CHECK(session.Press(session.Screen(button.x, button.y)));
   CHECK(MoveTo(session.Screen(40, 200)));
   CHECK(SettledShot(session, shot));
   snap = session.Snap();

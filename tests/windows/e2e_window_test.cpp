@@ -98,10 +98,9 @@ TEST_CASE("moved, resized, topmost and closed with the close button, the window 
     const SIZE client = session.Client();
     CHECK(MoveTo(session.Screen(client.cx / 2, client.cy / 2)));
     CHECK(Pointer("sleep 0.1 click 4"));
-    CHECK(Press(session.Screen(session.FollowButton().x, session.FollowButton().y)));
+    CHECK(session.Press(session.Screen(session.FollowButton().x, session.FollowButton().y)));
     const POINT centre = session.CompassCentre();
-    const POINT east = session.Screen(centre.x + 30, centre.y);
-    CHECK(Pointer("mousemove %ld %ld sleep 0.1 mousedown 1 sleep 0.3 mouseup 1", east.x, east.y));
+    CHECK(session.Press(session.Screen(centre.x + 30, centre.y)));
     CHECK(session.WaitFor(
         [](const GameSnapshot& s) { return s.followPlayer && s.view.zoom == 400.0f && s.view.rotation == 90.0f; }, 3000));
     rotation = session.Snap().view.rotation;
@@ -109,7 +108,7 @@ TEST_CASE("moved, resized, topmost and closed with the close button, the window 
     closedAt = OuterRect(frame);
     PrintRect("closed at", closedAt);
     // The close button is the rightmost of the title bar's buttons.
-    CHECK(Press(session.Screen(client.cx - 11, -11)));
+    CHECK(Click(session.Screen(client.cx - 11, -11)));
     CHECK(lab::WaitUntil([&] { return !session.LoopRunning(); }, 3000));
     CHECK(!session.Snap().open);
     CHECK(!IsWindow(frame));
