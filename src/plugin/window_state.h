@@ -43,6 +43,9 @@ struct WindowState {
   std::atomic<NativeWindow> frameWindow{nullptr};
   std::atomic<NativeWindow> contentWindow{nullptr};
   Guarded<PresentSlot> present;
+  // Set while the window thread waits to release the pair: frames of this window stand aside until
+  // it has, since back-to-back frames would otherwise hold the pair nearly all the time.
+  std::atomic<bool> swapChainReleasePending{false};
   Guarded<WindowThreadHandle> windowThread;
 
   std::atomic<int32_t> clientWidth{800};

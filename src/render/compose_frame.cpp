@@ -82,7 +82,7 @@ void DrawAndPresent(const BlitPipeline& pipeline, WindowState& state, PresentSlo
 }  // namespace
 
 void ComposeFrame(WindowState* state) {
-  if (state == nullptr || state->inSizeMove.load() || SwapChainReleasePending(*state)) return;
+  if (state == nullptr || state->inSizeMove.load() || state->swapChainReleasePending.load()) return;
   auto* texture = static_cast<ID3D11Texture2D*>(state->frameTexture.load());
   if (texture == nullptr) return;
 

@@ -4,27 +4,10 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <vector>
-
 #include "render_seam.h"
 
 namespace orvik {
 namespace {
-
-// The records whose window thread found the pair held by a frame and will try again. Its lock is
-// taken alone or innermost.
-Guarded<std::vector<const WindowState*>>& ReleaseWaiters() {
-  static Guarded<std::vector<const WindowState*>>* waiters = new Guarded<std::vector<const WindowState*>>();
-  return *waiters;
-}
-
-void MarkReleaseWaiting(const WindowState& state, bool waiting) {
-  auto waiters = ReleaseWaiters().Lock();
-  auto found = std::find(waiters->begin(), waiters->end(), &state);
-  if (waiting && found == waiters->end()) waiters->push_back(&state);
-  if (!waiting && found != waiters->end()) waiters->erase(found);
-}
 
 // The old chain may still be bound and referenced by the context: unbind and flush before it goes.
 void ReleaseForRebuild(const BlitPipeline& pipeline, PresentTarget& target) {
@@ -98,16 +81,11 @@ bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSl
   return static_cast<bool>(target.backBufferView);
 }
 
-bool SwapChainReleasePending(const WindowState& state) {
-  auto waiters = ReleaseWaiters().Lock();
-  return std::find(waiters->begin(), waiters->end(), &state) != waiters->end();
-}
-
 bool TryReleaseSwapChain(WindowState& state) {
   std::optional<Guarded<PresentSlot>::Access> present = state.present.TryLock();
   if (!present) {
     // A frame is using the pair; the window thread comes back, and the next frames stand aside.
-    MarkReleaseWaiting(state, true);
+    state.swapChainReleasePending.store(true);
     return false;
   }
   (*present)->contentWindowDestroyed = true;
@@ -115,7 +93,7 @@ bool TryReleaseSwapChain(WindowState& state) {
     (*present)->target->backBufferView.Reset();
     (*present)->target->swapChain.Reset();
   }
-  MarkReleaseWaiting(state, false);
+  state.swapChainReleasePending.store(false);
   return true;
 }
 

@@ -13,9 +13,4 @@ namespace orvik {
 // Runs on the render thread with the graphics lock and the window's `present` lock held.
 bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot);
 
-// True while the window's thread is waiting to release the window's pair. Frames for it stand aside
-// meanwhile: back-to-back frames would otherwise hold the pair nearly all the time, and the window
-// thread, which may only try the lock, could wait for seconds.
-bool SwapChainReleasePending(const WindowState& state);
-
 }  // namespace orvik

@@ -232,7 +232,7 @@ TEST_CASE("a window thread waiting to release makes the next frames stand aside 
   state->frameTexture.store(texture.Get());
   ComposeFrame(state.get());
   CHECK(Chain(*state));
-  CHECK(!SwapChainReleasePending(*state));
+  CHECK(!state->swapChainReleasePending.load());
 
   std::atomic<bool> frameHolds{false}, frameMayEnd{false};
   std::thread frame([&] {
@@ -242,7 +242,7 @@ TEST_CASE("a window thread waiting to release makes the next frames stand aside 
   });
   while (!frameHolds.load()) Sleep(1);
   CHECK(!TryReleaseSwapChain(*state));
-  CHECK(SwapChainReleasePending(*state));
+  CHECK(state->swapChainReleasePending.load());
   // The next frame returns at once rather than queueing for the pair behind the one holding it.
   std::atomic<bool> nextFrameDone{false};
   std::thread next([&] {
@@ -256,7 +256,7 @@ TEST_CASE("a window thread waiting to release makes the next frames stand aside 
   next.join();
 
   CHECK(TryReleaseSwapChain(*state));
-  CHECK(!SwapChainReleasePending(*state));
+  CHECK(!state->swapChainReleasePending.load());
   CHECK(!Chain(*state));
   state->frameTexture.store(nullptr);
   ShutdownGraphics();
