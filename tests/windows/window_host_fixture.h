@@ -151,9 +151,14 @@ inline int ThreadCount() {
   CloseHandle(snapshot);
   return count;
 }
-inline DWORD HandleCount() {
-  DWORD count = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &count);
+// Open kernel handles of this process, found by probing every handle value: GetProcessHandleCount
+// answers 0 under Wine, the probe counts the same thing everywhere.
+inline int HandleCount() {
+  int count = 0;
+  for (uintptr_t value = 4; value < (1u << 16); value += 4) {
+    DWORD flags = 0;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+  }
   return count;
 }
 

@@ -1,0 +1,256 @@
+// Robustness of the window host: many create/destroy cycles under mouse traffic and frames from other
+// threads leave no thread, window or handle behind; a window thread that reports after the creator
+// gave up, or that outlives the destroy call's wait, ends cleanly on its own.
+#include <d3d11.h>
+#include <windows.h>
+
+#include <atomic>
+#include <thread>
+
+#include "check.h"
+#include "window_host_fixture.h"
+
+using namespace fixture;
+
+namespace {
+
+template <typename T>
+struct Ref {
+  T* p = nullptr;
+  ~Ref() { if (p) p->Release(); }
+  T** operator&() { return &p; }
+};
+
+// A texture on a device of the test's own, so that frames really build and present swap chains.
+struct FrameSource {
+  Ref<ID3D11Device> device;
+  Ref<ID3D11DeviceContext> context;
+  Ref<ID3D11Texture2D> texture;
+  bool Create() {
+    if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                                 &device, nullptr, &context))) {
+      return false;
+    }
+    D3D11_TEXTURE2D_DESC desc{};
+    desc.Width = desc.Height = 8;
+    desc.MipLevels = desc.ArraySize = 1;
+    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.SampleDesc.Count = 1;
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    return SUCCEEDED(device.p->CreateTexture2D(&desc, nullptr, &texture));
+  }
+};
+
+// The windows of the current cycle, published by the game thread for the other threads. The other
+// threads never search for windows themselves: searching the window list while other threads create
+// and destroy windows at this rate can wedge the lab's Wine server.
+struct CurrentWindow {
+  std::atomic<int32_t> id{0};
+  std::atomic<HWND> frame{nullptr};
+  std::atomic<HWND> content{nullptr};
+};
+
+// Posts mouse and topmost messages to the current windows until stopped; a window destroyed meanwhile
+// makes the post fail, as it would for the game's own late input.
+void PostMouseTraffic(const std::atomic<bool>& stop, const CurrentWindow& current, std::atomic<int>& posted) {
+  const UINT messages[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP,
+                           WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL};
+  unsigned n = 0;
+  while (!stop.load()) {
+    for (HWND target : {current.frame.load(), current.content.load()}) {
+      if (target == nullptr) continue;
+      const UINT message = messages[n++ % 7];
+      const WPARAM wParam = message == WM_MOUSEWHEEL ? MAKEWPARAM(0, 120) : 0;
+      if (PostMessageW(target, message, wParam, MAKELPARAM(n % 300, n % 200))) posted.fetch_add(1);
+    }
+    if (n % 64 == 0) {
+      if (HWND frame = current.frame.load()) PostMessageW(frame, kSetTopmostMessage, n % 128 == 0, 0);
+    }
+    Sleep(1);  // paced: a flood would only measure how fast message queues grow
+  }
+}
+
+// The engine's render thread: frames of the current window, one after the other.
+void RenderFrames(const std::atomic<bool>& stop, const CurrentWindow& current, std::atomic<int>& frames) {
+  OrvikRenderEventFunc render = Orvik().getRenderEventFunc();
+  while (!stop.load()) {
+    if (const int32_t id = current.id.load()) {
+      render(id);
+      frames.fetch_add(1);
+    }
+    Sleep(1);
+  }
+}
+
+enum class Ending { DestroyAtOnce, DestroyWithContent, UserCloseThenDestroy };
+
+// One window from creation to destruction; false when the creation failed.
+bool Cycle(const wchar_t* title, Ending ending, ID3D11Texture2D* texture, CurrentWindow& current) {
+  const int32_t id = Orvik().createWindow(reinterpret_cast<const char16_t*>(title), 320, 240);
+  if (id == 0) return false;
+  Orvik().setFrameTexture(id, texture, 0, 0, 1, 1);
+  HWND frame = FloatWindowTitled(title);
+  current.frame.store(frame);
+  current.id.store(id);
+  if (ending != Ending::DestroyAtOnce && frame != nullptr) {
+    lab::WaitUntil([&] { return ContentOf(frame) != nullptr; }, 2000);
+    current.content.store(ContentOf(frame));
+    Sleep(5);  // a few frames and posts reach the complete window
+  }
+  if (ending == Ending::UserCloseThenDestroy && frame != nullptr) {
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    Sleep(2);
+  }
+  orvik::InputEvent events[64];
+  Orvik().pollInputEvents(id, events, 64);
+  current.id.store(0);
+  Orvik().destroyWindow(id);
+  current.frame.store(nullptr);
+  current.content.store(nullptr);
+  return true;
+}
+
+TEST_CASE("200 create/destroy cycles under mouse traffic and frames leave nothing behind") {
+  CHECK(Orvik().Complete());
+  ClearSettings();
+  FrameSource source;
+  CHECK(source.Create());
+  CurrentWindow current;
+  std::atomic<bool> stop{false};
+  std::atomic<int> posted{0}, frames{0};
+
+  // One cycle of each kind first: the system and the graphics stack set up what they keep for the
+  // whole process (the compositor's shared objects, the graphics driver's threads) on first use.
+  {
+    std::thread renderer(RenderFrames, std::cref(stop), std::cref(current), std::ref(frames));
+    CHECK(Cycle(L"Orvik warm-up", Ending::DestroyWithContent, source.texture.p, current));
+    CHECK(Cycle(L"Orvik warm-up", Ending::UserCloseThenDestroy, source.texture.p, current));
+    stop.store(true);
+    renderer.join();
+  }
+  CHECK(lab::WaitUntil([] { return FloatWindows().empty(); }, 3000));
+  lab::PumpMessages(100);
+  const int threadsBefore = ThreadCount();
+  const int handlesBefore = HandleCount();
+
+  stop.store(false);
+  int created = 0;
+  const DWORD start = GetTickCount();
+  {
+    std::thread poster(PostMouseTraffic, std::cref(stop), std::cref(current), std::ref(posted));
+    std::thread renderer(RenderFrames, std::cref(stop), std::cref(current), std::ref(frames));
+    const Ending endings[] = {Ending::DestroyWithContent, Ending::DestroyAtOnce, Ending::UserCloseThenDestroy,
+                              Ending::DestroyAtOnce};
+    for (int i = 0; i < 200; ++i) {
+      if (Cycle(L"Orvik cycle", endings[i % 4], source.texture.p, current)) ++created;
+    }
+    stop.store(true);
+    poster.join();
+    renderer.join();
+  }
+  std::printf("  %d windows in %lu ms, %d messages posted, %d frames\n", created,
+              static_cast<unsigned long>(GetTickCount() - start), posted.load(), frames.load());
+  CHECK_EQ(created, 200);
+  CHECK(posted.load() > 0);
+  CHECK(frames.load() > 0);
+  CHECK(lab::WaitUntil([] { return FloatWindows().empty(); }, 5000));
+  // Each destroy waited for its thread; a thread still ending gets a moment more.
+  CHECK(lab::WaitUntil([&] { return ThreadCount() <= threadsBefore; }, 5000));
+  lab::PumpMessages(100);
+  const int threadsAfter = ThreadCount();
+  const int handlesAfter = HandleCount();
+  std::printf("  threads %d -> %d, handles %d -> %d\n", threadsBefore, threadsAfter, handlesBefore, handlesAfter);
+  CHECK(threadsAfter <= threadsBefore);
+  // A handle leaked per window would show as 200 or more. The few allowed are handles that the
+  // system opens for the process on its own schedule (its worker threads' events and the like).
+  CHECK(handlesAfter <= handlesBefore + 8);
+  ClearSettings();
+}
+
+// --- window threads that outlive the creator's or the destroyer's wait --------------------------------
+// A computer-based-training hook sees a float window's creation and destruction on the window thread
+// itself, so it can hold that thread up at exactly those points.
+
+std::atomic<DWORD> holdCreationMs{0};
+std::atomic<DWORD> holdDestructionMs{0};
+
+bool IsFloatWindow(HWND window) {
+  wchar_t name[64] = {};
+  return GetClassNameW(window, name, 64) > 0 && std::wstring(name) == kFloatClass;
+}
+
+LRESULT CALLBACK HoldUp(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) {
+    const auto* create = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
+    const wchar_t* cls = create->lpcs->lpszClass;
+    if (!IS_INTRESOURCE(cls) && std::wstring(cls) == kFloatClass) Sleep(holdCreationMs.load());
+  } else if (code == HCBT_DESTROYWND && IsFloatWindow(reinterpret_cast<HWND>(wParam))) {
+    Sleep(holdDestructionMs.load());
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+struct HoldUpHook {
+  HHOOK hook = SetWindowsHookExW(WH_CBT, HoldUp, GetModuleHandleW(nullptr), 0);
+  ~HoldUpHook() {
+    if (hook) UnhookWindowsHookEx(hook);
+    holdCreationMs = 0;
+    holdDestructionMs = 0;
+  }
+};
+
+TEST_CASE("a window that reports after the creator gave up closes unsaved and leaves nothing behind") {
+  ClearSettings();
+  const int threadsBefore = ThreadCount();
+  HoldUpHook hook;
+  CHECK(hook.hook != nullptr);
+  if (hook.hook == nullptr) return;
+  holdCreationMs = 5600;  // longer than the creator's 5000 ms, shorter than 5000 + its 2000 ms
+  const DWORD start = GetTickCount();
+  const int32_t failed = Orvik().createWindow(u"Orvik late", 320, 240);
+  const DWORD took = GetTickCount() - start;
+  CHECK_EQ(failed, 0);
+  CHECK(took >= 5000 && took < 7500);
+  // The late thread found nobody waiting: its window went without a close, so nothing was saved.
+  CHECK(lab::WaitUntil([] { return FloatWindows().empty(); }, 3000));
+  CHECK(lab::WaitUntil([&] { return ThreadCount() <= threadsBefore; }, 3000));
+  CHECK(!SettingsFileExists());
+  holdCreationMs = 0;
+  // The failed id stays retired; the next window opens normally.
+  const int32_t next = Orvik().createWindow(u"Orvik after late", 320, 240);
+  CHECK(next > 0);
+  Orvik().destroyWindow(next);
+  CHECK(FloatWindows().empty());
+  ClearSettings();
+}
+
+TEST_CASE("a window thread slower than the destroy call's wait still saves, closes and ends") {
+  ClearSettings();
+  const int threadsBefore = ThreadCount();
+  HoldUpHook hook;
+  CHECK(hook.hook != nullptr);
+  if (hook.hook == nullptr) return;
+  int32_t id = 0;
+  HWND frame = OpenWindow(L"Orvik slow close", 400, 300, &id);
+  CHECK(frame != nullptr);
+  Orvik().setMapZoom(id, 321.0f);
+  holdDestructionMs = 3000;  // longer than the destroy call's 2000 ms
+  const DWORD start = GetTickCount();
+  Orvik().destroyWindow(id);
+  const DWORD took = GetTickCount() - start;
+  CHECK(took >= 1900 && took < 2900);
+  // The record is gone from the game's side, but its window thread still uses it to finish the close.
+  CHECK(SettingsLine("mapZoom") == "mapZoom=321.0");
+  CHECK(IsWindow(frame));
+  CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 4000));
+  CHECK(lab::WaitUntil([&] { return ThreadCount() <= threadsBefore; }, 3000));
+  float zoom = 0;
+  Orvik().getPersistedState(id, nullptr, nullptr, nullptr, &zoom);
+  CHECK_EQ(zoom, 500.0f);
+  ClearSettings();
+}
+
+}  // namespace
+
+CHECK_MAIN()
