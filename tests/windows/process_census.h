@@ -28,13 +28,37 @@ struct SystemHandleList {
   SystemHandleEntry entries[1];
 };
 
-// The handles of this process by object type number. GetProcessHandleCount answers 0 under Wine, so
-// the count comes from the system's handle list, which Wine does keep (and Windows has as well).
-inline std::map<int, int> HandlesByType() {
+// The name of a handle's object type ("Event", "Thread", ...), or its number when none comes back.
+inline std::string ObjectTypeName(HANDLE handle, int typeNumber) {
+  using Query = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+  constexpr ULONG kObjectTypeInformation = 2;
+  struct CountedString {
+    USHORT length;
+    USHORT maximumLength;
+    wchar_t* buffer;
+  };
+  static const auto query = reinterpret_cast<Query>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+  alignas(8) unsigned char info[1024] = {};
+  if (query != nullptr && query(handle, kObjectTypeInformation, info, sizeof info, nullptr) == 0) {
+    const auto* name = reinterpret_cast<const CountedString*>(info);
+    std::string narrow;
+    for (USHORT i = 0; name->buffer != nullptr && i < name->length / 2; ++i) {
+      narrow.push_back(name->buffer[i] < 128 ? static_cast<char>(name->buffer[i]) : '?');
+    }
+    if (!narrow.empty()) return narrow;
+  }
+  return "type " + std::to_string(typeNumber);
+}
+
+// The handles of this process by object type. GetProcessHandleCount answers 0 under Wine, so the
+// count comes from the system's handle list, which Wine does keep (and Windows has as well).
+inline std::map<std::string, int> HandlesByType() {
   using Query = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
   constexpr ULONG kSystemHandleInformation = 16;
   constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004L);
-  std::map<int, int> byType;
+  std::map<std::string, int> byType;
+  static std::map<int, std::string> names;
   static const auto query = reinterpret_cast<Query>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
   if (query == nullptr) return byType;
@@ -52,7 +76,14 @@ inline std::map<int, int> HandlesByType() {
   const auto* list = reinterpret_cast<const SystemHandleList*>(buffer.data());
   const ULONG self = GetCurrentProcessId();
   for (ULONG i = 0; i < list->count; ++i) {
-    if (list->entries[i].ownerProcessId == self) ++byType[list->entries[i].objectType];
+    const SystemHandleEntry& entry = list->entries[i];
+    if (entry.ownerProcessId != self) continue;
+    auto name = names.find(entry.objectType);
+    if (name == names.end()) {
+      const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(entry.handleValue));
+      name = names.emplace(entry.objectType, ObjectTypeName(handle, entry.objectType)).first;
+    }
+    ++byType[name->second];
   }
   return byType;
 }

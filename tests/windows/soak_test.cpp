@@ -1,5 +1,5 @@
-// Soak: 2,000 window create/destroy cycles under full-speed frames and injected mouse input leave
-// the handles, threads and device references as they were, and no window's events reach another.
+// Soak: 2,000 window create/destroy cycles under full-speed frames, injected mouse input and device
+// resets leave handles, threads and device references as they were; no window's events reach another.
 #include <windows.h>
 
 #include <algorithm>
@@ -33,6 +33,9 @@ constexpr int kWarmUpCycles = 20;
 constexpr int kRollingWindows = 3;  // windows open at once; each cycle opens one and retires the oldest
 constexpr int kSlots = kRollingWindows + 1;
 constexpr int kCheckpointEvery = 250;
+// Now and then the engine loses and regains its device, as on a display change, from the game's thread
+// while frames run: the plugin rebuilds its shared objects, overlay and every window's swap chain.
+constexpr int kDeviceResetEvery = 100;
 
 // --- what a window's input says about the window it was made for -----------------------------------
 
@@ -305,7 +308,7 @@ class Soak {
 
 struct Snapshot {
   int handles = 0;
-  std::map<int, int> handlesByType;
+  std::map<std::string, int> handlesByType;
   int threads = 0;
   std::map<std::string, int> threadsByModule;
   ULONG deviceReferences = 0;
@@ -354,7 +357,7 @@ void ForgetSavedPlacement() {
   DeleteFileW((folder + L"\\config.ini").c_str());
 }
 
-TEST_CASE("2,000 create/destroy cycles under frames and mouse input leave nothing behind") {
+TEST_CASE("2,000 create/destroy cycles under frames, mouse input and device resets leave nothing behind") {
   ForgetSavedPlacement();
   const Snapshot atStart{census::HandleCount(), census::HandlesByType(), census::ThreadCount(), {}, 0, 0};
   EngineHost host;
@@ -384,7 +387,16 @@ TEST_CASE("2,000 create/destroy cycles under frames and mouse input leave nothin
   std::thread injector(InjectMouse, std::ref(shared));
 
   Soak soak(host, texture.Get(), shared);
-  for (int cycle = 0; cycle < kWarmUpCycles; ++cycle) soak.Cycle(cycle);
+  for (int cycle = 0; cycle < kWarmUpCycles; ++cycle) {
+    soak.Cycle(cycle);
+    // The first reset is the first time another thread waits for the graphics lock while a frame
+    // holds it; the lock then makes its wait event, which lives as long as the lock (the process):
+    // one Event handle once, kept out of the comparison.
+    if (cycle == kWarmUpCycles / 2) {
+      host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
+      host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
+    }
+  }
   soak.RetireAll();
   WaitUntilQuiet();
   const Snapshot before = Take(host, frame);
@@ -395,6 +407,10 @@ TEST_CASE("2,000 create/destroy cycles under frames and mouse input leave nothin
     soak.Cycle(cycle);
     maxThreads = std::max(maxThreads, census::ThreadCount());
     const int done = cycle - kWarmUpCycles + 1;
+    if (done % kDeviceResetEvery == 0) {
+      host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
+      host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
+    }
     if (done % kCheckpointEvery == 0) {
       const double seconds = SecondsSince(start);
       std::printf("  %4d cycles, %6.1f s (%.1f ms a cycle): handles %d, threads %d, device references %lu\n", done,
@@ -412,6 +428,7 @@ TEST_CASE("2,000 create/destroy cycles under frames and mouse input leave nothin
   injector.join();
 
   const Tally& tally = soak.tally();
+  std::printf("  %d device resets on the way\n", kCycles / kDeviceResetEvery);
   std::printf("  %d cycles in %.1f s, %.1f ms a cycle; %llu render rounds, %llu messages posted, %llu events "
               "verified, at most %d threads\n",
               kCycles, seconds, 1000.0 * seconds / kCycles, static_cast<unsigned long long>(shared.rounds.load()),
@@ -424,7 +441,7 @@ TEST_CASE("2,000 create/destroy cycles under frames and mouse input leave nothin
               before.deviceReferences);
   std::printf("  after:    handles %d, threads %d, device references %lu\n", after.handles, after.threads,
               after.deviceReferences);
-  std::printf("%s%s", census::Difference("handle type", before.handlesByType, after.handlesByType).c_str(),
+  std::printf("%s%s", census::Difference("handles of type", before.handlesByType, after.handlesByType).c_str(),
               census::Difference("threads from", before.threadsByModule, after.threadsByModule).c_str());
   std::printf("  %llu moves made by the system itself\n", static_cast<unsigned long long>(tally.systemMoves));
 
