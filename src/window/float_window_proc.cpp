@@ -48,6 +48,10 @@ struct ClientSize {
   LONG width = 0;
   LONG height = 0;
   bool Empty() const { return width <= 0 || height <= 0; }
+  // The position as a fraction of the client area; not clamped, so a captured mouse outside the
+  // window gives values below 0 or above 1.
+  float NormalX(float x) const { return x / static_cast<float>(width); }
+  float NormalY(float y) const { return y / static_cast<float>(height); }
 };
 
 ClientSize ClientSizeOf(HWND window) {
@@ -110,7 +114,7 @@ void OnMouseMove(HWND window, WindowState& state, LPARAM lParam) {
   state.mouseY.store(y);
   const ClientSize client = ClientSizeOf(window);
   if (client.Empty()) return;
-  PushEvent(state, MakeEvent(InputEventKind::MouseMove, x / client.width, y / client.height, 0.0f));
+  PushEvent(state, MakeEvent(InputEventKind::MouseMove, client.NormalX(x), client.NormalY(y), 0.0f));
 }
 
 void OnButton(HWND window, WindowState& state, UINT message, LPARAM lParam) {
@@ -126,7 +130,7 @@ void OnButton(HWND window, WindowState& state, UINT message, LPARAM lParam) {
   if (client.Empty()) return;
   const float x = static_cast<float>(GET_X_LPARAM(lParam));
   const float y = static_cast<float>(GET_Y_LPARAM(lParam));
-  const InputEvent event = MakeEvent(kind, x / client.width, y / client.height, 0.0f);
+  const InputEvent event = MakeEvent(kind, client.NormalX(x), client.NormalY(y), 0.0f);
   if (press) {
     SetCapture(window);
   } else {
@@ -143,8 +147,8 @@ void OnWheel(HWND window, WindowState& state, WPARAM wParam, LPARAM lParam) {
   ScreenToClient(window, &position);
   const ClientSize client = ClientSizeOf(window);
   if (!client.Empty()) {
-    event.x = static_cast<float>(position.x) / client.width;
-    event.y = static_cast<float>(position.y) / client.height;
+    event.x = client.NormalX(static_cast<float>(position.x));
+    event.y = client.NormalY(static_cast<float>(position.y));
   }
   PushEvent(state, event);  // also with an empty client area
 }
