@@ -2,32 +2,19 @@
 // closing them and the engine sending device events from a third thread: no crash, no leaked handle,
 // thread or device reference.
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <thread>
 #include <vector>
 
 #include "compositor_fixture.h"
+#include "process_census.h"
 
 namespace {
 
 using namespace fixture;
 
 constexpr int kCycles = 200;
-
-int ThreadsOfThisProcess() {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  int count = 0;
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
-  }
-  CloseHandle(snapshot);
-  return count;
-}
 
 TEST_CASE("windows created and destroyed under a render thread at full speed and device events from another thread") {
   EngineHost host;
@@ -85,9 +72,9 @@ TEST_CASE("windows created and destroyed under a render thread at full speed and
     }
     api.destroyWindow(id);
     // The first cycles warm the process up (classes, driver threads); count from there on.
-    if (cycle == 9) threadsAtStart = ThreadsOfThisProcess();
+    if (cycle == 9) threadsAtStart = census::ThreadCount();
   }
-  const int threadsAtEnd = ThreadsOfThisProcess();
+  const int threadsAtEnd = census::ThreadCount();
   stop.store(true);
   engineThread.join();
   host.Render().StopLoop();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "lab_agent.h"
+#include "process_census.h"
 #include "orvik_api.h"
 
 namespace fixture {
@@ -139,28 +139,9 @@ inline std::vector<HWND> FloatWindows() {
 inline HWND FloatWindowTitled(const wchar_t* title) { return FindWindowW(kFloatClass, title); }
 inline HWND ContentOf(HWND frame) { return FindWindowExW(frame, nullptr, kContentClass, nullptr); }
 
-inline int ThreadCount() {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  int count = 0;
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
-  }
-  CloseHandle(snapshot);
-  return count;
-}
-// Open kernel handles of this process, found by probing every handle value: GetProcessHandleCount
-// answers 0 under Wine, the probe counts the same thing everywhere.
-inline int HandleCount() {
-  int count = 0;
-  for (uintptr_t value = 4; value < (1u << 16); value += 4) {
-    DWORD flags = 0;
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
-  }
-  return count;
-}
+// Threads and open handles of this process, counted as the reliability tests count them.
+using census::HandleCount;
+using census::ThreadCount;
 
 struct Size {
   int32_t width = -1;
