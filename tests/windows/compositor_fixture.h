@@ -19,6 +19,16 @@ namespace fixture {
 
 using orvik::host::EngineHost;
 
+// The program's one engine, started at first use and kept (never destroyed) for every case.
+inline EngineHost& Host() {
+  static EngineHost* host = [] {
+    auto* h = new EngineHost();
+    if (!h->Start()) std::printf("  the engine stand-in did not start\n");
+    return h;
+  }();
+  return *host;
+}
+
 // --- windows -----------------------------------------------------------------------------------------
 
 // Each window saves its placement on close and the next one would load it: start every window from

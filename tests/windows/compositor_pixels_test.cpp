@@ -8,15 +8,6 @@ namespace {
 
 using namespace fixture;
 
-EngineHost& Host() {
-  static EngineHost* host = [] {
-    auto* h = new EngineHost();
-    if (!h->Start()) std::printf("  the engine stand-in did not start\n");
-    return h;
-  }();
-  return *host;
-}
-
 const PluginWindow& Window() {
   static PluginWindow window = OpenWindow(Host(), L"compositor pixels");
   return window;

@@ -11,15 +11,6 @@ namespace {
 
 using namespace fixture;
 
-EngineHost& Host() {
-  static EngineHost* host = [] {
-    auto* h = new EngineHost();
-    if (!h->Start()) std::printf("  the engine stand-in did not start\n");
-    return h;
-  }();
-  return *host;
-}
-
 ComPtr<ID3DBlob> Compile(const char* text, const char* target) {
   ComPtr<ID3DBlob> code, errors;
   D3DCompile(text, std::strlen(text), nullptr, nullptr, nullptr, "main", target, 0, 0, code.Put(), errors.Put());

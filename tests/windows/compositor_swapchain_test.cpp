@@ -7,15 +7,6 @@ namespace {
 
 using namespace fixture;
 
-EngineHost& Host() {
-  static EngineHost* host = [] {
-    auto* h = new EngineHost();
-    if (!h->Start()) std::printf("  the engine stand-in did not start\n");
-    return h;
-  }();
-  return *host;
-}
-
 // A texture exactly the client's size whose every texel differs from its neighbours: shown through a
 // chain of that size it reaches the screen unchanged; any scaling of a chain of another size breaks it.
 uint32_t PixelColour(int x, int y) { return (uint32_t(x % 3) * 0x7F << 16) | (uint32_t(y % 3) * 0x7F << 8) | 0x40; }

@@ -14,15 +14,6 @@ using namespace fixture;
 constexpr uint32_t kMap = 0x3C6E46;        // a plain map colour, unlike every overlay colour
 constexpr uint32_t kToolbarBg = 0x1F1F1F;  // the window colour, 0.12 grey
 
-EngineHost& Host() {
-  static EngineHost* host = [] {
-    auto* h = new EngineHost();
-    if (!h->Start()) std::printf("  the engine stand-in did not start\n");
-    return h;
-  }();
-  return *host;
-}
-
 const PluginWindow& Window() {
   static PluginWindow window = [] {
     PluginWindow w = OpenWindow(Host(), L"overlay on screen", 480, 360);

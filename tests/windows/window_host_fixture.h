@@ -159,6 +159,13 @@ inline Size ClientSize(HWND window) {
   return {client.right, client.bottom};
 }
 
+// A window a test program keeps open for its cases: its id and both of its windows.
+struct OpenedWindow {
+  int32_t id = 0;
+  HWND frame = nullptr;
+  HWND content = nullptr;
+};
+
 // Creates a window and waits until its thread has made the content window and shown it; the float
 // window, or null.
 inline HWND OpenWindow(const wchar_t* title, int32_t width, int32_t height, int32_t* id) {

@@ -16,12 +16,6 @@ namespace {
 constexpr int kClientWidth = 800;
 constexpr int kClientHeight = 600;
 
-struct OpenedWindow {
-  int32_t id = 0;
-  HWND frame = nullptr;
-  HWND content = nullptr;
-};
-
 // One window with an 800 x 600 client area, kept open for the whole program.
 OpenedWindow& Window() {
   static OpenedWindow window = [] {

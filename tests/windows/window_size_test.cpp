@@ -11,12 +11,6 @@ using namespace fixture;
 
 namespace {
 
-struct OpenedWindow {
-  int32_t id = 0;
-  HWND frame = nullptr;
-  HWND content = nullptr;
-};
-
 OpenedWindow& Window() {
   static OpenedWindow window = [] {
     ClearSettings();
