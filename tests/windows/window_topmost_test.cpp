@@ -80,8 +80,12 @@ TEST_CASE("always-on-top stays in step across style, check mark and the saved fi
     CHECK_EQ(Checked(frame), c.fromFile);
     for (const Step& step : c.steps) {
       Apply(frame, step.action);
-      CHECK(lab::WaitUntil([&] { return Topmost(frame) == step.topmostAfter; }, 2000));
-      if (step.action != Action::ExternalTopmost) CHECK_EQ(Checked(frame), step.topmostAfter);
+      // A posted switch runs on the window thread, which sets the style a moment before the tick.
+      const bool menuFollows = step.action != Action::ExternalTopmost;
+      CHECK(lab::WaitUntil([&] {
+        return Topmost(frame) == step.topmostAfter && (!menuFollows || Checked(frame) == step.topmostAfter);
+      }, 2000));
+      if (menuFollows) CHECK_EQ(Checked(frame), step.topmostAfter);
     }
     CHECK_EQ(Topmost(frame), c.topmostAtEnd);
     CHECK_EQ(Checked(frame), c.topmostAtEnd);
