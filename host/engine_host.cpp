@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "window_classes.h"
+
 namespace orvik::host {
 namespace {
 
@@ -35,7 +37,10 @@ struct EngineInterfaces {
   static void UNITY_INTERFACE_API RegisterInterface(UnityInterfaceGUID, IUnityInterface*) {}
   static void UNITY_INTERFACE_API RegisterInterfaceSplit(uint64_t, uint64_t, IUnityInterface*) {}
 
-  static int32_t UNITY_INTERFACE_API GetRenderer() { return 2; }  // the engine's id for Direct3D 11
+  static int32_t UNITY_INTERFACE_API GetRenderer() {
+    EngineHost* host = activeHost.load();
+    return host != nullptr ? host->options_.renderer : kUnityGfxRendererNull;
+  }
   static void UNITY_INTERFACE_API RegisterDeviceEventCallback(IUnityGraphicsDeviceEventCallback callback) {
     if (EngineHost* host = activeHost.load()) host->deviceEventCallback_.store(callback);
   }
@@ -51,10 +56,10 @@ struct EngineInterfaces {
 };
 
 bool PluginApi::Complete() const {
-  return createWindow && destroyWindow && getWindowSize && getPersistedState && getRenderEventFunc &&
-         pollInputEvents && setFrameTexture && setStatusText && setLocoList && setLocationList &&
-         setFollowPlayer && setMapSyncPlayer && setCartwellInstalled && setMapRotation && setMapZoom && pluginLoad &&
-         pluginUnload;
+  return createWindow && destroyWindow && getWindowSize && isWindowOpen && getPersistedState &&
+         getRenderEventFunc && pollInputEvents && setFrameTexture && setStatusText && setLocoList &&
+         setLocationList && setFollowPlayer && setMapSyncPlayer && setCartwellInstalled && setMapRotation &&
+         setMapZoom && pluginLoad && pluginUnload;
 }
 
 EngineHost::EngineHost(EngineOptions options) : options_(options) {
@@ -95,6 +100,7 @@ bool EngineHost::LoadPlugin(const wchar_t* path) {
   Resolve(module_, "ORVIK_CreateWindow", api_.createWindow);
   Resolve(module_, "ORVIK_DestroyWindow", api_.destroyWindow);
   Resolve(module_, "ORVIK_GetWindowSize", api_.getWindowSize);
+  Resolve(module_, "ORVIK_IsWindowOpen", api_.isWindowOpen);
   Resolve(module_, "ORVIK_GetPersistedState", api_.getPersistedState);
   Resolve(module_, "ORVIK_GetRenderEventFunc", api_.getRenderEventFunc);
   Resolve(module_, "ORVIK_PollInputEvents", api_.pollInputEvents);
@@ -164,6 +170,26 @@ void EngineHost::RenderEvents(int32_t id, int count) {
 
 ComPtr<ID3D11Texture2D> EngineHost::CreateTexture(DXGI_FORMAT format, UINT width, UINT height, const void* texels,
                                                   UINT rowPitch) const {
+  return CreateShaderTexture(device_.Get(), format, width, height, texels, rowPitch);
+}
+
+ULONG EngineHost::DeviceReferences() const { return device_ ? ReferenceCount(device_.Get()) : 0; }
+
+ULONG ReferenceCount(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+HWND FindFloatWindow(const std::wstring& caption) {
+  return FindWindowExW(nullptr, nullptr, kFloatWindowClassName, caption.c_str());
+}
+
+HWND ContentWindowOf(HWND floatWindow) {
+  return floatWindow != nullptr ? FindWindowExW(floatWindow, nullptr, kContentWindowClassName, nullptr) : nullptr;
+}
+
+ComPtr<ID3D11Texture2D> CreateShaderTexture(ID3D11Device* device, DXGI_FORMAT format, UINT width, UINT height,
+                                            const void* texels, UINT rowPitch) {
   D3D11_TEXTURE2D_DESC desc{};
   desc.Width = width;
   desc.Height = height;
@@ -175,23 +201,8 @@ ComPtr<ID3D11Texture2D> EngineHost::CreateTexture(DXGI_FORMAT format, UINT width
   desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
   D3D11_SUBRESOURCE_DATA initial{texels, rowPitch, 0};
   ComPtr<ID3D11Texture2D> texture;
-  if (device_) device_->CreateTexture2D(&desc, texels != nullptr ? &initial : nullptr, texture.Put());
+  if (device != nullptr) device->CreateTexture2D(&desc, texels != nullptr ? &initial : nullptr, texture.Put());
   return texture;
-}
-
-ULONG EngineHost::DeviceReferences() const { return device_ ? ReferenceCount(device_.Get()) : 0; }
-
-ULONG ReferenceCount(IUnknown* object) {
-  object->AddRef();
-  return object->Release();
-}
-
-HWND FindFloatWindow(const std::wstring& caption) {
-  return FindWindowExW(nullptr, nullptr, L"Orvik_FloatWindow", caption.c_str());
-}
-
-HWND ContentWindowOf(HWND floatWindow) {
-  return floatWindow != nullptr ? FindWindowExW(floatWindow, nullptr, L"Orvik_Content", nullptr) : nullptr;
 }
 
 }  // namespace orvik::host

@@ -23,6 +23,7 @@ struct PluginApi {
   decltype(&ORVIK_CreateWindow) createWindow = nullptr;
   decltype(&ORVIK_DestroyWindow) destroyWindow = nullptr;
   decltype(&ORVIK_GetWindowSize) getWindowSize = nullptr;
+  decltype(&ORVIK_IsWindowOpen) isWindowOpen = nullptr;
   decltype(&ORVIK_GetPersistedState) getPersistedState = nullptr;
   decltype(&ORVIK_GetRenderEventFunc) getRenderEventFunc = nullptr;
   decltype(&ORVIK_PollInputEvents) pollInputEvents = nullptr;
@@ -45,6 +46,7 @@ struct EngineOptions {
   bool offerGraphics = true;  // IUnityGraphics is found (device events can be registered)
   bool offerD3D11 = true;     // IUnityGraphicsD3D11 is found
   bool handOutDevice = true;  // its GetDevice returns the device (else null)
+  int32_t renderer = kUnityGfxRendererD3D11;  // what IUnityGraphics::GetRenderer reports
 };
 
 // Called on the render thread with the engine's immediate context, right before or after an event.
@@ -69,6 +71,8 @@ class EngineHost {
   // CreateDevice, LoadPlugin and, when asked, UnityPluginLoad: what an engine does at start.
   bool Start(bool callPluginLoad = true);
   void CallPluginLoad();
+  // What GetRenderer reports from now on (an engine reports Null until its device exists).
+  void SetRenderer(int32_t renderer) { options_.renderer = renderer; }
   void CallPluginUnload();
   // FreeLibrary; the entry points are forgotten. True when the library is gone from the process.
   bool FreePlugin();
@@ -113,6 +117,11 @@ class EngineHost {
 
 // The reference count of a COM object right now (one AddRef and one Release).
 ULONG ReferenceCount(IUnknown* object);
+
+// A 2D texture of one mip level on `device` (null gives none) with `texels` as its content (rows
+// `rowPitch` bytes apart; null leaves it undefined), bindable as a shader resource.
+ComPtr<ID3D11Texture2D> CreateShaderTexture(ID3D11Device* device, DXGI_FORMAT format, UINT width, UINT height,
+                                            const void* texels, UINT rowPitch);
 
 // The plugin's float window with this caption, and its content window; null when absent.
 HWND FindFloatWindow(const std::wstring& caption);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "window_classes.h"
+
 namespace orvik::demo {
 namespace {
 
@@ -27,7 +29,7 @@ int ListIndex(float argument, int count) {
 // The float window of this process with this caption: another program may show the same caption.
 HWND OwnFloatWindow(const std::wstring& caption) {
   HWND window = nullptr;
-  while ((window = FindWindowExW(nullptr, window, L"Orvik_FloatWindow", caption.c_str())) != nullptr) {
+  while ((window = FindWindowExW(nullptr, window, kFloatWindowClassName, caption.c_str())) != nullptr) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     if (process == GetCurrentProcessId()) return window;
@@ -278,7 +280,7 @@ void DemoGame::UpdateStatus(double seconds) {
     Append(status, "Following the player");
   } else if (followedTrain_ >= 0) {
     status += u"  \u00B7  ";
-    Append(status, "Following " + world_.TrainName(followedTrain_));
+    status += u"Following " + world_.TrainName(followedTrain_);
   }
   if (status != status_) {
     status_ = status;

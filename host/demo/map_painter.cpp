@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,14 +36,16 @@ ImagePoint Along(const ImagePoint& from, double bearingDegrees, double distance)
   return {from.x + std::sin(a) * distance, from.y - std::cos(a) * distance};
 }
 
-void Text(HDC dc, HGDIOBJ font, COLORREF colour, int x, int y, const std::string& text) {
+void Text(HDC dc, HGDIOBJ font, COLORREF colour, int x, int y, const std::u16string& text) {
   SelectedIn selected(dc, font);
   SetTextColor(dc, colour);
-  TextOutA(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+  TextOutW(dc, x, y, reinterpret_cast<const wchar_t*>(text.c_str()), static_cast<int>(text.size()));
 }
 
+std::u16string Ascii(const char* text) { return std::u16string(text, text + std::strlen(text)); }
+
 // Text with a pale halo so that it stays readable over tracks and water.
-void HaloText(HDC dc, HGDIOBJ font, COLORREF colour, int x, int y, const std::string& text) {
+void HaloText(HDC dc, HGDIOBJ font, COLORREF colour, int x, int y, const std::u16string& text) {
   for (int dy = -1; dy <= 1; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) {
       if (dx != 0 || dy != 0) Text(dc, font, kWhite, x + dx, y + dy, text);
@@ -112,7 +115,7 @@ void PaintNorthArrow(HDC dc, HGDIOBJ font, const MapView& view) {
   Triangle(dc, tip, left, right, RGB(196, 40, 40), RGB(120, 20, 20));
   Triangle(dc, tail, left, right, RGB(90, 90, 90), RGB(60, 60, 60));
   const ImagePoint label = Along(centre, north, 32);
-  Text(dc, font, RGB(196, 40, 40), static_cast<int>(label.x) - 5, static_cast<int>(label.y) - 8, "N");
+  Text(dc, font, RGB(196, 40, 40), static_cast<int>(label.x) - 5, static_cast<int>(label.y) - 8, u"N");
 }
 
 void PaintScaleBar(HDC dc, HGDIOBJ font, const MapView& view, int h) {
@@ -128,7 +131,7 @@ void PaintScaleBar(HDC dc, HGDIOBJ font, const MapView& view, int h) {
   Polyline(dc, {{x + length, y - 5}, {x + length, y + 1}}, kInk, 2);
   char label[32];
   std::snprintf(label, sizeof label, metres >= 1000 ? "%.0f km" : "%.0f m", metres >= 1000 ? metres / 1000 : metres);
-  HaloText(dc, font, kInk, x + length + 8, y - 9, label);
+  HaloText(dc, font, kInk, x + length + 8, y - 9, Ascii(label));
 }
 
 }  // namespace
@@ -177,7 +180,7 @@ void MapPainter::Paint(MapCanvas& canvas, const MapScene& scene) const {
              world.TrainName(train));
   }
 
-  HaloText(dc, titleFont_.get(), kInk, 14, 12, "Ostvale Railway");
+  HaloText(dc, titleFont_.get(), kInk, 14, 12, u"Ostvale Railway");
   PaintNorthArrow(dc, stationFont_.get(), view);
   PaintScaleBar(dc, smallFont_.get(), view, h);
   canvas.MakeOpaque();

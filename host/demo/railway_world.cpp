@@ -38,11 +38,11 @@ TrainPosition PointAlong(const std::vector<WorldPoint>& line, double along, bool
   return position;
 }
 
-std::u16string Lines(const std::vector<std::string>& names) {
+std::u16string Lines(const std::vector<std::u16string>& names) {
   std::u16string text;
-  for (const std::string& name : names) {
+  for (const std::u16string& name : names) {
     if (!text.empty()) text.push_back(u'\n');
-    for (char c : name) text.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    text += name;
   }
   return text;
 }
@@ -50,13 +50,14 @@ std::u16string Lines(const std::vector<std::string>& names) {
 }  // namespace
 
 RailwayWorld::RailwayWorld() {
+  // A name in each of Europe's scripts: Latin with its extensions, Greek, Cyrillic, Armenian, Georgian.
   stations_ = {
-      {"Ostvale", {0, 0}},
-      {"Brannholm", {1150, 520}},
-      {"Kettering Junction", {2100, -150}},
-      {"Lindmoor", {1500, -1050}},
-      {"Harwick Yard", {250, -1200}},
-      {"Saltby Quay", {-950, -420}},
+      {u"Ostvale", {0, 0}},
+      {u"Brønnholm", {1150, 520}},
+      {u"Timișeni Junction", {2100, -150}},
+      {u"Łękowo", {1500, -1050}},
+      {u"Λιμνοχώρι", {250, -1200}},
+      {u"Солёная Пристань", {-950, -420}},
   };
   // The main loop runs through every station back to Ostvale; the branch leaves the junction for the
   // quarry in the north-east.
@@ -67,9 +68,9 @@ RailwayWorld::RailwayWorld() {
   };
   river_ = {{-1400, 900}, {-700, 700}, {-100, 820}, {600, 1050}, {1300, 1150}, {1900, 1500}, {2400, 1950}};
   trains_ = {
-      {"No. 14 Ostvale Belle", 0, 22.0, 0.0, false},
-      {"No. 27 Brannholm Goods", 0, 14.0, 4200.0, false},
-      {"Quarry Shunter", 1, 6.0, 300.0, true},
+      {u"No. 14 Ostvale Belle", 0, 22.0, 0.0, false},
+      {u"No. 27 Գյումրի Goods", 0, 14.0, 4200.0, false},
+      {u"Shunter თამარი", 1, 6.0, 300.0, true},
   };
 }
 
@@ -96,13 +97,13 @@ WorldPoint RailwayWorld::Middle() const {
 }
 
 std::u16string RailwayWorld::StationList() const {
-  std::vector<std::string> names;
+  std::vector<std::u16string> names;
   for (const Station& station : stations_) names.push_back(station.name);
   return Lines(names);
 }
 
 std::u16string RailwayWorld::TrainList() const {
-  std::vector<std::string> names;
+  std::vector<std::u16string> names;
   for (const Train& train : trains_) names.push_back(train.name);
   return Lines(names);
 }

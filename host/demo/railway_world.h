@@ -12,8 +12,9 @@ struct WorldPoint {
   double y = 0;  // metres north
 };
 
+// Names are in the scripts of the places they stand for, as the plugin's lists and GDI take them.
 struct Station {
-  std::string name;
+  std::u16string name;
   WorldPoint at;
 };
 
@@ -35,7 +36,7 @@ class RailwayWorld {
   WorldPoint Middle() const;
 
   int TrainCount() const { return static_cast<int>(trains_.size()); }
-  const std::string& TrainName(int train) const { return trains_[static_cast<size_t>(train)].name; }
+  const std::u16string& TrainName(int train) const { return trains_[static_cast<size_t>(train)].name; }
   // Train 0 is the player's own train: the player rides in its cab.
   TrainPosition TrainAt(int train, double seconds) const;
 
@@ -45,7 +46,7 @@ class RailwayWorld {
 
  private:
   struct Train {
-    std::string name;
+    std::u16string name;
     int track = 0;
     double speed = 0;   // metres per second along the track
     double offset = 0;  // metres along the track at time 0

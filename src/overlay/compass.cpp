@@ -6,18 +6,14 @@
 
 #include "event_queue.h"
 #include "imgui.h"
+#include "overlay_metrics.h"
 #include "window_state.h"
 
 namespace orvik {
 namespace {
 
-constexpr float kSize = 92.0f;
-constexpr float kHalf = 46.0f;
-constexpr float kRightGap = 10.0f;
-constexpr float kToolbarHeight = 22.0f;
-constexpr float kBottomGap = 10.0f;
-constexpr float kLeastHeight = 134.0f;        // shown only when the client is taller than this
-constexpr float kDeadZoneSquared = 9.0f;      // 3 pixels around the centre set nothing
+// Lengths at 96 DPI; the window's scale multiplies them.
+constexpr float kDeadZone = 3.0f;  // pixels around the centre that set nothing
 constexpr float kDegreesPerRadian = 57.295776f;
 constexpr float kRadiansPerDegree = 0.017453292519943295f;
 
@@ -64,16 +60,17 @@ ImVec2 Along(ImVec2 from, float distance, ImVec2 direction) {
 // Unit vector for a bearing in radians: 0 straight up, growing clockwise.
 ImVec2 Bearing(float radians) { return ImVec2(std::sin(radians), -std::cos(radians)); }
 
-void DrawDial(ImDrawList& draw, ImVec2 c, float rotation, bool active, bool hovered) {
-  draw.AddCircleFilled(c, kDiscRadius, active ? kDiscActive : hovered ? kDiscHovered : kDiscIdle, kDiscSegments);
-  draw.AddCircle(c, kDiscRadius, kRim, kDiscSegments, kRimThickness);
+void DrawDial(ImDrawList& draw, const OverlayMetrics& m, ImVec2 c, float rotation, bool active, bool hovered) {
+  const float radius = m.Length(kDiscRadius);
+  draw.AddCircleFilled(c, radius, active ? kDiscActive : hovered ? kDiscHovered : kDiscIdle, kDiscSegments);
+  draw.AddCircle(c, radius, kRim, kDiscSegments, m.Length(kRimThickness));
 
   // The ring turns against the rotation, the needle with it.
   for (int i = 0; i < 8; ++i) {
     const ImVec2 d = Bearing((45.0f * static_cast<float>(i) - rotation) * kRadiansPerDegree);
     const bool major = i % 2 == 0;
-    draw.AddLine(Along(c, major ? kMajorTickInner : kMinorTickInner, d), Along(c, kTickOuter, d),
-                 major ? kMajorTick : kMinorTick, major ? 1.5f : 1.0f);
+    draw.AddLine(Along(c, m.Length(major ? kMajorTickInner : kMinorTickInner), d), Along(c, m.Length(kTickOuter), d),
+                 major ? kMajorTick : kMinorTick, m.Length(major ? 1.5f : 1.0f));
   }
 
   const float a = rotation * kRadiansPerDegree;
@@ -81,37 +78,40 @@ void DrawDial(ImDrawList& draw, ImVec2 c, float rotation, bool active, bool hove
   const float k = std::cos(a);
   const ImVec2 d(s, -k);
   const ImVec2 n(k, s);
-  const ImVec2 tip = Along(c, kNeedleLength, d);
-  const ImVec2 tail = Along(c, -(kNeedleLength * kNeedleTailShare), d);
-  const ImVec2 left = Along(c, kNeedleHalfWidth, n);
-  const ImVec2 right = Along(c, -kNeedleHalfWidth, n);
+  const ImVec2 tip = Along(c, m.Length(kNeedleLength), d);
+  const ImVec2 tail = Along(c, -m.Length(kNeedleLength * kNeedleTailShare), d);
+  const ImVec2 left = Along(c, m.Length(kNeedleHalfWidth), n);
+  const ImVec2 right = Along(c, -m.Length(kNeedleHalfWidth), n);
   draw.AddTriangleFilled(tip, left, right, kNeedleNorth);
   draw.AddTriangleFilled(tail, left, right, kNeedleSouth);
-  draw.AddTriangle(tip, left, right, kNorthOutline, 0.5f);
-  draw.AddTriangle(tail, left, right, kSouthOutline, 0.5f);
+  draw.AddTriangle(tip, left, right, kNorthOutline, m.Length(0.5f));
+  draw.AddTriangle(tail, left, right, kSouthOutline, m.Length(0.5f));
 
-  draw.AddCircleFilled(c, 5.5f, kHubOuter, 0);
-  draw.AddCircleFilled(c, 3.5f, kHubInner, 0);
+  draw.AddCircleFilled(c, m.Length(5.5f), kHubOuter, 0);
+  draw.AddCircleFilled(c, m.Length(3.5f), kHubInner, 0);
 
-  draw.AddText(ImGui::GetFont(), kLabelFontSize,
-               ImVec2(c.x + kLabelRadius * s - 4.0f, c.y - kLabelRadius * k - 7.0f), kNorthLabel, "N",
+  const float label = m.Length(kLabelRadius);
+  draw.AddText(ImGui::GetFont(), m.Length(kLabelFontSize),
+               ImVec2(c.x + label * s - m.Length(4.0f), c.y - label * k - m.Length(7.0f)), kNorthLabel, "N",
                nullptr, 0.0f, nullptr);
 }
 
 }  // namespace
 
-void DrawCompass(WindowState& state, float width, float height) {
-  if (height <= kLeastHeight) return;
+void DrawCompass(WindowState& state, float width, float height, const OverlayMetrics& m) {
+  if (height <= m.CompassLeastHeight()) return;
 
-  ImGui::SetNextWindowPos(ImVec2(width - kSize - kRightGap, height - kToolbarHeight - kSize - kBottomGap),
+  const float size = m.CompassSize();
+  const float half = size / 2.0f;
+  ImGui::SetNextWindowPos(ImVec2(width - size - m.CompassGap(), height - m.ToolbarHeight() - size - m.CompassGap()),
                           ImGuiCond_Always, ImVec2(0.0f, 0.0f));
-  ImGui::SetNextWindowSize(ImVec2(kSize, kSize), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(size, size), ImGuiCond_Always);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::Begin("##compass_overlay", nullptr, kWindowFlags);
 
   ImGui::SetCursorPos(ImVec2(0.0f, 0.0f));
-  ImGui::InvisibleButton("##compassHit", ImVec2(kSize, kSize));
+  ImGui::InvisibleButton("##compassHit", ImVec2(size, size));
   const bool hovered = ImGui::IsItemHovered();
   const bool active = ImGui::IsItemActive();
 
@@ -119,9 +119,10 @@ void DrawCompass(WindowState& state, float width, float height) {
   if (active) {
     const ImVec2 p = ImGui::GetWindowPos();
     const ImVec2 mouse = ImGui::GetIO().MousePos;
-    const float dx = mouse.x - (p.x + kHalf);
-    const float dy = mouse.y - (p.y + kHalf);
-    if (dx * dx + dy * dy > kDeadZoneSquared) {
+    const float dx = mouse.x - (p.x + half);
+    const float dy = mouse.y - (p.y + half);
+    const float deadZone = m.Length(kDeadZone);
+    if (dx * dx + dy * dy > deadZone * deadZone) {
       float angle = std::atan2(dx, -dy) * kDegreesPerRadian;
       if (angle < 0.0f) angle += 360.0f;
       state.mapRotation.store(angle);
@@ -136,8 +137,7 @@ void DrawCompass(WindowState& state, float width, float height) {
   }
 
   const ImVec2 p = ImGui::GetWindowPos();
-  DrawDial(*ImGui::GetWindowDrawList(), ImVec2(p.x + kHalf, p.y + kHalf), state.mapRotation.load(), active,
-           hovered);
+  DrawDial(*ImGui::GetWindowDrawList(), m, ImVec2(p.x + half, p.y + half), state.mapRotation.load(), active, hovered);
 
   if (hovered) {
     ImGui::SetTooltip("Rotation: %.0f\xC2\xB0\nDrag to rotate  |  Right-click to reset",

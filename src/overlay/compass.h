@@ -4,9 +4,11 @@
 
 namespace orvik {
 
+struct OverlayMetrics;
 struct WindowState;
 
-// Submits the compass for one UI frame; nothing at all when `height` is 134 or less.
-void DrawCompass(WindowState& state, float width, float height);
+// Submits the compass for one UI frame at the window's scale; nothing at all when `height` is the
+// least height or less (134 at 96 DPI).
+void DrawCompass(WindowState& state, float width, float height, const OverlayMetrics& metrics);
 
 }  // namespace orvik

@@ -2,22 +2,25 @@
 // renderer that draws a frame's lists. The Direct3D 11 build and the headless native build each define it.
 #pragma once
 
+#include "overlay_fonts.h"
+
 struct ID3D11Device;
 struct ID3D11DeviceContext;
 struct ImDrawData;
 
 namespace orvik::overlay_backend {
 
-// Font with the punctuation the built-in font lacks; null or an unreadable file: none merged.
-const char* UiFontPath();
-// Font with the toolbar's two symbols; null or an unreadable file: the fallback glyph shows.
-const char* SymbolFontPath();
+// The system's font files, read when the overlay is built and whenever its font is built again.
+FontFiles SystemFontFiles();
 
-// The renderer lives from InitRenderer to ShutdownRenderer, inside the lifetime of the UI context.
+// The renderer lives from InitRenderer to ShutdownRenderer; all five are called with the renderer's own
+// UI context current, which holds the backend for every window's context.
 void InitRenderer(ID3D11Device* device, ID3D11DeviceContext* immediateContext);
 void NewRendererFrame();
 // Draws into whatever render target is bound at the moment of the call.
 void RenderDrawData(ImDrawData* drawData);
+// Uploads the font atlas's texture again after the atlas was built anew.
+void ReloadFontTexture();
 void ShutdownRenderer();
 
 }  // namespace orvik::overlay_backend

@@ -1,13 +1,19 @@
-// The library's one UI context: created with its style, fonts and renderer on the engine's device,
-// and run once per composed window frame with that window's size and mouse state.
+// The overlay's lifetime on the engine's device (one font atlas, one renderer) and its frame: the
+// window's own UI context, fed that window's size and mouse state, drawn by the shared renderer.
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <memory>
 
 #include "compass.h"
 #include "imgui.h"
 #include "overlay.h"
 #include "overlay_backend.h"
 #include "overlay_fonts.h"
+#include "overlay_metrics.h"
+#include "text_characters.h"
 #include "toolbar.h"
+#include "ui_contexts.h"
 #include "window_state.h"
 
 namespace orvik {
@@ -17,14 +23,27 @@ namespace {
 std::atomic<bool> overlayReady{false};
 
 constexpr float kWheelDeltaPerNotch = 120.0f;
+constexpr int32_t kBaseDpi = 96;
+// Beyond these the font and the controls would no longer fit any window; the system gives neither.
+constexpr float kLeastScale = 0.5f;
+constexpr float kGreatestScale = 4.0f;
 
-void ApplyStyle(ImGuiStyle& style) {
-  style.WindowRounding = 0.0f;
-  style.WindowBorderSize = 0.0f;
-  style.FrameRounding = 3.0f;
-  style.ScrollbarRounding = 3.0f;
-  style.GrabRounding = 3.0f;
-  style.Colors[ImGuiCol_WindowBg] = ImVec4(0.12f, 0.12f, 0.12f, 1.0f);
+// The window's display scale; 1 for a window that is not DPI aware, whose DPI stays 96.
+float ScaleOf(const WindowState& state) {
+  const float scale = static_cast<float>(state.dpi.load()) / static_cast<float>(kBaseDpi);
+  return std::clamp(scale, kLeastScale, kGreatestScale);
+}
+
+void Shutdown(SharedOverlay& overlay) {
+  DestroyWindowContexts(overlay);
+  {
+    CurrentUiContext renderer(overlay.rendererContext.get());
+    overlay_backend::ShutdownRenderer();
+  }
+  overlay.rendererContext.reset();
+  overlay.fontBuilder.reset();
+  overlay.fonts.reset();  // after every context that used it
+  overlayReady.store(false);
 }
 
 }  // namespace
@@ -32,51 +51,76 @@ void ApplyStyle(ImGuiStyle& style) {
 bool OverlayReady() { return overlayReady.load(); }
 
 void InitOverlay(ID3D11Device* device, ID3D11DeviceContext* immediateContext) {
-  // A second binding without a shutdown in between replaces the old context instead of leaving it
-  // behind (the library would keep the old one current).
-  if (overlayReady.load()) ShutdownOverlay();
+  Guarded<SharedOverlay>::Access overlay = Overlay().Lock();
+  // A second binding without a shutdown in between replaces everything instead of leaving it behind.
+  if (overlay->Ready()) Shutdown(*overlay);
 
   IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
-  ImGui::StyleColorsDark();
-  ApplyStyle(ImGui::GetStyle());
-  LoadOverlayFonts(*io.Fonts, overlay_backend::UiFontPath(), overlay_backend::SymbolFontPath());
-  overlay_backend::InitRenderer(device, immediateContext);
+  overlay->fonts = std::make_unique<ImFontAtlas>();
+  overlay->fontBuilder = std::make_unique<OverlayFonts>(*overlay->fonts, overlay_backend::SystemFontFiles());
+  ++overlay->number;
+  overlay->rendererContext = NewUiContext(*overlay->fonts);
+  {
+    CurrentUiContext renderer(overlay->rendererContext.get());
+    overlay_backend::InitRenderer(device, immediateContext);
+  }
   overlayReady.store(true);
 }
 
 void ShutdownOverlay() {
-  if (!overlayReady.load()) return;
-  overlay_backend::ShutdownRenderer();
-  ImGui::DestroyContext();
-  overlayReady.store(false);
+  Guarded<SharedOverlay>::Access overlay = Overlay().Lock();
+  if (overlay->Ready()) Shutdown(*overlay);
 }
 
 void RunOverlayFrame(WindowState& state, int width, int height) {
-  if (!overlayReady.load()) return;
+  Guarded<SharedOverlay>::Access overlay = Overlay().Lock();
+  if (!overlay->Ready()) return;
+  const OverlayMetrics metrics{ScaleOf(state)};
+  ImGuiContext& windowContext = WindowContext(*overlay, state, metrics.scale);
+  ImGuiContext* rendererContext = overlay->rendererContext.get();
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
 
-  // Only these inputs reach the UI; the frame time stays the library's default of 1/60 s.
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(w, h);
-  io.MousePos = ImVec2(state.mouseX.load(), state.mouseY.load());
-  io.MouseDown[0] = state.leftButtonDown.load();
-  io.MouseDown[1] = state.rightButtonDown.load();
-  // Wheel steps that arrive during this frame count for the next one.
-  io.MouseWheel = static_cast<float>(state.wheelAccumulator.exchange(0)) / kWheelDeltaPerNotch;
+  // New characters and scales are merged before the frame: the atlas may not change while a frame
+  // is open.
+  overlay->fontBuilder->WantScale(metrics.scale);
+  WantCharactersOf(state, *overlay->fontBuilder, overlay->number);
+  const bool rebuilt = overlay->fontBuilder->RebuildIfWanted();
+  // The renderer first: its first frame makes the device objects and uploads the glyphs, so that the
+  // atlas knows its texture before any window draws with it.
+  {
+    CurrentUiContext renderer(rendererContext);
+    if (rebuilt) overlay_backend::ReloadFontTexture();
+    overlay_backend::NewRendererFrame();
+  }
 
-  overlay_backend::NewRendererFrame();
-  ImGui::NewFrame();
-  DrawCompass(state, w, h);
-  DrawToolbar(state, w, h);
-  ImGui::Render();
-  overlay_backend::RenderDrawData(ImGui::GetDrawData());
+  ImDrawData* drawData = nullptr;
+  bool wantsMouse = false;
+  {
+    CurrentUiContext window(&windowContext);
+    // Only these inputs reach the UI; the frame time stays the library's default of 1/60 s.
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(w, h);
+    io.MousePos = ImVec2(state.mouseX.load(), state.mouseY.load());
+    io.MouseDown[0] = state.leftButtonDown.load();
+    io.MouseDown[1] = state.rightButtonDown.load();
+    // Wheel steps that arrive during this frame count for the next one.
+    io.MouseWheel = static_cast<float>(state.wheelAccumulator.exchange(0)) / kWheelDeltaPerNotch;
+    io.FontDefault = overlay->fontBuilder->FontAt(metrics.scale);
 
-  state.overlayWantsMouse.store(io.WantCaptureMouse);
+    ImGui::NewFrame();
+    DrawCompass(state, w, h, metrics);
+    DrawToolbar(state, w, h, metrics);
+    ImGui::Render();
+    drawData = ImGui::GetDrawData();
+    wantsMouse = io.WantCaptureMouse;
+  }
+  {
+    CurrentUiContext renderer(rendererContext);
+    overlay_backend::RenderDrawData(drawData);
+  }
+
+  state.overlayWantsMouse.store(wantsMouse);
 }
 
 }  // namespace orvik

@@ -1,13 +1,38 @@
 // The overlay's Windows backend: the system's font files and the UI library's Direct3D 11 renderer on
 // the engine's device.
+#include <windows.h>
+
+#include <string>
+
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
 #include "overlay_backend.h"
+#include "text_utf8.h"
 
 namespace orvik::overlay_backend {
+namespace {
 
-const char* UiFontPath() { return "C:\\Windows\\Fonts\\segoeui.ttf"; }
-const char* SymbolFontPath() { return "C:\\Windows\\Fonts\\seguisym.ttf"; }
+// The system's fonts folder, as the UTF-8 path the atlas opens files by. Windows need not live on
+// drive C; the system folder (not a terminal-server user's own Windows folder) holds the fonts.
+std::string FontsFolder() {
+  wchar_t windows[MAX_PATH] = {};
+  const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return "C:\\Windows\\Fonts\\";
+  char utf8[3 * MAX_PATH + 1] = {};
+  Utf16ToUtf8(reinterpret_cast<const char16_t*>(windows), length, utf8, sizeof utf8 - 1);
+  return std::string(utf8) + "\\Fonts\\";
+}
+
+}  // namespace
+
+// Segoe UI has the alphabets of Europe; for what it lacks: the historic scripts (Glagolitic, Runic,
+// Ogham, Coptic, Gothic), Sylfaen's Armenian and Georgian, then the symbol font.
+FontFiles SystemFontFiles() {
+  const std::string folder = FontsFolder();
+  return FontFiles{folder + "segoeui.ttf",
+                   folder + "seguisym.ttf",
+                   {folder + "seguihis.ttf", folder + "sylfaen.ttf", folder + "seguisym.ttf"}};
+}
 
 // The renderer takes references of its own to the device and context and drops them at shutdown;
 // its result is of no use here, a failed renderer simply draws nothing.
@@ -16,6 +41,9 @@ void InitRenderer(ID3D11Device* device, ID3D11DeviceContext* immediateContext) {
 }
 void NewRendererFrame() { ImGui_ImplDX11_NewFrame(); }
 void RenderDrawData(ImDrawData* drawData) { ImGui_ImplDX11_RenderDrawData(drawData); }
+// The renderer has no call for the font texture alone; its device objects are made again with it,
+// which happens only when a text brings new characters.
+void ReloadFontTexture() { ImGui_ImplDX11_CreateDeviceObjects(); }
 void ShutdownRenderer() { ImGui_ImplDX11_Shutdown(); }
 
 }  // namespace orvik::overlay_backend

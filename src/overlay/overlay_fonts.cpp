@@ -1,16 +1,27 @@
-// Building the overlay's font atlas. The glyph-range tables stay referenced by the atlas after the
-// build, so they have static storage.
+// Building the overlay's font atlas, and building it again when texts bring characters it lacks or a
+// window asks for another size. The font files' bytes are dropped after each build; a new build reads
+// them again.
 #include "overlay_fonts.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <utility>
+
+#include "font_file.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 
 namespace orvik {
 namespace {
 
-// En and em dash, the curly quotes and the ellipsis: common in game texts, absent from the
-// built-in font, which covers only U+0020 to U+00FF.
-const ImWchar kPunctuationRanges[] = {
+// What the built-in font (U+0020 to U+00FF) lacks for European names and game texts: the letters of
+// the Latin extensions, Greek and Cyrillic, the dashes, the curly quotes and the ellipsis.
+const ImWchar kUiRanges[] = {
+    0x0100, 0x017F,  // Latin Extended-A: Ł ő ž …
+    0x0180, 0x024F,  // Latin Extended-B: ș ț ǎ …
+    0x0370, 0x03FF,  // Greek
+    0x0400, 0x04FF,  // Cyrillic
     0x2013, 0x2014,  // – —
     0x2018, 0x201D,  // ‘ ’ ‚ ‛ “ ”
     0x2026, 0x2026,  // …
@@ -28,32 +39,113 @@ constexpr float kUiFontPixels = 13.0f;
 constexpr float kSymbolFontPixels = 14.0f;
 constexpr float kSymbolMinAdvance = 13.0f;
 
-// The atlas treats a file it cannot open as a programming error (an assertion in checked builds),
-// so a missing system font is looked for first.
-bool Readable(const char* path) {
-  if (path == nullptr || path[0] == '\0') return false;
-  ImFileHandle file = ImFileOpen(path, "rb");
-  if (file == nullptr) return false;
-  ImFileClose(file);
-  return true;
+// The atlas cuts sizes to whole pixels; the nearest one keeps a scaled font nearest its proportion.
+float Pixels(float pixelsAtScaleOne, float scale) { return std::round(pixelsAtScaleOne * scale); }
+
+// Control characters draw nothing; the replacement character stands for undecodable text and must
+// stay the library's fallback glyph, which the font would otherwise switch to.
+bool NeverWanted(unsigned c) { return c < 0x20 || c == IM_UNICODE_CODEPOINT_INVALID; }
+
+// Takes out of `missing` the characters `file` has, as a glyph-range table (empty when none).
+std::vector<ImWchar> TakeFrom(const FontFile& file, std::vector<ImWchar>& missing) {
+  std::vector<ImWchar> ranges;
+  std::size_t kept = 0;
+  for (const ImWchar c : missing) {
+    if (!file.Has(c)) {
+      missing[kept++] = c;
+    } else if (!ranges.empty() && ranges.back() + 1 == c) {
+      ranges.back() = c;
+    } else {
+      ranges.insert(ranges.end(), {c, c});
+    }
+  }
+  missing.resize(kept);
+  if (!ranges.empty()) ranges.push_back(0);
+  return ranges;
 }
 
 }  // namespace
 
-void LoadOverlayFonts(ImFontAtlas& atlas, const char* uiFontPath, const char* symbolFontPath) {
-  atlas.AddFontDefault();
-  if (Readable(uiFontPath)) {
-    ImFontConfig config;
-    config.MergeMode = true;
-    atlas.AddFontFromFileTTF(uiFontPath, kUiFontPixels, &config, kPunctuationRanges);
+OverlayFonts::OverlayFonts(ImFontAtlas& atlas, FontFiles files) : atlas_(atlas), files_(std::move(files)) { Build(); }
+
+ImFont* OverlayFonts::FontAt(float scale) const {
+  for (std::size_t i = 0; i < builtScales_; ++i) {
+    if (scales_[i] == scale) return atlas_.Fonts[static_cast<int>(i)];
   }
-  if (Readable(symbolFontPath)) {
-    ImFontConfig config;
-    config.MergeMode = true;
-    config.GlyphMinAdvanceX = kSymbolMinAdvance;
-    atlas.AddFontFromFileTTF(symbolFontPath, kSymbolFontPixels, &config, kSymbolRanges);
+  return nullptr;
+}
+
+void OverlayFonts::WantScale(float scale) {
+  if (!(scale > 0.0f) || std::find(scales_.begin(), scales_.end(), scale) != scales_.end()) return;
+  scales_.push_back(scale);
+  newlyWanted_ = true;
+}
+
+void OverlayFonts::Want(const char* text, const char* end) {
+  const ImFont* font = FontAt(1.0f);
+  while (text < end && *text != '\0') {
+    unsigned c = 0;
+    text += ImTextCharFromUtf8(&c, text, end);
+    if (NeverWanted(c) || c >= wanted_.size() || wanted_[c]) continue;
+    if (font != nullptr && font->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) continue;
+    wanted_.set(c);
+    newlyWanted_ = true;
   }
-  atlas.Build();
+}
+
+bool OverlayFonts::RebuildIfWanted() {
+  if (!newlyWanted_) return false;
+  Build();
+  return true;
+}
+
+void OverlayFonts::Build() {
+  newlyWanted_ = false;
+  atlas_.Clear();
+
+  // Which file gives what: the alphabets and whatever else it has from the UI font, the rest from the
+  // first other file that has it. The files and the tables live until the atlas is built below.
+  std::vector<ImWchar> missing;
+  for (std::size_t c = 0; c < wanted_.size(); ++c) {
+    if (wanted_[c]) missing.push_back(static_cast<ImWchar>(c));
+  }
+  const FontFile ui = FontFile::Load(files_.ui);
+  std::vector<ImWchar> uiRanges(std::begin(kUiRanges), std::end(kUiRanges) - 1);
+  const std::vector<ImWchar> fromUi = TakeFrom(ui, missing);
+  uiRanges.insert(uiRanges.end(), fromUi.begin(), fromUi.end());
+  if (fromUi.empty()) uiRanges.push_back(0);
+  const FontFile symbol = FontFile::Load(files_.symbol);
+  std::vector<FontFile> others;
+  std::vector<std::vector<ImWchar>> otherRanges;
+  for (const std::string& path : files_.others) {
+    if (missing.empty()) break;
+    FontFile other = FontFile::Load(path);
+    if (!other) continue;
+    std::vector<ImWchar> ranges = TakeFrom(other, missing);
+    if (ranges.empty()) continue;
+    others.push_back(std::move(other));
+    otherRanges.push_back(std::move(ranges));
+  }
+
+  // One font per scale, each merged from the same files at its own size.
+  for (const float scale : scales_) {
+    const float uiPixels = Pixels(kUiFontPixels, scale);
+    // As the library sets up its built-in font when given no configuration: a pixel font, unblurred.
+    ImFontConfig builtIn;
+    builtIn.SizePixels = uiPixels;
+    builtIn.OversampleH = builtIn.OversampleV = 1;
+    builtIn.PixelSnapH = true;
+    atlas_.AddFontDefault(&builtIn);
+    ui.MergeInto(atlas_, uiPixels, uiRanges.data());
+    ImFontConfig symbolConfig;
+    symbolConfig.GlyphMinAdvanceX = Pixels(kSymbolMinAdvance, scale);
+    symbol.MergeInto(atlas_, Pixels(kSymbolFontPixels, scale), kSymbolRanges, symbolConfig);
+    for (std::size_t i = 0; i < others.size(); ++i) others[i].MergeInto(atlas_, uiPixels, otherRanges[i].data());
+  }
+  builtScales_ = scales_.size();
+
+  atlas_.Build();
+  atlas_.ClearInputData();
 }
 
 }  // namespace orvik

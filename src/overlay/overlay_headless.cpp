@@ -1,39 +1,61 @@
 // The headless overlay backend of native builds: the font atlas is built in memory and frames are
-// laid out and tessellated, but nothing is drawn.
-#include <string>
+// laid out and tessellated, but nothing is drawn. The glyphs are "uploaded" as the real renderer does.
+#include <utility>
 
+#include "imgui.h"
 #include "overlay_backend.h"
 #include "overlay_headless.h"
 
 namespace orvik::overlay_backend {
 namespace {
 
-// Set and read on the thread that runs InitOverlay (the test's own).
-struct FontPaths {
-  std::string ui;
-  std::string symbol;
+// Set and read on the thread that runs the overlay (the test's own).
+struct Headless {
+  FontFiles fonts;
+  int textureReloads = 0;
+  int fontUploads = 0;
+  char fontTexture = 0;  // stands for the renderer's font texture, as the texture's view does on Windows
 };
 
-FontPaths& Paths() {
-  static FontPaths paths;
-  return paths;
+Headless& State() {
+  static Headless state;
+  return state;
 }
 
-const char* OrNull(const std::string& path) { return path.empty() ? nullptr : path.c_str(); }
+// As the real renderer: the atlas's pixels in the form it draws them from, and its texture named in
+// the atlas, which every window's draw commands then carry.
+void UploadFonts() {
+  ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+  unsigned char* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  fonts.GetTexDataAsRGBA32(&pixels, &width, &height);
+  fonts.SetTexID(&State().fontTexture);
+  ++State().fontUploads;
+}
 
 }  // namespace
 
 void SetFontPaths(const char* uiFontPath, const char* symbolFontPath) {
-  Paths().ui = uiFontPath ? uiFontPath : "";
-  Paths().symbol = symbolFontPath ? symbolFontPath : "";
+  State().fonts.ui = uiFontPath ? uiFontPath : "";
+  State().fonts.symbol = symbolFontPath ? symbolFontPath : "";
 }
+void SetOtherFontPaths(std::vector<std::string> paths) { State().fonts.others = std::move(paths); }
+int FontTextureReloads() { return State().textureReloads; }
+int FontUploads() { return State().fontUploads; }
 
-const char* UiFontPath() { return OrNull(Paths().ui); }
-const char* SymbolFontPath() { return OrNull(Paths().symbol); }
+FontFiles SystemFontFiles() { return State().fonts; }
 
-void InitRenderer(ID3D11Device*, ID3D11DeviceContext*) {}
-void NewRendererFrame() {}
+void InitRenderer(ID3D11Device*, ID3D11DeviceContext*) { State().textureReloads = 0; }
+// The glyphs go up on the renderer's first frame.
+void NewRendererFrame() {
+  if (ImGui::GetIO().Fonts->TexID == nullptr) UploadFonts();
+}
 void RenderDrawData(ImDrawData*) {}
-void ShutdownRenderer() {}
+void ReloadFontTexture() {
+  ++State().textureReloads;
+  UploadFonts();
+}
+void ShutdownRenderer() { ImGui::GetIO().Fonts->SetTexID(nullptr); }
 
 }  // namespace orvik::overlay_backend

@@ -1,10 +1,19 @@
-// Controls of the headless overlay backend that native builds link: no renderer, and font files
-// that a test points at (none until it does).
+// Controls of the headless overlay backend that native builds link: no renderer, font files that a
+// test points at (none until it does), and counts of the glyph uploads a real renderer would make.
 #pragma once
+
+#include <string>
+#include <vector>
 
 namespace orvik::overlay_backend {
 
-// Takes effect at the next InitOverlay. Null or empty: no such font.
+// Take effect at the next InitOverlay. Null or empty: no such font.
 void SetFontPaths(const char* uiFontPath, const char* symbolFontPath);
+// The fonts searched after the ui font for characters it lacks; none until a test sets some.
+void SetOtherFontPaths(std::vector<std::string> paths);
+// How often the atlas's texture was uploaded again since the last InitOverlay.
+int FontTextureReloads();
+// How often the atlas's texture was uploaded at all since the process started.
+int FontUploads();
 
 }  // namespace orvik::overlay_backend

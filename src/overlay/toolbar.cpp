@@ -6,15 +6,12 @@
 
 #include "event_queue.h"
 #include "imgui.h"
+#include "overlay_metrics.h"
 #include "window_state.h"
 
 namespace orvik {
 namespace {
 
-constexpr float kHeight = 22.0f;
-constexpr float kButtonWidth = 22.0f;
-constexpr float kButtonHeight = 18.0f;
-constexpr float kButtonGap = 4.0f;
 const ImVec4 kFollowingColour(0.18f, 0.52f, 0.18f, 1.0f);
 
 constexpr ImGuiWindowFlags kWindowFlags =
@@ -40,11 +37,11 @@ void DrawStatusLine(WindowState& state) {
   ImGui::TextUnformatted(copy.data());
 }
 
-void DrawFollowButton(WindowState& state) {
-  ImGui::SameLine(ImGui::GetContentRegionMax().x - kButtonWidth - kButtonGap - kButtonWidth);
+void DrawFollowButton(WindowState& state, const OverlayMetrics& m) {
+  ImGui::SameLine(ImGui::GetContentRegionMax().x - m.ButtonWidth() - m.ButtonGap() - m.ButtonWidth());
   const bool following = state.followPlayer.load();
   if (following) ImGui::PushStyleColor(ImGuiCol_Button, kFollowingColour);
-  if (ImGui::Button(kFollowLabel, ImVec2(kButtonWidth, kButtonHeight))) {
+  if (ImGui::Button(kFollowLabel, ImVec2(m.ButtonWidth(), m.ButtonHeight()))) {
     Queue(state, OverlayCommand::ToggleFollowPlayer);
   }
   if (following) ImGui::PopStyleColor(1);
@@ -95,18 +92,18 @@ void DrawSettingsPopup(WindowState& state) {
 
 }  // namespace
 
-void DrawToolbar(WindowState& state, float width, float height) {
-  ImGui::SetNextWindowPos(ImVec2(0.0f, height - kHeight), ImGuiCond_Always);
-  ImGui::SetNextWindowSize(ImVec2(width, kHeight), ImGuiCond_Always);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 2.0f));
+void DrawToolbar(WindowState& state, float width, float height, const OverlayMetrics& m) {
+  ImGui::SetNextWindowPos(ImVec2(0.0f, height - m.ToolbarHeight()), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(width, m.ToolbarHeight()), ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(m.ToolbarPaddingX(), m.ToolbarPaddingY()));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4.0f, 2.0f));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(m.ToolbarSpacingX(), m.ToolbarSpacingY()));
   ImGui::Begin("##toolbar", nullptr, kWindowFlags);
 
   DrawStatusLine(state);
-  DrawFollowButton(state);
-  ImGui::SameLine(ImGui::GetContentRegionMax().x - kButtonWidth);
-  if (ImGui::Button(kGearLabel, ImVec2(kButtonWidth, kButtonHeight))) ImGui::OpenPopup(kSettingsPopup);
+  DrawFollowButton(state, m);
+  ImGui::SameLine(ImGui::GetContentRegionMax().x - m.ButtonWidth());
+  if (ImGui::Button(kGearLabel, ImVec2(m.ButtonWidth(), m.ButtonHeight()))) ImGui::OpenPopup(kSettingsPopup);
 
   // Submitted with the toolbar's margins and spacing still pushed, so the popup and its menus share them.
   if (ImGui::BeginPopup(kSettingsPopup)) {

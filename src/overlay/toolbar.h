@@ -4,10 +4,11 @@
 
 namespace orvik {
 
+struct OverlayMetrics;
 struct WindowState;
 
-// Submits the toolbar and, while it is open, the settings popup for one UI frame.
-void DrawToolbar(WindowState& state, float width, float height);
+// Submits the toolbar and, while it is open, the settings popup for one UI frame at the window's scale.
+void DrawToolbar(WindowState& state, float width, float height, const OverlayMetrics& metrics);
 // The "Jump to location" menu of the settings popup, wherever the popup's layout puts it.
 void DrawJumpMenu(WindowState& state);
 

@@ -1,17 +1,15 @@
-// The fifteen exported functions: window creation and destruction, setters, read-backs and the poll.
+// The exported functions: window creation and destruction, setters, read-backs and the poll.
 #include <cstring>
 
 #include "orvik_api.h"
 #include "render_seam.h"
 #include "text_utf8.h"
 #include "window_registry.h"
+#include "window_waits.h"
 
 using namespace orvik;
 
 namespace {
-
-constexpr uint32_t kCreationWaitMs = 5000;
-constexpr uint32_t kThreadEndWaitMs = 2000;
 
 void ORVIK_CALL RenderEventCallback(int eventId) { RenderEvent(eventId); }
 
@@ -24,6 +22,7 @@ void ReplaceNameList(WindowId id, const char16_t* text, Guarded<NameList> Window
     auto entries = ((*state).*list).Lock();
     entries->swap(fresh);
   }
+  state->namesRevision.fetch_add(1);
 }
 
 // Ends a window thread's handle: waits a bounded time for the thread, then lets the handle go.
@@ -81,6 +80,11 @@ ORVIK_EXPORT void ORVIK_CALL ORVIK_GetWindowSize(int32_t id, int32_t* width, int
   if (height != nullptr) *height = h;
 }
 
+ORVIK_EXPORT bool ORVIK_CALL ORVIK_IsWindowOpen(int32_t id) {
+  WindowStatePtr state = FindWindowState(id);
+  return state && state->windowOpen.load();
+}
+
 ORVIK_EXPORT void ORVIK_CALL ORVIK_GetPersistedState(int32_t id, int32_t* followPlayer, int32_t* syncRotation,
                                                      float* mapRotation, float* mapZoom) {
   WindowStatePtr state = FindWindowState(id);
@@ -119,6 +123,7 @@ ORVIK_EXPORT void ORVIK_CALL ORVIK_SetStatusText(int32_t id, const char16_t* tex
   StatusText converted{};
   Utf16ToUtf8(text, Utf16Length(text), converted.data(), kStatusTextSize - 1);
   *state->statusText.Lock() = converted;
+  state->statusRevision.fetch_add(1);
 }
 
 ORVIK_EXPORT void ORVIK_CALL ORVIK_SetLocoList(int32_t id, const char16_t* text) {

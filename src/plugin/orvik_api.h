@@ -23,6 +23,9 @@ typedef void(ORVIK_CALL* OrvikRenderEventFunc)(int eventId);
 ORVIK_EXPORT int32_t ORVIK_CALL ORVIK_CreateWindow(const char16_t* title, int32_t width, int32_t height);
 ORVIK_EXPORT void ORVIK_CALL ORVIK_DestroyWindow(int32_t id);
 ORVIK_EXPORT void ORVIK_CALL ORVIK_GetWindowSize(int32_t id, int32_t* width, int32_t* height);
+// True while the player has not closed the window and the game has not destroyed it; a minimised window
+// is open (its size reads 0 x 0 all the same). False for every id that is not registered.
+ORVIK_EXPORT bool ORVIK_CALL ORVIK_IsWindowOpen(int32_t id);
 ORVIK_EXPORT void ORVIK_CALL ORVIK_GetPersistedState(int32_t id, int32_t* followPlayer, int32_t* syncRotation,
                                                      float* mapRotation, float* mapZoom);
 ORVIK_EXPORT OrvikRenderEventFunc ORVIK_CALL ORVIK_GetRenderEventFunc();

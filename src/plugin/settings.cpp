@@ -1,11 +1,13 @@
 // Reading and writing the settings file. The reader takes the file in 128-byte pieces as fgets does,
-// splits each piece at its first '=', and converts the value as atof does, rounded to a float.
+// splits each piece at its first '=', and converts the value as atof does, rounded to a float; the
+// writer replaces the file in one step with a complete new one.
 #include "settings.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "window_host.h"
 #include "window_state.h"
@@ -14,16 +16,12 @@ namespace orvik {
 namespace {
 
 #ifdef _WIN32
-constexpr char16_t kRelativePath[] = u"Orvik\\config.ini";
+constexpr char16_t kSettingsFolder[] = u"Orvik\\";
 #else
-constexpr char16_t kRelativePath[] = u"Orvik/config.ini";
+constexpr char16_t kSettingsFolder[] = u"Orvik/";
 #endif
 
-// One formatted write. The file is opened in binary mode and carries its own CR LF, which is exactly
-// what text mode stores on Windows, and the same bytes on every platform.
-constexpr char kFileFormat[] =
-    "windowX=%d\r\nwindowY=%d\r\nwindowWidth=%d\r\nwindowHeight=%d\r\nalwaysOnTop=%d\r\n"
-    "followPlayer=%d\r\nsyncRotation=%d\r\nmapRotation=%.2f\r\nmapZoom=%.1f\r\n";
+constexpr char16_t kTemporarySuffix[] = u".tmp";
 
 // Rounds as IEEE conversion does. A plain cast of a double beyond the float range is undefined in C++,
 // while atof happily returns such values ("1e300").
@@ -36,26 +34,44 @@ float RoundToFloat(double value) {
   return static_cast<float>(value);
 }
 
-void ApplySetting(WindowState& state, const char* key, float value) {
-  if (std::strcmp(key, "windowX") == 0) {
-    state.windowX.store(SettingToInt(value));
-  } else if (std::strcmp(key, "windowY") == 0) {
-    state.windowY.store(SettingToInt(value));
-  } else if (std::strcmp(key, "windowWidth") == 0) {
-    state.windowWidth.store(SettingToInt(value));
-  } else if (std::strcmp(key, "windowHeight") == 0) {
-    state.windowHeight.store(SettingToInt(value));
-  } else if (std::strcmp(key, "alwaysOnTop") == 0) {
-    state.alwaysOnTop.store(SettingToBool(value));
-  } else if (std::strcmp(key, "followPlayer") == 0) {
-    state.followPlayer.store(SettingToBool(value));
-  } else if (std::strcmp(key, "syncRotation") == 0) {
-    state.syncRotation.store(SettingToBool(value));
-  } else if (std::strcmp(key, "mapRotation") == 0) {
-    state.mapRotation.store(value);
-  } else if (std::strcmp(key, "mapZoom") == 0) {
-    state.mapZoom.store(value);
+template <SettingForm form>
+SettingType<form> FromFile(float value) {
+  if constexpr (form == SettingForm::Integer) {
+    return SettingToInt(value);
+  } else if constexpr (form == SettingForm::Flag) {
+    return SettingToBool(value);
+  } else {
+    return value;
   }
+}
+
+// The first key that matches wins; a key that matches none is ignored.
+void ApplySetting(WindowState& state, const char* key, float value) {
+#define ORVIK_APPLY_SETTING(name, form)                             \
+  if (std::strcmp(key, #name) == 0) {                               \
+    state.name.store(FromFile<SettingForm::form>(value));           \
+    return;                                                         \
+  }
+  ORVIK_SETTINGS_LINES(ORVIK_APPLY_SETTING)
+#undef ORVIK_APPLY_SETTING
+}
+
+// One line, with the forms of the original single formatted write: "%d", "%.2f" and "%.1f" of the
+// float widened to double. The file carries its own CR LF, which is what text mode stores on
+// Windows, and the same bytes on every platform.
+template <SettingForm form>
+void AppendLine(std::string& text, const char* key, SettingType<form> value) {
+  char line[128];  // the longest float, 3.4e38 with its decimals, fits with room to spare
+  if constexpr (form == SettingForm::Integer) {
+    std::snprintf(line, sizeof line, "%s=%d\r\n", key, static_cast<int>(value));
+  } else if constexpr (form == SettingForm::Flag) {
+    std::snprintf(line, sizeof line, "%s=%d\r\n", key, value ? 1 : 0);
+  } else if constexpr (form == SettingForm::Hundredths) {
+    std::snprintf(line, sizeof line, "%s=%.2f\r\n", key, static_cast<double>(value));
+  } else {
+    std::snprintf(line, sizeof line, "%s=%.1f\r\n", key, static_cast<double>(value));
+  }
+  text += line;
 }
 
 }  // namespace
@@ -68,16 +84,22 @@ int32_t SettingToInt(float value) {
 
 bool SettingToBool(float value) { return value != 0.0f; }
 
-std::u16string GetSettingsPath() {
+std::u16string GetSettingsPath(int32_t slot) {
   std::u16string path = ExecutablePath();
   std::size_t cut = path.find_last_of(u"\\/");
   if (cut != std::u16string::npos) path.resize(cut + 1);
-  path += kRelativePath;
+  path += kSettingsFolder;
+  path += u"config";
+  if (slot != 1) {
+    path += u'-';
+    for (char digit : std::to_string(slot)) path += static_cast<char16_t>(digit);
+  }
+  path += u".ini";
   return path;
 }
 
 void LoadSettings(WindowState* state) {
-  if (state != nullptr) LoadSettingsFile(GetSettingsPath(), *state);
+  if (state != nullptr) LoadSettingsFile(GetSettingsPath(state->settingsSlot), *state);
 }
 
 void LoadSettingsFile(const std::u16string& path, WindowState& state) {
@@ -98,20 +120,46 @@ void LoadSettingsStream(std::FILE* file, WindowState& state) {
   }
 }
 
-void SaveSettings(const OuterRect& outer, const WindowState& state) {
-  SaveSettingsFile(GetSettingsPath(), outer, state);
+SettingsValues ValuesToSave(const SavedPlacement& placement, const WindowState& state) {
+  SettingsValues values;
+#define ORVIK_COPY_SETTING(name, form) values.name = state.name.load();
+  ORVIK_SETTINGS_LINES(ORVIK_COPY_SETTING)
+#undef ORVIK_COPY_SETTING
+  // The placement comes from the window itself, never from what was loaded at start.
+  const OuterRect& rect = placement.restored;
+  values.windowX = rect.left;
+  values.windowY = rect.top;
+  // Widened, so that a nonsense rectangle cannot overflow the subtraction.
+  values.windowWidth = static_cast<int32_t>(static_cast<int64_t>(rect.right) - rect.left);
+  values.windowHeight = static_cast<int32_t>(static_cast<int64_t>(rect.bottom) - rect.top);
+  values.windowMaximized = placement.maximized;
+  return values;
 }
 
-void SaveSettingsFile(const std::u16string& path, const OuterRect& outer, const WindowState& state) {
-  std::FILE* file = OpenFile(path, "wb");
-  if (file == nullptr) return;
-  // Widened, so that a nonsense rectangle cannot overflow the subtraction.
-  const int width = static_cast<int>(static_cast<int64_t>(outer.right) - outer.left);
-  const int height = static_cast<int>(static_cast<int64_t>(outer.bottom) - outer.top);
-  std::fprintf(file, kFileFormat, outer.left, outer.top, width, height, state.alwaysOnTop.load() ? 1 : 0,
-               state.followPlayer.load() ? 1 : 0, state.syncRotation.load() ? 1 : 0,
-               static_cast<double>(state.mapRotation.load()), static_cast<double>(state.mapZoom.load()));
-  std::fclose(file);
+std::string FormatSettings(const SettingsValues& values) {
+  std::string text;
+#define ORVIK_FORMAT_SETTING(name, form) AppendLine<SettingForm::form>(text, #name, values.name);
+  ORVIK_SETTINGS_LINES(ORVIK_FORMAT_SETTING)
+#undef ORVIK_FORMAT_SETTING
+  return text;
+}
+
+void SaveSettings(const SavedPlacement& placement, const WindowState& state) {
+  SaveSettingsFile(GetSettingsPath(state.settingsSlot), placement, state);
+}
+
+// The new bytes go to a file beside the old one, which they replace only once they are all written
+// and on the disk: a failure or a crash at any point leaves the old file as it was. A temporary file
+// left by a crash is simply written over next time.
+bool SaveSettingsFile(const std::u16string& path, const SavedPlacement& placement, const WindowState& state) {
+  const std::string text = FormatSettings(ValuesToSave(placement, state));
+  const std::u16string temporary = path + kTemporarySuffix;
+  std::FILE* file = OpenFile(temporary, "wb");
+  if (file == nullptr) return false;  // nothing was made that needs removing
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (CloseFileDurably(file) && written && ReplaceFileWith(temporary, path)) return true;
+  RemoveFile(temporary);
+  return false;
 }
 
 }  // namespace orvik

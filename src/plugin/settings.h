@@ -1,34 +1,46 @@
-// The settings file "Orvik\config.ini" beside the game's executable: window placement, always-on-top
-// and the map settings, nine key=value lines.
+// The settings files beside the game's executable ("Orvik\config.ini", and "config-n.ini" for windows
+// open at the same time): placement, switches and map settings, one key=value line each.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "placement.h"
+#include "settings_keys.h"
+
 namespace orvik {
 
 struct WindowState;
 
-// Outer rectangle of the float window in screen pixels.
-struct OuterRect {
-  int32_t left = 0;
-  int32_t top = 0;
-  int32_t right = 0;
-  int32_t bottom = 0;
+// The float window's outer rectangle, frame included, in screen pixels.
+using OuterRect = ScreenRect;
+
+// The float window's placement as the file keeps it: where and how large it stands when restored
+// (also while it is minimised or maximised), and whether it is maximised.
+struct SavedPlacement {
+  OuterRect restored;
+  bool maximized = false;
 };
 
-std::u16string GetSettingsPath();
+// The file of settings slot `slot` (1: config.ini, n: config-n.ini; see settings_slots.h).
+std::u16string GetSettingsPath(int32_t slot = 1);
 
-// Reads the file into `state`; a missing or unreadable file changes nothing.
+// Reads the file of the state's slot into `state`; a missing or unreadable file changes nothing.
 void LoadSettings(WindowState* state);
 void LoadSettingsFile(const std::u16string& path, WindowState& state);
 // Reads settings from an open stream (text mode), as LoadSettingsFile does after opening the file.
 void LoadSettingsStream(std::FILE* file, WindowState& state);
 
-// Writes the nine lines; a file that cannot be opened is left alone.
-void SaveSettings(const OuterRect& outer, const WindowState& state);
-void SaveSettingsFile(const std::u16string& path, const OuterRect& outer, const WindowState& state);
+// Writes every line to the file of the state's slot, replacing it only once they are all written:
+// whatever fails, the file is left as it was and no temporary file stays behind. SaveSettingsFile
+// says whether the file was replaced.
+void SaveSettings(const SavedPlacement& placement, const WindowState& state);
+bool SaveSettingsFile(const std::u16string& path, const SavedPlacement& placement, const WindowState& state);
+
+// What the writer makes of the state and the placement, and the file's bytes for them.
+SettingsValues ValuesToSave(const SavedPlacement& placement, const WindowState& state);
+std::string FormatSettings(const SettingsValues& values);
 
 // The reader's conversions, exposed for tests.
 int32_t SettingToInt(float value);

@@ -36,6 +36,15 @@ enum UnityGfxDeviceEventType : int32_t {
   kUnityGfxDeviceEventAfterReset = 3,
 };
 
+// The engine's codes for the graphics API it draws with, as `IUnityGraphics::GetRenderer` reports them.
+enum UnityGfxRenderer : int32_t {
+  kUnityGfxRendererD3D11 = 2,
+  kUnityGfxRendererNull = 4,
+  kUnityGfxRendererOpenGLCore = 17,
+  kUnityGfxRendererD3D12 = 18,
+  kUnityGfxRendererVulkan = 21,
+};
+
 typedef void(UNITY_INTERFACE_API* IUnityGraphicsDeviceEventCallback)(UnityGfxDeviceEventType eventType);
 
 struct IUnityGraphics : IUnityInterface {

@@ -42,5 +42,13 @@ void PostCloseRequest(NativeWindow frameWindow);
 std::u16string ExecutablePath();
 // Opens a file by its UTF-16 path, unshared; null on failure. Modes as fopen's.
 std::FILE* OpenFile(const std::u16string& path, const char* mode);
+// Flushes a file opened for writing through to the disk and closes it; false when any of that failed
+// (the file is closed either way).
+bool CloseFileDurably(std::FILE* file);
+// Puts the file `replacement` in the place of `target` in one step, replacing it if it exists; false,
+// with both left as they were, when that cannot be done.
+bool ReplaceFileWith(const std::u16string& replacement, const std::u16string& target);
+// Deletes a file; a file that cannot be deleted is left.
+void RemoveFile(const std::u16string& path);
 
 }  // namespace orvik

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "settings_slots.h"
 #include "window_state.h"
 
 namespace orvik {
@@ -17,6 +18,7 @@ struct WindowRegistry {
   std::mutex registryLock;
   std::unordered_map<WindowId, WindowStatePtr> entries;  // guarded by registryLock
   std::atomic<int32_t> nextWindowId{1};
+  Guarded<SettingsSlotSet> settingsSlotsTaken;  // by the window threads that run
 };
 
 WindowRegistry& Registry();

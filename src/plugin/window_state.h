@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "event_queue.h"
@@ -21,6 +22,23 @@ using StatusText = std::array<char, kStatusTextSize>;
 // "Ostvale — Map" in UTF-8 (the dash is U+2014).
 inline constexpr char kInitialStatusText[] = "Ostvale \xE2\x80\x94 Map";
 
+// The pointer position that the UI library reads as "no pointer": set when the pointer has left the
+// window, so that nothing stays hovered there.
+inline constexpr float kPointerAway = -std::numeric_limits<float>::max();
+
+// What the window thread remembers of the pointer between messages; only that thread touches it.
+struct PointerTrack {
+  // Normalised position of the last mouse record queued, where a press cut short is released.
+  float lastX = 0.0f;
+  float lastY = 0.0f;
+  // The press reached the game as a record while the overlay did not hold the mouse, so the game
+  // waits for its release.
+  bool leftPressOnMap = false;
+  bool rightPressOnMap = false;
+  // A leave notification is asked for and has not come yet.
+  bool leaveTracked = false;
+};
+
 // The renderer's per-window objects (swap chain and back-buffer view). The renderer defines both
 // types; the record only owns them. The render thread holds `present`'s lock for a whole frame and
 // the window thread holds it to release the pair, so the two never overlap.
@@ -32,6 +50,14 @@ struct PresentSlot {
   std::unique_ptr<PresentTarget, PresentTargetDeleter> target;
   // Set once the content window is gone: no frame may build a chain for its stale handle again.
   bool contentWindowDestroyed = false;
+};
+
+// The overlay's own part of a window: its UI context, which knows what is open, hovered or held in
+// this window only. The overlay defines it and makes it on the window's first overlay frame; the
+// record owns it so that it goes with the window. Its end takes the overlay's lock and no other.
+class WindowUi {
+ public:
+  virtual ~WindowUi() = default;
 };
 
 struct WindowState {
@@ -50,6 +76,9 @@ struct WindowState {
 
   std::atomic<int32_t> clientWidth{800};
   std::atomic<int32_t> clientHeight{600};
+  // The float window's DPI, which the overlay scales itself by: 96 unless the process is DPI aware.
+  // The window thread sets it when the window is made and when it moves to a monitor of another DPI.
+  std::atomic<int32_t> dpi{96};
   std::atomic<void*> frameTexture{nullptr};
   struct UvRect {
     std::atomic<float> u0{0.0f};
@@ -68,10 +97,24 @@ struct WindowState {
   std::atomic<bool> rightButtonDown{false};
   std::atomic<int32_t> wheelAccumulator{0};
   std::atomic<bool> overlayWantsMouse{false};
+  PointerTrack pointer;  // window thread only
+  // Set and used only inside this window's overlay frames, which hold the overlay's lock.
+  std::unique_ptr<WindowUi> overlayUi;
 
   Guarded<StatusText> statusText;
   Guarded<NameList> locoNames;
   Guarded<NameList> locationNames;
+  // Count the replacements of the status line and of either name list: the game's thread adds one
+  // after each swap, and the overlay looks a text over for characters its font lacks only when its
+  // count moved, so a status line set every frame leaves the lists and their locks alone.
+  std::atomic<uint32_t> statusRevision{0};
+  std::atomic<uint32_t> namesRevision{0};
+  // Render thread only: the overlay (by its number) that last looked the texts over, and the counts it saw.
+  struct TextsLookedOver {
+    uint32_t overlay = 0;
+    uint32_t status = 0;
+    uint32_t names = 0;
+  } textsLookedOver;
 
   std::atomic<float> mapRotation{0.0f};
   std::atomic<float> mapZoom{500.0f};
@@ -79,11 +122,14 @@ struct WindowState {
   std::atomic<bool> cartwellInstalled{false};
   std::atomic<bool> followPlayer{false};
   std::atomic<bool> alwaysOnTop{false};
+  std::atomic<bool> keepGameFocus{true};  // the window takes no activation; older files: on
 
   std::atomic<int32_t> windowX{-1};
   std::atomic<int32_t> windowY{-1};
   std::atomic<int32_t> windowWidth{900};
   std::atomic<int32_t> windowHeight{700};
+  std::atomic<bool> windowMaximized{false};  // reopen maximised; older files without the line: no
+  int32_t settingsSlot = 1;  // window thread only: the settings file it loads and saves
 };
 
 }  // namespace orvik

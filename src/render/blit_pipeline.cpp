@@ -49,6 +49,7 @@ void CreateFixedStates(ID3D11Device* device, BlitPipeline& pipeline) {
   constants.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
   constants.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
   device->CreateBuffer(&constants, nullptr, pipeline.uvConstantBuffer.Put());
+  pipeline.uvRectInBuffer.reset();
 }
 
 }  // namespace
@@ -97,6 +98,7 @@ void ShutdownGraphics(GraphicsAccess& access) {
   pipeline.vertexShader.Reset();
   pipeline.pixelShader.Reset();
   pipeline.uvConstantBuffer.Reset();
+  pipeline.uvRectInBuffer.reset();
   pipeline.sampler.Reset();
   pipeline.blendState.Reset();
   pipeline.rasterizerState.Reset();

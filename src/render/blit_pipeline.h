@@ -4,7 +4,9 @@
 
 #include <d3d11.h>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "com_ptr.h"
 #include "guarded.h"
@@ -17,18 +19,25 @@ struct BlitPipeline {
   ComPtr<ID3D11VertexShader> vertexShader;
   ComPtr<ID3D11PixelShader> pixelShader;
   ComPtr<ID3D11Buffer> uvConstantBuffer;
+  // What `uvConstantBuffer` holds since its last write (u0, v0, u1, v1); cleared with the buffer.
+  // A frame whose window shows the same rectangle skips the write: mapping it is a round trip to
+  // the driver's command thread on some drivers.
+  std::optional<std::array<float, 4>> uvRectInBuffer;
   ComPtr<ID3D11SamplerState> sampler;
   ComPtr<ID3D11BlendState> blendState;
   ComPtr<ID3D11RasterizerState> rasterizerState;
   ComPtr<ID3D11DepthStencilState> depthStencilState;
   // Counts device bindings; swap chains remember the one they were made in.
   uint64_t generation = 0;
+  // The engine reported a graphics API other than Direct3D 11: its textures are not Direct3D 11
+  // objects, so no frame may call anything on them, and nothing is bound.
+  bool foreignRenderer = false;
 };
 
 using GraphicsAccess = Guarded<BlitPipeline>::Access;
 
 // The process-wide pipeline. Lock order: this lock first, then a window's `present` lock, then the
-// overlay's list and queue locks.
+// overlay's lock, then a window's list and queue locks.
 Guarded<BlitPipeline>& Graphics();
 
 // Binds `device` and builds the shared objects and the overlay. Nothing happens for a null device or

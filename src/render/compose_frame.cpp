@@ -4,6 +4,9 @@
 
 #include <d3d11.h>
 
+#include <array>
+#include <cstring>
+
 #include "blit_pipeline.h"
 #include "overlay.h"
 #include "pipeline_state_backup.h"
@@ -28,18 +31,18 @@ bool CreateTextureView(const BlitPipeline& pipeline, ID3D11Texture2D* texture,
   return static_cast<bool>(view);
 }
 
-void WriteUvRect(const BlitPipeline& pipeline, const WindowState& state) {
+void WriteUvRect(BlitPipeline& pipeline, const WindowState& state) {
   if (!pipeline.uvConstantBuffer) return;
+  const std::array<float, 4> uv{state.uvRect.u0.load(), state.uvRect.v0.load(), state.uvRect.u1.load(),
+                                state.uvRect.v1.load()};
+  if (pipeline.uvRectInBuffer == uv) return;
   D3D11_MAPPED_SUBRESOURCE mapped{};
   if (FAILED(pipeline.context->Map(pipeline.uvConstantBuffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
     return;  // the buffer keeps the last frame's rectangle
   }
-  float* uv = static_cast<float*>(mapped.pData);
-  uv[0] = state.uvRect.u0.load();
-  uv[1] = state.uvRect.v0.load();
-  uv[2] = state.uvRect.u1.load();
-  uv[3] = state.uvRect.v1.load();
+  std::memcpy(mapped.pData, uv.data(), sizeof uv);
   pipeline.context->Unmap(pipeline.uvConstantBuffer.Get(), 0);
+  pipeline.uvRectInBuffer = uv;
 }
 
 void Blit(const BlitPipeline& pipeline, ID3D11RenderTargetView* target, ID3D11ShaderResourceView* textureView,
@@ -51,6 +54,11 @@ void Blit(const BlitPipeline& pipeline, ID3D11RenderTargetView* target, ID3D11Sh
   context->VSSetShader(pipeline.vertexShader.Get(), nullptr, 0);
   ID3D11Buffer* constants = pipeline.uvConstantBuffer.Get();
   context->VSSetConstantBuffers(0, 1, &constants);
+  // A tessellation or geometry stage the engine left bound would reshape the triangle (or, with a
+  // hull shader and a triangle list, make the draw invalid): the blit runs vertex to pixel only.
+  context->HSSetShader(nullptr, nullptr, 0);
+  context->DSSetShader(nullptr, nullptr, 0);
+  context->GSSetShader(nullptr, nullptr, 0);
   context->PSSetShader(pipeline.pixelShader.Get(), nullptr, 0);
   context->IASetInputLayout(nullptr);
   context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
@@ -66,7 +74,7 @@ void Blit(const BlitPipeline& pipeline, ID3D11RenderTargetView* target, ID3D11Sh
 
 // Everything between the state capture and the restore. Returns with nothing presented when the
 // window has no chain to draw into or the texture cannot be viewed.
-void DrawAndPresent(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, ID3D11Texture2D* texture,
+void DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, ID3D11Texture2D* texture,
                     ComPtr<ID3D11ShaderResourceView>& textureView) {
   if (!EnsureSwapChain(pipeline, state, slot)) return;
   if (!CreateTextureView(pipeline, texture, textureView)) return;
@@ -88,6 +96,7 @@ void ComposeFrame(WindowState* state) {
 
   // Held for the whole frame: a device event on another thread waits until the frame is out.
   GraphicsAccess pipeline = Graphics().Lock();
+  if (pipeline->foreignRenderer) return;
   if (pipeline->device == nullptr) {
     // No device came through the engine's interfaces: take the one the game's texture lives on.
     ComPtr<ID3D11Device> textureDevice;
@@ -103,7 +112,8 @@ void ComposeFrame(WindowState* state) {
   Guarded<PresentSlot>::Access present = state->present.Lock();
   ComPtr<ID3D11ShaderResourceView> textureView;
   // Captured before the swap-chain step, which unbinds the render targets when it replaces a
-  // chain: the engine gets its own targets back on that frame too.
+  // chain: the engine gets its own targets back on that frame too. It encloses the overlay as well,
+  // whose renderer sets the hull, domain and compute stages to none and never puts them back.
   PipelineStateBackup backup;
   backup.Capture(context);
   DrawAndPresent(*pipeline, *state, *present, texture, textureView);

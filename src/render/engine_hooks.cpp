@@ -24,10 +24,25 @@ ID3D11Device* EngineDevice(IUnityInterfaces* interfaces) {
   return d3d11 != nullptr ? d3d11->GetDevice() : nullptr;
 }
 
+// Binds the engine's device when the engine draws with Direct3D 11. Under any other API (or none
+// yet) everything is let go and frames stay inert: the native texture pointers the game hands over
+// are then objects of that API, and calling Direct3D 11 methods on them would crash the render thread.
+void BindEngineDevice() {
+  IUnityGraphics* graphics = engine.unityGraphics.load();
+  const bool foreign = graphics != nullptr && graphics->GetRenderer() != kUnityGfxRendererD3D11;
+  GraphicsAccess pipeline = Graphics().Lock();
+  pipeline->foreignRenderer = foreign;
+  if (foreign) {
+    ShutdownGraphics(pipeline);
+  } else {
+    InitGraphics(pipeline, EngineDevice(engine.unityInterfaces.load()));
+  }
+}
+
 void UNITY_INTERFACE_API DeviceEventCallback(UnityGfxDeviceEventType eventType) {
   switch (static_cast<int32_t>(eventType)) {
     case kUnityGfxDeviceEventInitialize:
-      InitGraphics(EngineDevice(engine.unityInterfaces.load()));
+      BindEngineDevice();  // the engine's API is settled by now, whatever it said at load
       break;
     case kUnityGfxDeviceEventShutdown:
       ShutdownGraphics();
@@ -50,12 +65,13 @@ void ReleaseGraphicsAtUnload() {
 using namespace orvik;
 
 extern "C" UNITY_INTERFACE_EXPORT void UNITY_INTERFACE_API UnityPluginLoad(IUnityInterfaces* interfaces) {
-  engine.unityInterfaces.store(interfaces);
+  // A null table hands over nothing: the one stored by an earlier load stays in use.
   if (interfaces == nullptr) return;
+  engine.unityInterfaces.store(interfaces);
   auto* graphics = static_cast<IUnityGraphics*>(interfaces->GetInterface(kIUnityGraphicsGuid));
   engine.unityGraphics.store(graphics);
   if (graphics != nullptr) graphics->RegisterDeviceEventCallback(&DeviceEventCallback);
-  InitGraphics(EngineDevice(interfaces));
+  BindEngineDevice();
 }
 
 extern "C" UNITY_INTERFACE_EXPORT void UNITY_INTERFACE_API UnityPluginUnload() {

@@ -1,8 +1,33 @@
-// Capture and restore of the engine's pipeline state around a blit, piece by piece in the same
+// Capture and restore of the engine's pipeline state around a frame, piece by piece in the same
 // order both ways.
 #include "pipeline_state_backup.h"
 
 namespace orvik {
+namespace {
+
+// Each stage's get and set, as the context spells them for that stage's shader type.
+template <typename Shader>
+using GetShaderCall = void (STDMETHODCALLTYPE ID3D11DeviceContext::*)(Shader**, ID3D11ClassInstance**, UINT*);
+template <typename Shader>
+using SetShaderCall = void (STDMETHODCALLTYPE ID3D11DeviceContext::*)(Shader*, ID3D11ClassInstance* const*, UINT);
+
+template <typename Shader>
+void CaptureStage(ID3D11DeviceContext* context, GetShaderCall<Shader> get, ShaderStageBinding<Shader>& stage) {
+  ID3D11ClassInstance* instances[D3D11_SHADER_MAX_INTERFACES] = {};
+  stage.instanceCount = D3D11_SHADER_MAX_INTERFACES;
+  (context->*get)(stage.shader.Put(), instances, &stage.instanceCount);
+  if (stage.instanceCount > D3D11_SHADER_MAX_INTERFACES) stage.instanceCount = D3D11_SHADER_MAX_INTERFACES;
+  for (UINT i = 0; i < stage.instanceCount; ++i) stage.instances[i] = ComPtr<ID3D11ClassInstance>::Adopt(instances[i]);
+}
+
+template <typename Shader>
+void RestoreStage(ID3D11DeviceContext* context, SetShaderCall<Shader> set, const ShaderStageBinding<Shader>& stage) {
+  ID3D11ClassInstance* instances[D3D11_SHADER_MAX_INTERFACES] = {};
+  for (UINT i = 0; i < stage.instanceCount; ++i) instances[i] = stage.instances[i].Get();
+  (context->*set)(stage.shader.Get(), stage.instanceCount > 0 ? instances : nullptr, stage.instanceCount);
+}
+
+}  // namespace
 
 void PipelineStateBackup::Capture(ID3D11DeviceContext* context) {
   ID3D11RenderTargetView* views[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT] = {};
@@ -12,11 +37,20 @@ void PipelineStateBackup::Capture(ID3D11DeviceContext* context) {
   }
   viewportCount = D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE;
   context->RSGetViewports(&viewportCount, viewports);
-  context->VSGetShader(vertexShader.Put(), nullptr, nullptr);
+  scissorRectCount = D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE;
+  context->RSGetScissorRects(&scissorRectCount, scissorRects);
+  CaptureStage(context, &ID3D11DeviceContext::VSGetShader, vertexStage);
+  CaptureStage(context, &ID3D11DeviceContext::HSGetShader, hullStage);
+  CaptureStage(context, &ID3D11DeviceContext::DSGetShader, domainStage);
+  CaptureStage(context, &ID3D11DeviceContext::GSGetShader, geometryStage);
+  CaptureStage(context, &ID3D11DeviceContext::PSGetShader, pixelStage);
+  CaptureStage(context, &ID3D11DeviceContext::CSGetShader, computeStage);
   context->VSGetConstantBuffers(0, 1, vsConstantBuffer.Put());
-  context->PSGetShader(pixelShader.Put(), nullptr, nullptr);
+  context->PSGetConstantBuffers(0, 1, psConstantBuffer.Put());
   context->IAGetInputLayout(inputLayout.Put());
   context->IAGetPrimitiveTopology(&topology);
+  context->IAGetVertexBuffers(0, 1, vertexBuffer.Put(), &vertexStride, &vertexOffset);
+  context->IAGetIndexBuffer(indexBuffer.Put(), &indexFormat, &indexOffset);
   context->PSGetShaderResources(0, 1, psShaderResource[0].Put());
   context->PSGetSamplers(0, 1, psSampler[0].Put());
   context->OMGetBlendState(blendState.Put(), blendFactor, &sampleMask);
@@ -29,12 +63,22 @@ void PipelineStateBackup::Restore(ID3D11DeviceContext* context) const {
   for (UINT i = 0; i < D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) views[i] = renderTargetViews[i].Get();
   context->OMSetRenderTargets(D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT, views, depthStencilView.Get());
   context->RSSetViewports(viewportCount, viewports);
-  context->VSSetShader(vertexShader.Get(), nullptr, 0);
-  ID3D11Buffer* constantBuffer = vsConstantBuffer.Get();
-  context->VSSetConstantBuffers(0, 1, &constantBuffer);
-  context->PSSetShader(pixelShader.Get(), nullptr, 0);
+  context->RSSetScissorRects(scissorRectCount, scissorRects);
+  RestoreStage(context, &ID3D11DeviceContext::VSSetShader, vertexStage);
+  RestoreStage(context, &ID3D11DeviceContext::HSSetShader, hullStage);
+  RestoreStage(context, &ID3D11DeviceContext::DSSetShader, domainStage);
+  RestoreStage(context, &ID3D11DeviceContext::GSSetShader, geometryStage);
+  RestoreStage(context, &ID3D11DeviceContext::PSSetShader, pixelStage);
+  RestoreStage(context, &ID3D11DeviceContext::CSSetShader, computeStage);
+  ID3D11Buffer* vsConstants = vsConstantBuffer.Get();
+  context->VSSetConstantBuffers(0, 1, &vsConstants);
+  ID3D11Buffer* psConstants = psConstantBuffer.Get();
+  context->PSSetConstantBuffers(0, 1, &psConstants);
   context->IASetInputLayout(inputLayout.Get());
   context->IASetPrimitiveTopology(topology);
+  ID3D11Buffer* vertices = vertexBuffer.Get();
+  context->IASetVertexBuffers(0, 1, &vertices, &vertexStride, &vertexOffset);
+  context->IASetIndexBuffer(indexBuffer.Get(), indexFormat, indexOffset);
   ID3D11ShaderResourceView* shaderResource = psShaderResource[0].Get();
   context->PSSetShaderResources(0, 1, &shaderResource);
   ID3D11SamplerState* sampler = psSampler[0].Get();

@@ -1,6 +1,6 @@
-// The engine's pipeline state that a blit changes, taken before the frame and put back after it.
-// Made fresh on the stack for every frame; each interface it names keeps one reference until the
-// record is destroyed, so everything it binds back is still alive.
+// The engine's pipeline state that a frame changes (the blit's and the overlay renderer's), taken
+// before the frame and put back after it. Made fresh on the stack for every frame; each interface it
+// names keeps one reference until the record is destroyed, so everything it binds back is still alive.
 #pragma once
 
 #include <d3d11.h>
@@ -8,6 +8,14 @@
 #include "com_ptr.h"
 
 namespace orvik {
+
+// One shader stage's program with the class instances bound along with it.
+template <typename Shader>
+struct ShaderStageBinding {
+  ComPtr<Shader> shader;
+  UINT instanceCount = 0;
+  ComPtr<ID3D11ClassInstance> instances[D3D11_SHADER_MAX_INTERFACES];
+};
 
 struct PipelineStateBackup {
   PipelineStateBackup() = default;
@@ -22,11 +30,24 @@ struct PipelineStateBackup {
   ComPtr<ID3D11DepthStencilView> depthStencilView;
   UINT viewportCount = 0;
   D3D11_VIEWPORT viewports[D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE] = {};
-  ComPtr<ID3D11VertexShader> vertexShader;
-  ComPtr<ID3D11PixelShader> pixelShader;
+  UINT scissorRectCount = 0;
+  D3D11_RECT scissorRects[D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE] = {};
+  ShaderStageBinding<ID3D11VertexShader> vertexStage;
+  ShaderStageBinding<ID3D11HullShader> hullStage;
+  ShaderStageBinding<ID3D11DomainShader> domainStage;
+  ShaderStageBinding<ID3D11GeometryShader> geometryStage;
+  ShaderStageBinding<ID3D11PixelShader> pixelStage;
+  ShaderStageBinding<ID3D11ComputeShader> computeStage;
   ComPtr<ID3D11Buffer> vsConstantBuffer;
+  ComPtr<ID3D11Buffer> psConstantBuffer;
   ComPtr<ID3D11InputLayout> inputLayout;
   D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+  ComPtr<ID3D11Buffer> vertexBuffer;  // slot 0, the only one the overlay's renderer binds
+  UINT vertexStride = 0;
+  UINT vertexOffset = 0;
+  ComPtr<ID3D11Buffer> indexBuffer;
+  DXGI_FORMAT indexFormat = DXGI_FORMAT_UNKNOWN;
+  UINT indexOffset = 0;
   ComPtr<ID3D11ShaderResourceView> psShaderResource[1];
   ComPtr<ID3D11SamplerState> psSampler[1];
   ComPtr<ID3D11BlendState> blendState;

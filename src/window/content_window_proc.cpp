@@ -13,6 +13,7 @@ bool IsForwardedMouseMessage(UINT message) {
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
     case WM_MOUSEWHEEL:
+    case WM_MOUSELEAVE:  // asked for by the float window on this window's behalf
       return true;
     default:
       return false;

@@ -1,16 +1,19 @@
-// The float window's procedure: binding to its record, size, close, always-on-top, and the mouse
-// messages that become InputEvent records. Runs only on the window's own thread.
+// The float window's procedure: binding to its record, size, close, the two switches, activation, DPI
+// changes, the mouse messages that become InputEvent records, and the capture and leave that end a
+// press or a hover. Runs only on the window's own thread.
 #include <windowsx.h>
 
 #include <mutex>
 
-#include "always_on_top.h"
 #include "event_queue.h"
 #include "render_seam.h"
 #include "settings.h"
 #include "window_classes.h"
+#include "window_dpi.h"
+#include "window_placement.h"
 #include "window_procs.h"
 #include "window_registry.h"
+#include "window_switches.h"
 
 namespace orvik {
 namespace {
@@ -31,6 +34,7 @@ void Bind(HWND window, const CREATESTRUCTW& create) {
   auto entry = registry.entries.find(creation->windowId);
   if (entry == registry.entries.end() || entry->second.get() != creation->heldState) return;
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(entry->second.get()));
+  entry->second->dpi.store(WindowDpi(window));
   entry->second->frameWindow.store(window);
 }
 
@@ -76,10 +80,7 @@ void OnSize(WindowState& state, LPARAM lParam) {
 
 void OnClose(HWND window, WindowState* state) {
   if (state != nullptr) {
-    OuterRect outer;
-    RECT rect{};
-    if (GetWindowRect(window, &rect)) outer = {rect.left, rect.top, rect.right, rect.bottom};
-    SaveSettings(outer, *state);
+    SaveSettings(PlacementToSave(window), *state);
     state->windowOpen.store(false);
   }
   DestroyWindow(window);
@@ -97,14 +98,50 @@ void OnDestroy(WindowState* state) {
 void ToggleAlwaysOnTop(HWND window, WindowState* state) {
   const bool wasTopmost = IsTopmost(window);
   SetTopmost(window, !wasTopmost);
-  CheckAlwaysOnTopItem(window, !wasTopmost);
+  CheckSwitchItem(window, kAlwaysOnTopCommandId, !wasTopmost);
   if (state != nullptr) state->alwaysOnTop.store(!wasTopmost);
 }
 
 void SetAlwaysOnTop(HWND window, WindowState* state, bool on) {
   SetTopmost(window, on);
-  CheckAlwaysOnTopItem(window, on);
+  CheckSwitchItem(window, kAlwaysOnTopCommandId, on);
   if (state != nullptr) state->alwaysOnTop.store(on);
+}
+
+// The switch follows the window's real style, as the topmost switch does.
+void ToggleKeepGameFocus(HWND window, WindowState* state) {
+  const bool wasOn = !TakesActivation(window);
+  SetTakesActivation(window, wasOn);
+  CheckSwitchItem(window, kKeepGameFocusCommandId, !wasOn);
+  if (state != nullptr) state->keepGameFocus.store(!wasOn);
+}
+
+// Asks for one WM_MOUSELEAVE when the pointer leaves the window it is over: the content window,
+// which covers the client area, or the float window itself when it has none. The content window
+// hands the notification on like the other mouse messages.
+void TrackPointerLeave(HWND window, WindowState& state) {
+  if (state.pointer.leaveTracked) return;
+  HWND content = static_cast<HWND>(state.contentWindow.load());
+  TRACKMOUSEEVENT request{};
+  request.cbSize = sizeof request;
+  request.dwFlags = TME_LEAVE;
+  request.hwndTrack = content != nullptr ? content : window;
+  state.pointer.leaveTracked = TrackMouseEvent(&request) != FALSE;
+}
+
+// After the capture ends: the capture may have ended the earlier request, and a new one reports at
+// once when the pointer is outside the window by then.
+void TrackPointerLeaveAnew(HWND window, WindowState& state) {
+  state.pointer.leaveTracked = false;
+  TrackPointerLeave(window, state);
+}
+
+bool AnyButtonDown(const WindowState& state) { return state.leftButtonDown.load() || state.rightButtonDown.load(); }
+
+void Queue(WindowState& state, InputEventKind kind, float x, float y) {
+  state.pointer.lastX = x;
+  state.pointer.lastY = y;
+  PushEvent(state, MakeEvent(kind, x, y, 0.0f));
 }
 
 void OnMouseMove(HWND window, WindowState& state, LPARAM lParam) {
@@ -112,31 +149,63 @@ void OnMouseMove(HWND window, WindowState& state, LPARAM lParam) {
   const float y = static_cast<float>(GET_Y_LPARAM(lParam));
   state.mouseX.store(x);
   state.mouseY.store(y);
+  // While a button holds the capture the pointer belongs to the window wherever it goes.
+  if (!AnyButtonDown(state)) TrackPointerLeave(window, state);
   const ClientSize client = ClientSizeOf(window);
   if (client.Empty()) return;
-  PushEvent(state, MakeEvent(InputEventKind::MouseMove, client.NormalX(x), client.NormalY(y), 0.0f));
+  Queue(state, InputEventKind::MouseMove, client.NormalX(x), client.NormalY(y));
 }
 
 void OnButton(HWND window, WindowState& state, UINT message, LPARAM lParam) {
-  InputEventKind kind = InputEventKind::LeftDown;
-  bool press = true;
-  switch (message) {
-    case WM_LBUTTONDOWN: kind = InputEventKind::LeftDown; press = true; state.leftButtonDown.store(true); break;
-    case WM_LBUTTONUP: kind = InputEventKind::LeftUp; press = false; state.leftButtonDown.store(false); break;
-    case WM_RBUTTONDOWN: kind = InputEventKind::RightDown; press = true; state.rightButtonDown.store(true); break;
-    default: kind = InputEventKind::RightUp; press = false; state.rightButtonDown.store(false); break;
-  }
+  const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP;
+  const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
+  const InputEventKind kind = left ? (press ? InputEventKind::LeftDown : InputEventKind::LeftUp)
+                                   : (press ? InputEventKind::RightDown : InputEventKind::RightUp);
+  (left ? state.leftButtonDown : state.rightButtonDown).store(press);
+  bool& pressOnMap = left ? state.pointer.leftPressOnMap : state.pointer.rightPressOnMap;
   const ClientSize client = ClientSizeOf(window);
-  if (client.Empty()) return;
+  if (client.Empty()) {
+    if (press) pressOnMap = false;  // no record, so nothing for the game to wait for
+    // A capture from before the window lost its client area still ends with the last button.
+    if (!press && !AnyButtonDown(state) && GetCapture() == window) ReleaseCapture();
+    return;
+  }
   const float x = static_cast<float>(GET_X_LPARAM(lParam));
   const float y = static_cast<float>(GET_Y_LPARAM(lParam));
-  const InputEvent event = MakeEvent(kind, client.NormalX(x), client.NormalY(y), 0.0f);
   if (press) {
+    pressOnMap = !state.overlayWantsMouse.load();
     SetCapture(window);
-  } else {
+  } else if (!AnyButtonDown(state)) {
+    // Only the last release ends the capture: a drag with the other button goes on outside.
     ReleaseCapture();
+    TrackPointerLeaveAnew(window, state);
   }
-  PushEvent(state, event);
+  Queue(state, kind, client.NormalX(x), client.NormalY(y));
+}
+
+// Another window took the capture (a system dialog, Alt+Tab, a window-manager drag) or it was
+// cancelled: the releases will never come here, so the presses end now. The game gets the release
+// of every press it saw, where the pointer was last seen.
+void OnCaptureChanged(HWND window, WindowState& state, LPARAM newCapture) {
+  if (reinterpret_cast<HWND>(newCapture) == window) return;  // taken again by this window
+  const bool left = state.leftButtonDown.exchange(false);
+  const bool right = state.rightButtonDown.exchange(false);
+  const float x = state.pointer.lastX;
+  const float y = state.pointer.lastY;
+  if (left && state.pointer.leftPressOnMap) Queue(state, InputEventKind::LeftUp, x, y);
+  if (right && state.pointer.rightPressOnMap) Queue(state, InputEventKind::RightUp, x, y);
+  state.pointer.leftPressOnMap = false;
+  state.pointer.rightPressOnMap = false;
+  if (left || right) TrackPointerLeaveAnew(window, state);
+}
+
+// The pointer has gone: the overlay stops seeing it (nothing stays hovered, no control keeps the
+// mouse for the next click). The game gets no record; its last move already said where it went.
+void OnMouseLeave(WindowState& state) {
+  state.pointer.leaveTracked = false;
+  if (AnyButtonDown(state)) return;  // a drag with the capture keeps its pointer
+  state.mouseX.store(kPointerAway);
+  state.mouseY.store(kPointerAway);
 }
 
 void OnWheel(HWND window, WindowState& state, WPARAM wParam, LPARAM lParam) {
@@ -171,11 +240,26 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
       OnClose(window, state);
       return 0;
     case WM_SYSCOMMAND:
-      if (wParam != kAlwaysOnTopCommandId) break;
-      ToggleAlwaysOnTop(window, state);
-      return 0;
+      if (wParam == kAlwaysOnTopCommandId) {
+        ToggleAlwaysOnTop(window, state);
+        return 0;
+      }
+      if (wParam == kKeepGameFocusCommandId) {
+        ToggleKeepGameFocus(window, state);
+        return 0;
+      }
+      break;
+    case WM_MOUSEACTIVATE:
+      // A click on the map, the overlay or the frame leaves the game's window active, keyboard and
+      // all; the child's request comes here through default processing.
+      if (TakesActivation(window)) break;
+      return MA_NOACTIVATE;
     case kSetTopmostMessage:
       SetAlwaysOnTop(window, state, wParam != 0);
+      return 0;
+    case WM_DPICHANGED:
+      if (state == nullptr) break;
+      OnDpiChanged(window, *state, wParam, lParam);
       return 0;
     case WM_ENTERSIZEMOVE:
       if (state != nullptr) state->inSizeMove.store(true);
@@ -197,6 +281,14 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_MOUSEWHEEL:
       if (state == nullptr) break;
       OnWheel(window, *state, wParam, lParam);
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (state == nullptr) break;
+      OnCaptureChanged(window, *state, lParam);
+      return 0;
+    case WM_MOUSELEAVE:
+      if (state == nullptr) break;
+      OnMouseLeave(*state);
       return 0;
     default:
       break;

@@ -9,8 +9,9 @@ namespace orvik {
 inline constexpr wchar_t kFloatWindowClassName[] = L"Orvik_FloatWindow";
 inline constexpr wchar_t kContentWindowClassName[] = L"Orvik_Content";
 
-// The system-menu item "Always on Top".
+// The system-menu items "Always on Top" and "Keep Game Focus".
 constexpr UINT kAlwaysOnTopCommandId = 9001;
+constexpr UINT kKeepGameFocusCommandId = 9002;
 // Switches always-on-top from outside: wParam nonzero on, zero off.
 constexpr UINT kSetTopmostMessage = WM_APP + 1;
 

@@ -3,14 +3,15 @@
 #include "window_thread.h"
 
 #include <mutex>
+#include <optional>
 
-#include "always_on_top.h"
 #include "dark_frame.h"
-#include "placement.h"
 #include "settings.h"
 #include "window_classes.h"
+#include "window_placement.h"
 #include "window_procs.h"
 #include "window_registry.h"
+#include "window_switches.h"
 
 namespace orvik {
 namespace {
@@ -22,18 +23,11 @@ struct ThreadStart {
   HMODULE module = nullptr;
 };
 
-ScreenArea VirtualScreen() {
-  return {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-          GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
-
-// A negative windowX means that no position was saved; the check is skipped then.
-void RejectUnreachablePosition(WindowState& state) {
-  if (state.windowX.load() < 0) return;
-  if (!SavedPositionFits(state.windowX.load(), state.windowY.load(), state.windowWidth.load(), VirtualScreen())) {
-    state.windowX.store(-1);
-    state.windowY.store(-1);
-  }
+// The saved placement checked against the monitors that exist now.
+CreationGeometry ChooseGeometry(const WindowState& state, int32_t requestedWidth, int32_t requestedHeight) {
+  const SavedWindow saved{state.windowX.load(), state.windowY.load(), state.windowWidth.load(),
+                          state.windowHeight.load()};
+  return PlaceWindow(saved, requestedWidth, requestedHeight, OverlappedFrame(), SystemMonitors());
 }
 
 void CreateContentWindow(HWND frame, WindowState& state, HINSTANCE instance) {
@@ -86,21 +80,29 @@ DWORD WindowThreadMain(std::shared_ptr<WindowThreadParams> params) {
   // Held until the thread ends: the float window keeps the record's address, and the record must
   // outlive every message, even when the game has already destroyed the window's id.
   const WindowStatePtr state = FindWindowState(id);
-  CreationGeometry geometry{CW_USEDEFAULT, CW_USEDEFAULT, requestedWidth, requestedHeight};
+  CreationGeometry geometry{true, 0, 0, requestedWidth, requestedHeight};
+  // The settings file is this window's until the thread ends, after the close has saved it.
+  std::optional<SettingsSlotLease> slot;
   if (state) {
+    slot.emplace(Registry().settingsSlotsTaken);
+    state->settingsSlot = slot->Number();
     state->windowWidth.store(requestedWidth);
     state->windowHeight.store(requestedHeight);
     LoadSettings(state.get());
-    RejectUnreachablePosition(*state);
-    geometry = ChooseCreationGeometry(state->windowX.load(), state->windowY.load(), state->windowWidth.load(),
-                                      state->windowHeight.load(), requestedWidth, requestedHeight, CW_USEDEFAULT);
+    geometry = ChooseGeometry(*state, requestedWidth, requestedHeight);
   }
+  const int x = geometry.systemPlaces ? CW_USEDEFAULT : geometry.x;
+  const int y = geometry.systemPlaces ? CW_USEDEFAULT : geometry.y;
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
   FloatWindowCreation creation{id, state.get()};
-  HWND frame = CreateWindowExW(WS_EX_APPWINDOW, kFloatWindowClassName, reinterpret_cast<const wchar_t*>(title.c_str()),
-                               WS_OVERLAPPEDWINDOW, geometry.x, geometry.y, geometry.width, geometry.height,
-                               nullptr, nullptr, instance, &creation);
+  const bool keepGameFocus = !state || state->keepGameFocus.load();
+  // Made maximised at once from its restored rectangle, the window maximises on that monitor.
+  const bool maximized = state && state->windowMaximized.load();
+  HWND frame = CreateWindowExW(FloatWindowExtendedStyle(keepGameFocus), kFloatWindowClassName,
+                               reinterpret_cast<const wchar_t*>(title.c_str()),
+                               WS_OVERLAPPEDWINDOW | (maximized ? WS_MAXIMIZE : 0), x, y, geometry.width,
+                               geometry.height, nullptr, nullptr, instance, &creation);
   const bool someoneWaits = params->readyEvent.Signal(frame != nullptr);
   params.reset();
   if (frame == nullptr) return 1;
@@ -111,12 +113,16 @@ DWORD WindowThreadMain(std::shared_ptr<WindowThreadParams> params) {
   }
 
   ApplyDarkFrame(frame);
-  if (AddAlwaysOnTopItem(frame) && state && state->alwaysOnTop.load()) {
-    SetTopmost(frame, true);
-    CheckAlwaysOnTopItem(frame, true);
+  if (AddSwitchItems(frame) && state) {
+    if (state->alwaysOnTop.load()) {
+      SetTopmost(frame, true);
+      CheckSwitchItem(frame, kAlwaysOnTopCommandId, true);
+    }
+    CheckSwitchItem(frame, kKeepGameFocusCommandId, state->keepGameFocus.load());
   }
   if (state && FindWindowState(id) == state) CreateContentWindow(frame, *state, instance);
-  ShowWindow(frame, SW_SHOWDEFAULT);
+  // Shown as it was made, without taking the game's keyboard when it should keep it.
+  ShowWindow(frame, keepGameFocus ? SW_SHOWNA : maximized ? SW_SHOWMAXIMIZED : SW_SHOWDEFAULT);
   UpdateWindow(frame);
 
   RunMessageLoop();

@@ -1,5 +1,5 @@
 // Event path figures: pushes, commands and 256-record polls of one window, and one producer with one
-// consumer on two threads, each beside the cost of one lock plus a 4 KiB copy measured in the same run.
+// consumer on two threads, each beside the floor the same hand-over pays measured in the same run.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -54,17 +54,66 @@ void Drain(WindowState& state) {
   }
 }
 
-// The floor any queue hand-over pays: a lock around a copy of one full queue's bytes.
-struct Baseline {
-  std::mutex lock;
-  alignas(64) unsigned char from[kBatch * sizeof(InputEvent)];
-  alignas(64) unsigned char to[kBatch * sizeof(InputEvent)];
+// The floor any queue hand-over pays: a mutex around a 256-record ring, a push that copies one
+// record in, a drain that copies everything out in one go (one lock, one copy of the bytes).
+class FloorQueue {
+ public:
+  void Push(const InputEvent& event) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (count_ == kBatch) return;
+    records_[(head_ + count_) % kBatch] = event;
+    ++count_;
+  }
+  int Drain(InputEvent* out) {
+    std::lock_guard<std::mutex> hold(lock_);
+    const int first = std::min(count_, kBatch - head_);
+    std::memcpy(out, &records_[head_], sizeof(InputEvent) * first);
+    std::memcpy(out + first, &records_[0], sizeof(InputEvent) * (count_ - first));
+    const int drained = count_;
+    head_ = (head_ + count_) % kBatch;
+    count_ = 0;
+    return drained;
+  }
+
+ private:
+  std::mutex lock_;
+  alignas(64) InputEvent records_[kBatch] = {};
+  int head_ = 0;
+  int count_ = 0;
 };
+
+// ns per delivered record with one thread pushing as fast as it can and this one draining.
+template <typename PushFn, typename DrainFn>
+double TwoThreadNsPerRecord(PushFn push, DrainFn drain, uint64_t& pushedTotal, uint64_t& deliveredTotal) {
+  std::vector<double> trials;
+  for (int t = 0; t < kTrials; ++t) {
+    std::atomic<bool> stop{false};
+    uint64_t pushed = 0, delivered = 0;
+    const auto start = Clock::now();
+    std::thread producer([&] {
+      while (!stop.load(std::memory_order_relaxed)) {
+        push();
+        ++pushed;
+      }
+    });
+    while (Clock::now() - start < kTrialTime) delivered += drain();
+    stop.store(true);
+    producer.join();
+    const double ns = Since(start);
+    delivered += drain();
+    trials.push_back(delivered == 0 ? 0 : ns / double(delivered));
+    pushedTotal += pushed;
+    deliveredTotal += delivered;
+  }
+  std::sort(trials.begin(), trials.end());
+  return trials[kTrials / 2];
+}
 
 struct Row {
   std::string name;
-  double nsPerOp;
-  double recordsPerOp;
+  double ns;
+  double baselineNs;
+  std::string baselineName;
 };
 
 }  // namespace
@@ -78,96 +127,83 @@ int main(int argc, char** argv) {
   }
   const InputEvent move{static_cast<int32_t>(InputEventKind::MouseMove), 0.25f, 0.75f, 0.0f};
   std::vector<InputEvent> out(kBatch);
+  auto floor = std::make_unique<FloorQueue>();
 
-  auto baseline = std::make_unique<Baseline>();
-  for (std::size_t i = 0; i < sizeof baseline->from; ++i) baseline->from[i] = static_cast<unsigned char>(i);
-  std::vector<Row> rows;
-  rows.push_back({"baseline: lock + 4 KiB copy", MedianNsPerOp([&] {
-                    const auto start = Clock::now();
-                    for (int i = 0; i < 64; ++i) {
-                      std::lock_guard<std::mutex> hold(baseline->lock);
-                      std::memcpy(baseline->to, baseline->from, sizeof baseline->to);
-                      baseline->from[i] ^= baseline->to[i + 1];  // the copies cannot be folded together
-                    }
-                    return std::make_pair(Since(start), 64.0);
-                  }),
-                  kBatch});
-
-  rows.push_back({"PushEvent", MedianNsPerOp([&] {
-                    const auto start = Clock::now();
-                    for (int i = 0; i < kBatch; ++i) PushEvent(*state, move);
-                    const double ns = Since(start);
-                    Drain(*state);
-                    return std::make_pair(ns, double(kBatch));
-                  }),
-                  1});
-
-  rows.push_back({"PushCommand", MedianNsPerOp([&] {
-                    const auto start = Clock::now();
-                    for (int i = 0; i < kBatch; ++i) PushCommand(*state, OverlayCommand::SetRotation, float(i));
-                    const double ns = Since(start);
-                    Drain(*state);
-                    return std::make_pair(ns, double(kBatch));
-                  }),
-                  1});
-
+  const double floorPush = MedianNsPerOp([&] {
+    const auto start = Clock::now();
+    for (int i = 0; i < kBatch; ++i) floor->Push(move);
+    const double ns = Since(start);
+    floor->Drain(out.data());
+    return std::make_pair(ns, double(kBatch));
+  });
+  const double floorDrain = MedianNsPerOp([&] {
+    for (int i = 0; i < kBatch; ++i) floor->Push(move);
+    const auto start = Clock::now();
+    const int drained = floor->Drain(out.data());
+    const double ns = Since(start);
+    out[drained - 1].delta += 1.0f;  // the copy's result is used
+    return std::make_pair(ns, 1.0);
+  });
+  const double push = MedianNsPerOp([&] {
+    const auto start = Clock::now();
+    for (int i = 0; i < kBatch; ++i) PushEvent(*state, move);
+    const double ns = Since(start);
+    Drain(*state);
+    return std::make_pair(ns, double(kBatch));
+  });
+  const double command = MedianNsPerOp([&] {
+    const auto start = Clock::now();
+    for (int i = 0; i < kBatch; ++i) PushCommand(*state, OverlayCommand::SetRotation, float(i));
+    const double ns = Since(start);
+    Drain(*state);
+    return std::make_pair(ns, double(kBatch));
+  });
   int polled = 0;
-  rows.push_back({"ORVIK_PollInputEvents (256)", MedianNsPerOp([&] {
-                    for (int i = 0; i < kBatch; ++i) PushEvent(*state, move);
-                    const auto start = Clock::now();
-                    polled = ORVIK_PollInputEvents(id, out.data(), kBatch);
-                    return std::make_pair(Since(start), 1.0);
-                  }),
-                  kBatch});
+  const double poll = MedianNsPerOp([&] {
+    for (int i = 0; i < kBatch; ++i) PushEvent(*state, move);
+    const auto start = Clock::now();
+    polled = ORVIK_PollInputEvents(id, out.data(), kBatch);
+    return std::make_pair(Since(start), 1.0);
+  });
   if (polled != kBatch) std::fprintf(stderr, "bench: poll returned %d of %d\n", polled, kBatch);
 
-  // One producer pushing as fast as it can, one consumer polling 256 at a time, for a fixed time.
-  std::vector<double> transferNs;
-  uint64_t pushedTotal = 0, deliveredTotal = 0;
-  for (int t = 0; t < kTrials; ++t) {
-    std::atomic<bool> stop{false};
-    uint64_t pushed = 0, delivered = 0;
-    const auto start = Clock::now();
-    std::thread producer([&] {
-      while (!stop.load(std::memory_order_relaxed)) {
-        PushEvent(*state, move);
-        ++pushed;
-      }
-    });
-    std::vector<InputEvent> sink(kBatch);
-    while (Clock::now() - start < kTrialTime) delivered += ORVIK_PollInputEvents(id, sink.data(), kBatch);
-    stop.store(true);
-    producer.join();
-    const double ns = Since(start);
-    delivered += ORVIK_PollInputEvents(id, sink.data(), kBatch);
-    transferNs.push_back(delivered == 0 ? 0 : ns / double(delivered));
-    pushedTotal += pushed;
-    deliveredTotal += delivered;
-  }
-  std::sort(transferNs.begin(), transferNs.end());
-  rows.push_back({"producer + consumer threads", transferNs[kTrials / 2], 1});
-
+  uint64_t pushedTotal = 0, deliveredTotal = 0, floorPushed = 0, floorDelivered = 0;
+  std::vector<InputEvent> sink(kBatch);
+  const double twoThreads = TwoThreadNsPerRecord([&] { PushEvent(*state, move); },
+                                                 [&] { return ORVIK_PollInputEvents(id, sink.data(), kBatch); },
+                                                 pushedTotal, deliveredTotal);
+  const double floorTwoThreads = TwoThreadNsPerRecord([&] { floor->Push(move); },
+                                                      [&] { return floor->Drain(sink.data()); }, floorPushed,
+                                                      floorDelivered);
   ORVIK_DestroyWindow(id);
 
-  // Ratio: what moving one queue's worth (256 records, 4 KiB) costs this way, in baselines.
-  const double baselineNs = rows[0].nsPerOp;
-  std::string table;
-  char line[160];
-  std::snprintf(line, sizeof line, "%-30s %12s %14s %12s\n", "event path (native)", "ns/op", "records/s",
-                "x baseline");
-  table += line;
+  const std::string lockedPush = "locked push of one record into a 256-record ring";
+  const Row rows[] = {
+      {"PushEvent, one record", push, floorPush, lockedPush},
+      {"PushCommand, one record", command, floorPush, lockedPush},
+      {"ORVIK_PollInputEvents, 256 records", poll, floorDrain, "one lock + one copy of the same 4 KiB"},
+      {"producer + consumer threads, a record delivered", twoThreads, floorTwoThreads,
+       "the same two threads on the locked ring, drained by lock + copy"},
+  };
+  // The same columns as the Windows benchmark's figures file, so that the two make one table.
+  std::string table = "figure\tunit\tvalue\tbaseline\tratio\tbaseline is\n";
+  char line[256];
   for (const Row& row : rows) {
-    const double perRecord = row.nsPerOp / row.recordsPerOp;
-    std::snprintf(line, sizeof line, "%-30s %12.1f %14.3g %12.2f\n", row.name.c_str(), row.nsPerOp,
-                  1e9 / perRecord, perRecord * kBatch / baselineNs);
+    std::snprintf(line, sizeof line, "%s\tns\t%.1f\t%.1f\t%.2f\t%s\n", row.name.c_str(), row.ns, row.baselineNs,
+                  row.ns / row.baselineNs, row.baselineName.c_str());
     table += line;
   }
+  table += "\n";
   std::snprintf(line, sizeof line,
-                "two threads: %llu pushed, %llu delivered (%.1f%%; the rest dropped at the 256 limit)\n",
+                "event path (native): two threads, %llu pushed, %llu delivered (%.1f%%; the rest dropped at the "
+                "256 limit); the locked ring %llu pushed, %llu delivered\n",
                 static_cast<unsigned long long>(pushedTotal), static_cast<unsigned long long>(deliveredTotal),
-                pushedTotal == 0 ? 0.0 : 100.0 * double(deliveredTotal) / double(pushedTotal));
+                pushedTotal == 0 ? 0.0 : 100.0 * double(deliveredTotal) / double(pushedTotal),
+                static_cast<unsigned long long>(floorPushed), static_cast<unsigned long long>(floorDelivered));
   table += line;
-  table += "x baseline: cost of moving 256 records (4 KiB) this way / one lock + 4 KiB copy; medians of 7 runs\n";
+  std::snprintf(line, sizeof line, "event path (native): medians of %d trials of %lld ms; %u hardware threads\n",
+                kTrials, static_cast<long long>(kTrialTime.count()), std::thread::hardware_concurrency());
+  table += line;
 
   std::fputs(table.c_str(), stdout);
   if (argc > 1) {

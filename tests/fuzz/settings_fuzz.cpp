@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,13 @@ using namespace orvik;
 
 namespace {
 
-struct Snapshot {
-  int32_t windowX, windowY, windowWidth, windowHeight;
-  bool alwaysOnTop, followPlayer, syncRotation;
-  float mapRotation, mapZoom;
-
-  explicit Snapshot(const WindowState& s)
-      : windowX(s.windowX.load()), windowY(s.windowY.load()), windowWidth(s.windowWidth.load()),
-        windowHeight(s.windowHeight.load()), alwaysOnTop(s.alwaysOnTop.load()), followPlayer(s.followPlayer.load()),
-        syncRotation(s.syncRotation.load()), mapRotation(s.mapRotation.load()), mapZoom(s.mapZoom.load()) {}
+// Every field the file can set, as the reader left it.
+struct Snapshot : SettingsValues {
+  explicit Snapshot(const WindowState& s) {
+#define SNAPSHOT_FIELD(key, form) key = s.key.load();
+    ORVIK_SETTINGS_LINES(SNAPSHOT_FIELD)
+#undef SNAPSHOT_FIELD
+  }
 };
 
 bool SameFloat(float a, float b) {
@@ -42,11 +41,16 @@ bool WithinRounding(float before, float after, double halfStep) {
   return std::fabs(static_cast<double>(after) - static_cast<double>(before)) <= slack;
 }
 
+bool SameValue(int32_t a, int32_t b) { return a == b; }
+bool SameValue(bool a, bool b) { return a == b; }
+bool SameValue(float a, float b) { return SameFloat(a, b); }
+
 bool Same(const Snapshot& a, const Snapshot& b) {
-  return a.windowX == b.windowX && a.windowY == b.windowY && a.windowWidth == b.windowWidth &&
-         a.windowHeight == b.windowHeight && a.alwaysOnTop == b.alwaysOnTop && a.followPlayer == b.followPlayer &&
-         a.syncRotation == b.syncRotation && SameFloat(a.mapRotation, b.mapRotation) &&
-         SameFloat(a.mapZoom, b.mapZoom);
+  bool same = true;
+#define SAME_FIELD(key, form) same = same && SameValue(a.key, b.key);
+  ORVIK_SETTINGS_LINES(SAME_FIELD)
+#undef SAME_FIELD
+  return same;
 }
 
 const std::u16string& ScratchPath() {
@@ -84,12 +88,12 @@ Snapshot SaveAndReload(const Snapshot& state, WindowState& source, bool checkLin
   };
   const OuterRect outer{state.windowX, state.windowY, edge(state.windowX, state.windowWidth),
                         edge(state.windowY, state.windowHeight)};
-  SaveSettingsFile(ScratchPath(), outer, source);
+  SaveSettingsFile(ScratchPath(), SavedPlacement{outer, state.windowMaximized}, source);
   if (checkLines) {
     const std::string written = ReadScratch();
     std::size_t lines = 0;
     for (std::size_t at = 0; (at = written.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-    FUZZ_CHECK(lines == 9);
+    FUZZ_CHECK(lines == std::size(kSettingsKeys));
     FUZZ_CHECK(written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0);
   }
 
@@ -124,22 +128,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const Snapshot loaded(state);
 
   // A field changes only when its key, followed by '=', stands somewhere in the input.
-  FUZZ_CHECK(Mentions(data, size, "windowX") || loaded.windowX == defaults.windowX);
-  FUZZ_CHECK(Mentions(data, size, "windowY") || loaded.windowY == defaults.windowY);
-  FUZZ_CHECK(Mentions(data, size, "windowWidth") || loaded.windowWidth == defaults.windowWidth);
-  FUZZ_CHECK(Mentions(data, size, "windowHeight") || loaded.windowHeight == defaults.windowHeight);
-  FUZZ_CHECK(Mentions(data, size, "alwaysOnTop") || loaded.alwaysOnTop == defaults.alwaysOnTop);
-  FUZZ_CHECK(Mentions(data, size, "followPlayer") || loaded.followPlayer == defaults.followPlayer);
-  FUZZ_CHECK(Mentions(data, size, "syncRotation") || loaded.syncRotation == defaults.syncRotation);
-  FUZZ_CHECK(Mentions(data, size, "mapRotation") || SameFloat(loaded.mapRotation, defaults.mapRotation));
-  FUZZ_CHECK(Mentions(data, size, "mapZoom") || SameFloat(loaded.mapZoom, defaults.mapZoom));
+#define UNCHANGED_UNLESS_MENTIONED(key, form) \
+  FUZZ_CHECK(Mentions(data, size, #key) || SameValue(loaded.key, defaults.key));
+  ORVIK_SETTINGS_LINES(UNCHANGED_UNLESS_MENTIONED)
+#undef UNCHANGED_UNLESS_MENTIONED
 
   // The writer loses only precision: corner, flags and non-finite values survive; one more round
   // trip changes nothing at all.
   const Snapshot once = SaveAndReload(loaded, state, true);
   FUZZ_CHECK(once.windowX == loaded.windowX && once.windowY == loaded.windowY);
   FUZZ_CHECK(once.alwaysOnTop == loaded.alwaysOnTop && once.followPlayer == loaded.followPlayer &&
-             once.syncRotation == loaded.syncRotation);
+             once.syncRotation == loaded.syncRotation && once.windowMaximized == loaded.windowMaximized);
   FUZZ_CHECK(std::isnan(once.mapRotation) == std::isnan(loaded.mapRotation));
   FUZZ_CHECK(std::isnan(once.mapZoom) == std::isnan(loaded.mapZoom));
   FUZZ_CHECK(!std::isinf(loaded.mapRotation) || once.mapRotation == loaded.mapRotation);
@@ -148,15 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(!std::isfinite(loaded.mapZoom) || WithinRounding(loaded.mapZoom, once.mapZoom, 0.05));
 
   WindowState again;
-  again.windowX.store(once.windowX);
-  again.windowY.store(once.windowY);
-  again.windowWidth.store(once.windowWidth);
-  again.windowHeight.store(once.windowHeight);
-  again.alwaysOnTop.store(once.alwaysOnTop);
-  again.followPlayer.store(once.followPlayer);
-  again.syncRotation.store(once.syncRotation);
-  again.mapRotation.store(once.mapRotation);
-  again.mapZoom.store(once.mapZoom);
+#define STORE_FIELD(key, form) again.key.store(once.key);
+  ORVIK_SETTINGS_LINES(STORE_FIELD)
+#undef STORE_FIELD
   FUZZ_CHECK(Same(SaveAndReload(once, again, false), once));
   return 0;
 }

@@ -149,11 +149,35 @@ static class BindingTest
             OrvikNative.ORVIK_DestroyWindow(id);
         });
 
+        Check.Case("closed is not minimised: open while minimised, closed once the user closes it", () =>
+        {
+            int id = Open();
+            Check.True(OrvikNative.ORVIK_IsWindowOpen(id), "open after creation");
+            Check.Equal(1, TestHooks.OrvikTest_SetClientSize(id, 0, 0), "minimised");
+            int w, h;
+            OrvikNative.ORVIK_GetWindowSize(id, out w, out h);
+            Check.Equal(0, w + h, "a minimised window reads 0 by 0");
+            Check.True(OrvikNative.ORVIK_IsWindowOpen(id), "and is still open");
+            TestHooks.OrvikTest_SetClientSize(id, 640, 480);
+            Check.Equal(1, TestHooks.OrvikTest_CloseByUser(id), "user closes");
+            Check.True(TestHooks.WaitUntil(() => !OrvikNative.ORVIK_IsWindowOpen(id), 2000), "closed once the user closed it");
+            OrvikNative.ORVIK_GetWindowSize(id, out w, out h);
+            Check.Equal(0, w + h, "a closed window reads 0 by 0 too");
+            OrvikNative.ORVIK_DestroyWindow(id);
+            foreach (int unknown in new[] { id, 0, -1, int.MinValue, 999999 })
+                Check.True(!OrvikNative.ORVIK_IsWindowOpen(unknown), "id " + unknown + " is not open");
+        });
+
         Check.Case("unknown ids: nothing written to the array, defaults read back, setters ignored", () =>
         {
+            TestHooks.UseGameFolder("unknown-ids");
             int destroyed = Open();
             OrvikNative.ORVIK_DestroyWindow(destroyed);
             OrvikNative.ORVIK_DestroyWindow(destroyed);
+            // A window open meanwhile: a setter that missed its id must not land on it either.
+            int live = Open();
+            var statusBefore = new byte[64];
+            int statusLength = TestHooks.OrvikTest_CopyStatusText(live, statusBefore, statusBefore.Length);
             foreach (int id in new[] { 0, -1, int.MinValue, 999999, destroyed })
             {
                 string what = "id " + id;
@@ -177,6 +201,17 @@ static class BindingTest
                 Check.Equal(77, events[0].kind, what + " array untouched");
                 Check.Equal(-1, TestHooks.OrvikTest_CopyStatusText(id, new byte[4], 4), what + " has no record");
             }
+            Check.True(OrvikNative.ORVIK_IsWindowOpen(live), "the live window still open");
+            CheckPersisted(new float[] { 0, 0, 0f, 500f }, live, "the live window's state");
+            var statusAfter = new byte[64];
+            Check.Equal(statusLength, TestHooks.OrvikTest_CopyStatusText(live, statusAfter, statusAfter.Length), "the live window's status length");
+            Check.True(statusLength > 1 && System.Linq.Enumerable.SequenceEqual(statusBefore, statusAfter), "the live window's status");
+            Check.Equal(0, TestHooks.OrvikTest_NameCount(live, 0) + TestHooks.OrvikTest_NameCount(live, 1), "the live window's lists");
+            IntPtr texture;
+            float u0, v0, u1, v1;
+            TestHooks.OrvikTest_GetFrameTexture(live, out texture, out u0, out v0, out u1, out v1);
+            Check.True(texture == IntPtr.Zero, "the live window's texture");
+            OrvikNative.ORVIK_DestroyWindow(live);
         });
 
         Check.Case("render event function: one address, callable with any id", () =>
@@ -243,8 +278,15 @@ static class BindingTest
                 }
             }
             OrvikNative.ORVIK_SetLocoList(id, "kept");
+            OrvikNative.ORVIK_SetLocationList(id, "kept");
             OrvikNative.ORVIK_SetLocoList(id, null);
-            Check.Equal(1, TestHooks.OrvikTest_NameCount(id, TestHooks.LocoList), "null leaves the list");
+            OrvikNative.ORVIK_SetLocationList(id, null);
+            foreach (int list in new[] { TestHooks.LocoList, TestHooks.LocationList })
+            {
+                string what = list == TestHooks.LocoList ? "loco" : "location";
+                Check.Equal(1, TestHooks.OrvikTest_NameCount(id, list), "null leaves the " + what + " list");
+                Check.Bytes(TestHooks.Utf8("kept"), TestHooks.NameBytes(id, list, 0) ?? new byte[0], "null leaves the " + what + " entry");
+            }
             OrvikNative.ORVIK_DestroyWindow(id);
         });
 
@@ -281,6 +323,34 @@ static class BindingTest
             Check.Equal(270f, events[0].y, "its argument");
             OrvikNative.ORVIK_DestroyWindow(id);
         });
+
+        Check.Case("the safe poll takes its capacity from the array; a capacity beyond the array is refused before the plugin", () =>
+        {
+            int id = Open();
+            for (int i = 0; i < 5; i++) TestHooks.OrvikTest_PushEvent(id, (int)InputEventKind.MouseMove, i, 0f, 0f);
+            var refused = new[]
+            {
+                new { events = new InputEvent[2], capacity = 3 },
+                new { events = new InputEvent[0], capacity = 1 },
+                new { events = (InputEvent[])null, capacity = 1 },
+            };
+            foreach (var r in refused)
+            {
+                string what = "capacity " + r.capacity + " for " + (r.events == null ? "no array" : r.events.Length + " records");
+                bool threw = false;
+                try { OrvikNative.ORVIK_PollInputEvents(id, r.events, r.capacity); }
+                catch (ArgumentOutOfRangeException) { threw = true; }
+                Check.True(threw, what + " is refused");
+            }
+            var three = new InputEvent[3];
+            Check.Equal(3, OrvikNative.ORVIK_PollInputEvents(id, three), "three records into an array of three: none was lost to the refusals");
+            Check.Equal(2f, three[2].x, "in order");
+            var roomy = new InputEvent[8];
+            Check.Equal(2, OrvikNative.ORVIK_PollInputEvents(id, roomy), "the rest");
+            Check.Equal(0, OrvikNative.ORVIK_PollInputEvents(id, null), "no array, no records");
+            Check.Equal(0, OrvikNative.ORVIK_PollInputEvents(id, new InputEvent[0]), "an empty array, no records");
+            OrvikNative.ORVIK_DestroyWindow(id);
+        });
     }
 
     [UnmanagedFunctionPointer(CallingConvention.StdCall)]
@@ -291,6 +361,7 @@ static class BindingTest
         // Every window saves its settings when it closes: keep them in a folder of the test's own.
         TestHooks.UseGameFolder("default");
         Cases();
+        HeaderTest.Cases();
         int result = Check.RunAll(args);
         TestHooks.RemoveGameFolders();
         return result;

@@ -1,43 +1,33 @@
-// Drives the map window component through its engine lifecycle (enable, frames, disable) on the engine
-// stand-in and the native test library: what it hands the window, the events it raises, no per-frame garbage.
+// Drives the map window component through its engine lifecycle (enable, frames, disable, quit, reload)
+// on the engine stand-in and the native test library: what it hands the window, the events it raises,
+// what it keeps while no window is open, closed against minimised, and no per-frame garbage.
 using System;
 using System.Collections.Generic;
 using System.IO;
-using System.Reflection;
-using System.Text;
 using Orvik;
+using StandIn;
 using UnityEngine;
+using UnityEngine.Rendering;
 
-static class ComponentTest
+static partial class ComponentTest
 {
-    // The engine calls the component's private messages by name.
-    static Action Message(OrvikMapWindow window, string name)
+    static OrvikMapWindow Enabled(RenderTexture texture) { return EngineSession.Enabled(texture); }
+    static void Send(OrvikMapWindow window, string name) { EngineSession.Send(window, name); }
+    static void Frame(OrvikMapWindow window, Camera camera = null) { EngineSession.Frame(window, camera); }
+
+    static IntPtr HeldTexture(int id)
     {
-        MethodInfo method = typeof(OrvikMapWindow).GetMethod(name, BindingFlags.Instance | BindingFlags.NonPublic);
-        return (Action)Delegate.CreateDelegate(typeof(Action), window, method);
+        IntPtr native;
+        float u0, v0, u1, v1;
+        TestHooks.OrvikTest_GetFrameTexture(id, out native, out u0, out v0, out u1, out v1);
+        return native;
     }
 
-    static void Send(OrvikMapWindow window, string name) { Message(window, name)(); }
-
-    static void Frame(OrvikMapWindow window) { Frame(Message(window, "Update")); }
-
-    static void Frame(Action update)
+    static void LifecycleCases()
     {
-        update();
-        MonoBehaviour.EndFrame();
-    }
-
-    static OrvikMapWindow Enabled(RenderTexture texture)
-    {
-        var window = new OrvikMapWindow { Caption = "Map " + "\u00e9", Width = 320, Height = 200, MapTexture = texture };
-        Send(window, "OnEnable");
-        return window;
-    }
-
-    static void Cases()
-    {
-        Check.Case("enable opens a window with the persisted settings, disable destroys it", () =>
+        Check.Case("enable opens a window with the persisted settings, disable destroys it and leaves no hook", () =>
         {
+            EngineSession.Start();
             string settings = TestHooks.UseGameFolder("component");
             File.WriteAllText(settings, "followPlayer=1\r\nsyncRotation=0\r\nmapRotation=12.50\r\nmapZoom=800.0\r\n");
             bool opened = false;
@@ -47,6 +37,7 @@ static class ComponentTest
             Send(window, "OnEnable");
             int id = window.WindowId;
             Check.True(id > 0, "window id");
+            Check.True(window.IsOpen, "open");
             Check.True(opened, "opened event");
             Check.Equal(true, window.PersistedSettings.FollowPlayer, "follow");
             Check.Equal(false, window.PersistedSettings.SyncRotation, "sync");
@@ -59,63 +50,198 @@ static class ComponentTest
 
             Send(window, "OnDisable");
             Check.Equal(0, window.WindowId, "no window after disable");
+            Check.True(!window.IsOpen, "not open after disable");
             Check.Equal(-1, TestHooks.OrvikTest_CopyStatusText(id, new byte[4], 4), "record gone");
-            int issued = GL.IssuedCount;
+            Check.True(EngineSession.NoHooksLeft(), "no engine callback left after disable");
+            int issued = PluginEvents.IssuedCount;
             Frame(window);
-            Check.Equal(issued, GL.IssuedCount, "no render events after disable");
+            Check.Equal(issued, PluginEvents.IssuedCount, "no render events after disable");
         });
 
-        Check.Case("every frame issues the render event; texture, status and lists go over on change", () =>
+        Check.Case("edit mode, quitting, a script reload and a new play session leave no window and no stale static", () =>
         {
-            var texture = new RenderTexture(256, 128, 0);
-            var window = Enabled(texture);
-            int id = window.WindowId;
-            window.TextureRect = new Rect(0.25f, 1f, 0.5f, -1f);
-            window.StatusText = "Ostvale \u00e9";
-            window.SetLocoNames(new[] { "\U0001F682 Nightliner", "" });
-            window.SetLocationNames(new List<string> { "Harbour", "Mill" });
-            int issued = GL.IssuedCount;
-            Frame(window);
-            Frame(window);
-            Check.Equal(issued + 2, GL.IssuedCount, "one render event per frame");
-            Check.Equal(id, GL.LastEventId, "event id is the window id");
-            Check.Equal(OrvikNative.ORVIK_GetRenderEventFunc(), GL.LastCallback, "the plugin's callback");
+            EngineSession.Start();
+            Engine.IsPlaying = false;
+            var editing = Enabled(null);
+            Check.Equal(0, editing.WindowId, "edit mode opens no window");
+            Check.True(EngineSession.NoHooksLeft(), "edit mode hooks nothing");
+            Send(editing, "OnDisable");
 
-            IntPtr native;
-            float u0, v0, u1, v1;
-            TestHooks.OrvikTest_GetFrameTexture(id, out native, out u0, out v0, out u1, out v1);
-            Check.Equal(texture.GetNativeTexturePtr(), native, "texture");
-            Check.True(u0 == 0.25f && v0 == 1f && u1 == 0.75f && v1 == 0f, "sub-rectangle, flipped vertically");
-            Check.Bytes(TestHooks.Utf8("Ostvale \u00e9"), TestHooks.StatusBytes(id), "status");
-            Check.Equal(2, TestHooks.OrvikTest_NameCount(id, TestHooks.LocoList), "loco names, trailing empty one kept");
-            Check.Bytes(TestHooks.Utf8("\U0001F682 Nightliner"), TestHooks.NameBytes(id, TestHooks.LocoList, 0), "loco 0");
-            Check.Equal(2, TestHooks.OrvikTest_NameCount(id, TestHooks.LocationList), "location names");
+            // Quitting: OnApplicationQuit closes the window; the OnDisable that follows and an OnEnable
+            // during the quit open nothing.
+            Engine.IsPlaying = true;
+            var quitting = Enabled(null);
+            int quitId = quitting.WindowId;
+            Check.True(quitId > 0, "a window before quitting");
+            Send(quitting, "OnApplicationQuit");
+            Check.True(!OrvikNative.ORVIK_IsWindowOpen(quitId), "the window is gone at quit");
+            Check.True(EngineSession.NoHooksLeft(), "no hook left at quit");
+            Send(quitting, "OnDisable");
+            Send(quitting, "OnEnable");
+            Check.Equal(0, quitting.WindowId, "no window opens while quitting");
+            Send(quitting, "OnDisable");
 
-            // The texture is recreated under the same object: its new pointer goes over after RefreshTexture.
-            texture.Release();
-            Frame(window);
-            TestHooks.OrvikTest_GetFrameTexture(id, out native, out u0, out v0, out u1, out v1);
-            Check.Equal(texture.GetNativeTexturePtr(), native, "recreated texture");
-            window.MapTexture = null;
-            Frame(window);
-            TestHooks.OrvikTest_GetFrameTexture(id, out native, out u0, out v0, out u1, out v1);
-            Check.Equal(IntPtr.Zero, native, "texture taken away");
+            // A script reload: the engine disables the component, builds it anew from its serialized
+            // values and enables it again.
+            var before = Enabled(null);
+            int oldId = before.WindowId;
+            Send(before, "OnDisable");
+            Check.True(EngineSession.NoHooksLeft(), "no hook left across the reload");
+            var after = Enabled(null);
+            Check.True(!OrvikNative.ORVIK_IsWindowOpen(oldId), "the old window is gone");
+            Check.True(after.WindowId > oldId, "a new window after the reload");
+            Check.Equal(1, Engine.PostRenderSubscribers, "one post-render hook, the new component's");
+            EngineSession.Destroy(after);
 
-            // A new window starts from the plugin's defaults: the component sends everything again.
-            Send(window, "OnDisable");
-            window.MapTexture = texture;
+            // A new play session with domain reload off keeps statics: what was decided under Direct3D 11
+            // must not carry over to a session under another graphics API.
+            EngineSession.Start();
+            Engine.Device = GraphicsDeviceType.Vulkan;
+            var nextSession = Enabled(null);
+            Check.Equal(0, nextSession.WindowId, "the new session decides afresh: inert under Vulkan");
+            Check.Equal(1, Engine.Warnings.Count, "and says so");
+            Send(nextSession, "OnDisable");
+            Check.True(EngineSession.NoHooksLeft(), "no hook left at the end");
+        });
+
+        Check.Case("under any graphics API but Direct3D 11 the component stays inert with one warning", () =>
+        {
+            foreach (GraphicsDeviceType device in new[] { GraphicsDeviceType.Direct3D12, GraphicsDeviceType.Vulkan, GraphicsDeviceType.OpenGLCore, GraphicsDeviceType.Null })
+            {
+                EngineSession.Start();
+                Engine.Device = device;
+                var texture = new RenderTexture(64, 64, 0);
+                texture.Create();
+                var camera = new Camera { targetTexture = texture };
+                var first = Enabled(texture);
+                var second = Enabled(texture);
+                int issued = PluginEvents.IssuedCount;
+                first.SetMapZoom(700f);
+                first.StatusText = "kept";
+                for (int i = 0; i < 3; i++)
+                {
+                    Frame(first, camera);
+                    Frame(second, camera);
+                }
+                string what = device.ToString();
+                Check.Equal(0, first.WindowId + second.WindowId, what + ": no window");
+                Check.True(!first.Reopen(), what + ": Reopen opens nothing");
+                Check.Equal(issued, PluginEvents.IssuedCount, what + ": no render event");
+                Check.Equal(1, Engine.Warnings.Count, what + ": one warning for both components");
+                Check.True(Engine.Warnings.Count == 1 && Engine.Warnings[0].Contains(what) && Engine.Warnings[0].Contains("Direct3D 11"),
+                           what + ": the warning names the API and what is needed");
+                Check.True(EngineSession.NoHooksLeft(), what + ": nothing hooked");
+                Send(first, "OnDisable");
+                Send(second, "OnDisable");
+            }
+        });
+
+        Check.Case("setters while no window is open are kept and sent when it opens", () =>
+        {
+            EngineSession.Start();
+            string settings = TestHooks.UseGameFolder("pending");
+            File.WriteAllText(settings, "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=10.00\r\nmapZoom=800.0\r\n");
+            var window = new OrvikMapWindow();
+            window.SetFollowPlayer(true);
+            window.SetMapRotation(45f);
+            window.SetMapZoom(250f);
+            window.SetCartwellInstalled(true);
+            window.StatusText = "Before";
+            window.SetLocationNames(new[] { "Harbour", "Mill", "Quay" });
+            window.SetLocoNames(new[] { "Nightliner" });
             Send(window, "OnEnable");
-            Check.Equal(id + 1, window.WindowId, "a new window");
-            Frame(window);
-            Check.Bytes(TestHooks.Utf8("Ostvale \u00e9"), TestHooks.StatusBytes(window.WindowId), "status again");
-            Check.Equal(2, TestHooks.OrvikTest_NameCount(window.WindowId, TestHooks.LocationList), "locations again");
-            TestHooks.OrvikTest_GetFrameTexture(window.WindowId, out native, out u0, out v0, out u1, out v1);
-            Check.Equal(texture.GetNativeTexturePtr(), native, "texture again");
+            int id = window.WindowId;
+            int follow, sync;
+            float rotation, zoom;
+            OrvikNative.ORVIK_GetPersistedState(id, out follow, out sync, out rotation, out zoom);
+            Check.Equal(1, follow, "follow set before opening");
+            Check.Equal(1, sync, "sync not set: the window's own value");
+            Check.Equal(45f, rotation, "rotation set before opening");
+            Check.Equal(250f, zoom, "zoom set before opening");
+            Check.Equal(10f, window.PersistedSettings.MapRotation, "the persisted settings as read from the file");
+            Check.Equal(1, TestHooks.OrvikTest_GetCartwellInstalled(id), "add-on flag");
+            Check.Bytes(TestHooks.Utf8("Before"), TestHooks.StatusBytes(id), "status at once, before any frame");
+            Check.Equal(3, TestHooks.OrvikTest_NameCount(id, TestHooks.LocationList), "locations at once");
+            Check.Equal(1, TestHooks.OrvikTest_NameCount(id, TestHooks.LocoList), "locos at once");
+
+            // Sent once: the next window keeps what the last one saved, not the values set long ago.
+            window.SetMapZoom(600f);
             Send(window, "OnDisable");
+            Send(window, "OnEnable");
+            OrvikNative.ORVIK_GetPersistedState(window.WindowId, out follow, out sync, out rotation, out zoom);
+            Check.Equal(600f, zoom, "the last zoom, saved by the window that closed");
+            Check.Equal(1, TestHooks.OrvikTest_GetCartwellInstalled(window.WindowId), "add-on flag again");
+            Send(window, "OnDisable");
+            TestHooks.UseGameFolder("default");
+        });
+
+        Check.Case("closed is not minimised: WindowClosed once, no frames or polls to a closed window, Reopen", () =>
+        {
+            EngineSession.Start();
+            TestHooks.UseGameFolder("reopen");
+            var texture = new RenderTexture(64, 64, 0);
+            texture.Create();
+            int closedEvents = 0, opened = 0, moves = 0;
+            var window = Enabled(texture);
+            window.WindowClosed += () => closedEvents++;
+            window.WindowOpened += () => opened++;
+            window.MouseMoved += p => moves++;
+            int id = window.WindowId;
+
+            TestHooks.OrvikTest_SetClientSize(id, 0, 0);
+            TestHooks.OrvikTest_PushEvent(id, 0, 0.5f, 0.5f, 0f);
+            int issued = PluginEvents.IssuedCount;
+            Frame(window);
+            Check.True(window.IsOpen, "minimised is open");
+            Check.Equal(0, window.ClientSize.x + window.ClientSize.y, "minimised reads 0 by 0");
+            Check.Equal(1, moves, "a minimised window is polled");
+            Check.Equal(issued + 1, PluginEvents.IssuedCount, "and gets its frames");
+            Check.Equal(0, closedEvents, "not closed");
+
+            window.SetMapZoom(321f);
+            Check.Equal(1, TestHooks.OrvikTest_CloseByUser(id), "the player closes the window");
+            Check.True(TestHooks.WaitUntil(() => !OrvikNative.ORVIK_IsWindowOpen(id), 2000), "closed in the plugin");
+            Check.True(!window.IsOpen, "IsOpen at once");
+            // A move waits in the closed window's queue, so that a poll would deliver it.
+            Check.Equal(1, TestHooks.OrvikTest_PushEvent(id, 0, 0.5f, 0.5f, 0f), "a move queued after closing");
+            issued = PluginEvents.IssuedCount;
+            for (int i = 0; i < 3; i++) Frame(window);
+            Check.Equal(1, closedEvents, "WindowClosed raised once");
+            Check.Equal(1, moves, "no poll after closing");
+            Check.Equal(issued, PluginEvents.IssuedCount, "no render event after closing");
+            Check.Equal(0, window.WindowId, "no window id");
+            Check.Equal(-1, TestHooks.OrvikTest_CopyStatusText(id, new byte[4], 4), "the closed window's record is freed");
+            Check.True(EngineSession.NoHooksLeft(), "no hook while closed");
+
+            Check.True(window.Reopen(), "Reopen");
+            Check.True(window.WindowId > id && window.IsOpen, "a new window");
+            Check.Equal(1, opened, "WindowOpened on reopening");
+            Check.Equal(321f, window.PersistedSettings.MapZoom, "where it was: the settings the closed window saved");
+            Check.True(window.Reopen(), "Reopen of an open window keeps it");
+            Frame(window);
+            Check.Equal(texture.GetNativeTexturePtr(), HeldTexture(window.WindowId), "the texture goes to the new window");
+            Send(window, "OnDisable");
+            Check.True(!window.Reopen(), "no Reopen while disabled");
+            TestHooks.UseGameFolder("default");
+        });
+    }
+
+    static void EventCases()
+    {
+        Check.Case("the engine stand-in keeps Unity's null rule: a destroyed object compares equal to null", () =>
+        {
+            var live = new RenderTexture(8, 8, 0);
+            var destroyed = new RenderTexture(8, 8, 0);
+            UnityEngine.Object.Destroy(destroyed);
+            UnityEngine.Object nothing = null;
+            Check.True(live != null && (bool)live && !live.Equals(null), "a live object is not null");
+            Check.True(destroyed == null && !(bool)destroyed && destroyed.Equals(null) && nothing == destroyed, "a destroyed one is");
+            Check.True(!ReferenceEquals(destroyed, null), "although its reference is still there");
         });
 
         Check.Case("mouse records and each overlay command raise their events in queue order", () =>
         {
+            EngineSession.Start();
             var window = Enabled(null);
             int id = window.WindowId;
             var log = new List<string>();
@@ -168,8 +294,38 @@ static class ComponentTest
             Send(window, "OnDisable");
         });
 
+        Check.Case("a subscriber that throws is logged and the others still get that event and the rest of the frame's", () =>
+        {
+            EngineSession.Start();
+            var window = Enabled(null);
+            int id = window.WindowId;
+            var log = new List<string>();
+            Action<int> unsubscribed = i => log.Add("removed " + i);
+            window.JumpToLocationRequested += i => log.Add("first " + i);
+            window.JumpToLocationRequested += i => { throw new InvalidOperationException("game bug " + i); };
+            window.JumpToLocationRequested += unsubscribed;
+            window.JumpToLocationRequested += i => log.Add("last " + i);
+            window.JumpToLocationRequested -= unsubscribed;
+            window.MouseWheel += (p, d) => { throw new ArgumentException("wheel bug"); };
+            window.MouseWheel += (p, d) => log.Add("wheel " + d);
+            window.CenterOnPlayerRequested += () => { throw new NullReferenceException("center bug"); };
+            window.ResetRotationRequested += () => log.Add("reset");
+            TestHooks.OrvikTest_PushCommand(id, (int)OverlayCommand.JumpToLocation, 1f);
+            TestHooks.OrvikTest_PushEvent(id, (int)InputEventKind.Wheel, 0.5f, 0.5f, 2f);
+            TestHooks.OrvikTest_PushCommand(id, (int)OverlayCommand.CenterOnPlayer, 0f);
+            TestHooks.OrvikTest_PushCommand(id, (int)OverlayCommand.JumpToLocation, 2f);
+            TestHooks.OrvikTest_PushCommand(id, (int)OverlayCommand.ResetRotation, 0f);
+            Frame(window);
+            Check.Equal("first 1, last 1, wheel 2, first 2, last 2, reset", string.Join(", ", log), "every other subscriber, in order");
+            Check.Equal(4, Engine.Exceptions.Count, "each exception logged");
+            Check.True(Engine.Exceptions.Count == 4 && Engine.Exceptions[0].Message == "game bug 1" && Engine.Exceptions[3].Message == "game bug 2",
+                       "the subscribers' own exceptions");
+            Send(window, "OnDisable");
+        });
+
         Check.Case("a full queue is drained in one frame", () =>
         {
+            EngineSession.Start();
             var window = Enabled(null);
             int moves = 0;
             window.MouseMoved += p => moves++;
@@ -181,40 +337,136 @@ static class ComponentTest
             Send(window, "OnDisable");
         });
 
-        Check.Case("frames allocate nothing, with events and unchanged texts", () =>
+        Check.Case("pointer positions become viewport points and rays of the map camera, y flipped", () =>
         {
-            var window = Enabled(new RenderTexture(64, 64, 0));
-            int id = window.WindowId;
-            int moves = 0, jumps = 0;
-            window.MouseMoved += p => moves++;
-            window.JumpToLocationRequested += i => jumps++;
-            window.StatusText = "Ostvale";
-            var names = new[] { "Harbour", "Mill" };
-            window.SetLocationNames(names);
-            Action update = Message(window, "Update");
-            Action oneFrame = () =>
+            EngineSession.Start();
+            var texture = new RenderTexture(64, 64, 0);
+            var camera = new Camera { targetTexture = texture };
+            var cases = new[]
             {
-                TestHooks.OrvikTest_PushEvent(id, 0, 0.25f, 0.75f, 0f);
-                TestHooks.OrvikTest_PushCommand(id, 6, 1f);
-                window.StatusText = "Ostvale";
-                window.SetLocationNames(names);
-                Frame(update);
+                new { rect = new Rect(0f, 0f, 1f, 1f), view = new Rect(0f, 0f, 1f, 1f), pointer = new Vector2(0f, 0f), expect = new Vector2(0f, 1f) },
+                new { rect = new Rect(0f, 0f, 1f, 1f), view = new Rect(0f, 0f, 1f, 1f), pointer = new Vector2(1f, 1f), expect = new Vector2(1f, 0f) },
+                new { rect = new Rect(0f, 0f, 1f, 1f), view = new Rect(0f, 0f, 1f, 1f), pointer = new Vector2(0.25f, 0.75f), expect = new Vector2(0.25f, 0.25f) },
+                new { rect = new Rect(0.5f, 0.5f, 0.5f, 0.5f), view = new Rect(0f, 0f, 1f, 1f), pointer = new Vector2(0.5f, 0.5f), expect = new Vector2(0.75f, 0.75f) },
+                new { rect = new Rect(0f, 0f, 1f, 1f), view = new Rect(0f, 0.5f, 1f, 0.5f), pointer = new Vector2(0.5f, 0.25f), expect = new Vector2(0.5f, 0.5f) },
+                new { rect = new Rect(0f, 0f, 1f, 1f), view = new Rect(0f, 0f, 1f, 1f), pointer = new Vector2(1.5f, -0.5f), expect = new Vector2(1.5f, 1.5f) },
             };
-            for (int i = 0; i < 10; i++) oneFrame();
-            long before = GC.GetAllocatedBytesForCurrentThread();
-            for (int i = 0; i < 200; i++) oneFrame();
-            long allocated = GC.GetAllocatedBytesForCurrentThread() - before;
-            Check.Equal(0L, allocated, "bytes allocated over 200 frames");
-            Check.Equal(210, moves, "moves raised");
-            Check.Equal(210, jumps, "jumps raised");
-            Send(window, "OnDisable");
+            var window = new OrvikMapWindow { MapTexture = texture, MapCamera = camera };
+            foreach (var c in cases)
+            {
+                window.TextureRect = c.rect;
+                camera.rect = c.view;
+                Vector2 point = window.PointerToViewportPoint(c.pointer);
+                Ray ray = window.PointerToRay(c.pointer);
+                string what = "pointer " + c.pointer + " in " + c.rect.x + "," + c.rect.y + " view " + c.view.y;
+                Check.True(Near(point.x, c.expect.x) && Near(point.y, c.expect.y), what + ": viewport " + point + ", expected " + c.expect);
+                Check.True(Near(ray.origin.x, c.expect.x) && Near(ray.origin.y, c.expect.y), what + ": ray through the same point");
+            }
+            bool threw = false;
+            try { new OrvikMapWindow().PointerToRay(new Vector2(0.5f, 0.5f)); }
+            catch (InvalidOperationException) { threw = true; }
+            Check.True(threw, "a ray without a map camera is refused with a reason");
+        });
+
+        Check.Case("frames allocate nothing on every route, with events, unchanged texts and the sRGB copy", () =>
+        {
+            // The counter must be seen to count before a 0 from it means anything.
+            long probe = GC.GetAllocatedBytesForCurrentThread();
+            var known = new byte[4096];
+            Check.True(GC.GetAllocatedBytesForCurrentThread() - probe >= known.Length, "the allocation counter counts a known allocation");
+
+            var routes = new[]
+            {
+                new { name = "built-in, map camera", scriptable = false, camera = true, hdr = false },
+                new { name = "scriptable, map camera", scriptable = true, camera = true, hdr = false },
+                new { name = "built-in, end of frame", scriptable = false, camera = false, hdr = false },
+                new { name = "scriptable, end of context", scriptable = true, camera = false, hdr = false },
+                new { name = "linear HDR copy", scriptable = false, camera = true, hdr = true },
+            };
+            foreach (var route in routes)
+            {
+                EngineSession.Start();
+                Engine.ScriptablePipeline = route.scriptable;
+                if (route.hdr) Engine.ColourSpace = ColorSpace.Linear;
+                var texture = new RenderTexture(64, 64, 0, route.hdr ? RenderTextureFormat.ARGBHalf : RenderTextureFormat.ARGB32, RenderTextureReadWrite.Linear);
+                texture.Create();
+                Camera camera = route.camera ? new Camera { targetTexture = texture } : null;
+                var window = Enabled(texture);
+                int id = window.WindowId;
+                int moves = 0, jumps = 0;
+                window.MouseMoved += p => moves++;
+                window.JumpToLocationRequested += i => jumps++;
+                window.StatusText = "Ostvale";
+                var names = new[] { "Harbour", "Mill" };
+                window.SetLocationNames(names);
+                Action update = EngineSession.Message(window, "Update");
+                Action oneFrame = () =>
+                {
+                    TestHooks.OrvikTest_PushEvent(id, 0, 0.25f, 0.75f, 0f);
+                    TestHooks.OrvikTest_PushCommand(id, 6, 1f);
+                    window.StatusText = "Ostvale";
+                    window.SetLocationNames(names);
+                    Engine.Frame(update, camera);
+                };
+                for (int i = 0; i < 10; i++) oneFrame();
+                int issued = PluginEvents.IssuedCount;
+                long before = GC.GetAllocatedBytesForCurrentThread();
+                for (int i = 0; i < 200; i++) oneFrame();
+                long allocated = GC.GetAllocatedBytesForCurrentThread() - before;
+                Check.Equal(0L, allocated, route.name + ": bytes allocated over 200 frames");
+                Check.Equal(issued + 200, PluginEvents.IssuedCount, route.name + ": one render event a frame");
+                Check.Equal(210, moves, route.name + ": moves raised");
+                Check.Equal(210, jumps, route.name + ": jumps raised");
+                Send(window, "OnDisable");
+            }
         });
     }
+
+    static void SampleCases()
+    {
+        Check.Case("the sample sets up the map camera, a texture at the client size and the component", () =>
+        {
+            EngineSession.Start();
+            var map = new GameObject("Map");
+            var setup = map.AddComponent<Orvik.Samples.OrvikMapWindowSetup>();
+            OrvikMapWindow window = map.GetComponent<OrvikMapWindow>();
+            Check.True(setup != null && window != null, "the setup script brings the component");
+            Check.True(window.IsOpen, "the window is open");
+            Camera camera = window.MapCamera;
+            Check.True(camera != null && camera.targetTexture == window.MapTexture && camera.orthographic, "an orthographic camera renders the map texture");
+            Check.True(window.MatchClientSize, "the texture follows the client size");
+            int id = window.WindowId;
+            TestHooks.OrvikTest_SetClientSize(id, 500, 400);
+            var log = new EventLog(() => window.WindowId, () => window.MapTexture);
+            for (int i = 0; i < 3; i++) Frame(window, camera);
+            PluginEvents.OnIssue = null;
+            Check.True(window.MapTexture.width == 500 && window.MapTexture.height == 400, "the texture has the client size");
+            Check.True(log.phases.Count >= 2 && log.phases.TrueForAll(p => p == "camera"), "frames go out after the map camera");
+            Check.Equal(0, log.badTextures, "the live texture at every event");
+            float before = camera.orthographicSize;
+            TestHooks.OrvikTest_PushEvent(id, (int)InputEventKind.Wheel, 0.5f, 0.5f, 1f);
+            TestHooks.OrvikTest_PushCommand(id, (int)OverlayCommand.SetRotation, 90f);
+            Frame(window, camera);
+            Check.True(camera.orthographicSize < before, "the wheel zooms in");
+            int follow, sync;
+            float rotation, zoom;
+            OrvikNative.ORVIK_GetPersistedState(id, out follow, out sync, out rotation, out zoom);
+            Check.Equal(camera.orthographicSize * 2f, zoom, "and tells the window");
+            Check.Equal(90f, camera.transform.localRotation.euler.y, "the compass turns the camera");
+            EngineSession.Destroy(window);
+            EngineSession.Send(window, "OnDisable");
+        });
+    }
+
+    static bool Near(float a, float b) { return Math.Abs(a - b) < 1e-5f; }
 
     static int Main(string[] args)
     {
         TestHooks.UseGameFolder("default");
-        Cases();
+        LifecycleCases();
+        EventCases();
+        FrameCases();
+        SampleCases();
         int result = Check.RunAll(args);
         TestHooks.RemoveGameFolders();
         return result;

@@ -16,6 +16,7 @@ static class TestHooks
     [DllImport(Library)] public static extern void OrvikTest_SetExecutablePath([MarshalAs(UnmanagedType.LPWStr)] string path);
     [DllImport(Library)] public static extern void OrvikTest_SetCreationFails(int fails);
     [DllImport(Library)] public static extern int OrvikTest_CloseByUser(int id);
+    [DllImport(Library)] public static extern int OrvikTest_SetClientSize(int id, int width, int height);
     [DllImport(Library)] public static extern int OrvikTest_PushEvent(int id, int kind, float x, float y, float delta);
     [DllImport(Library)] public static extern int OrvikTest_PushCommand(int id, int code, float argument);
     [DllImport(Library)] public static extern int OrvikTest_SetOverlayWantsMouse(int id, int wants);

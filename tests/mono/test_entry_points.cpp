@@ -42,6 +42,16 @@ ORVIK_EXPORT void ORVIK_CALL OrvikTest_SetCreationFails(int32_t fails) {
 // Closes the window as its user would; 0 when the id has no open window.
 ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_CloseByUser(int32_t id) { return standin::CloseByUser(id) ? 1 : 0; }
 
+// Minimises or restores the window as its user would: the window procedure stores a client size of
+// 0 x 0 while minimised and the restored size afterwards. 0 when the id is not registered.
+ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_SetClientSize(int32_t id, int32_t width, int32_t height) {
+  WindowStatePtr state = FindWindowState(id);
+  if (!state) return 0;
+  state->clientWidth.store(width);
+  state->clientHeight.store(height);
+  return 1;
+}
+
 // The producers' side of the queue: returns 0 when the id is not registered.
 ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_PushEvent(int32_t id, int32_t kind, float x, float y, float delta) {
   WindowStatePtr state = FindWindowState(id);

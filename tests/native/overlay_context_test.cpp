@@ -1,44 +1,16 @@
-// The overlay's one UI context: its lifetime, the fonts, what a frame takes from the window and
-// writes back, one context shared by two windows, and no heap traffic in a steady frame.
+// The overlay's lifetime and a window's UI context: the fonts, what a frame takes from the window and
+// writes back, and no heap traffic in a steady frame.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 
+#include "counted_heap.h"
 #include "overlay_harness.h"
 
 namespace orvik::testing {
 namespace {
 
 using ContextTest = OverlayTest;
-
-// Counts the UI library's heap use; installed before a context exists and kept until it is gone.
-struct HeapCount {
-  std::atomic<long> allocations{0};
-  std::atomic<long> live{0};
-};
-void* CountedAlloc(size_t size, void* user) {
-  auto* count = static_cast<HeapCount*>(user);
-  ++count->allocations;
-  ++count->live;
-  return std::malloc(size);
-}
-void CountedFree(void* block, void* user) {
-  if (block != nullptr) --static_cast<HeapCount*>(user)->live;
-  std::free(block);
-}
-class CountedHeap {
- public:
-  CountedHeap() { ImGui::SetAllocatorFunctions(CountedAlloc, CountedFree, &count_); }
-  ~CountedHeap() { ImGui::SetAllocatorFunctions(DefaultAlloc, DefaultFree, nullptr); }
-  long allocations() const { return count_.allocations.load(); }
-  long live() const { return count_.live.load(); }
-
- private:
-  static void* DefaultAlloc(size_t size, void*) { return std::malloc(size); }
-  static void DefaultFree(void* block, void*) { std::free(block); }
-  HeapCount count_;
-};
 
 TEST(OverlayLifecycle, ReadyFromInitUntilShutdownAndFramesOnlyThen) {
   WindowState state;
@@ -56,17 +28,30 @@ TEST(OverlayLifecycle, ReadyFromInitUntilShutdownAndFramesOnlyThen) {
 
   InitOverlay(nullptr, nullptr);
   EXPECT_TRUE(OverlayReady());
-  ASSERT_NE(ImGui::GetCurrentContext(), nullptr);
-  EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
-  EXPECT_NE(ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NoMouseCursorChange, 0);
+  EXPECT_EQ(UiContextOf(state), nullptr) << "made on the window's first frame";
+  EXPECT_EQ(ImGui::GetCurrentContext(), nullptr) << "the overlay leaves no context current";
 
   // Before the first mouse message the pointer is at (-1, -1), outside every control.
   RunOverlayFrame(state, 800, 600);
   EXPECT_FALSE(state.overlayWantsMouse.load());
   EXPECT_EQ(state.wheelAccumulator.load(), 0);
+  EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+  ASSERT_NE(UiContextOf(state), nullptr);
+  {
+    CurrentUiContext window(UiContextOf(state));
+    const ImGuiStyle& style = ImGui::GetStyle();
+    EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+    EXPECT_NE(ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NoMouseCursorChange, 0);
+    EXPECT_EQ(style.WindowRounding, 0.0f);
+    EXPECT_EQ(style.WindowBorderSize, 0.0f);
+    EXPECT_EQ(style.FrameRounding, 3.0f);
+    EXPECT_EQ(style.PopupBorderSize, 1.0f);
+    EXPECT_EQ(style.Colors[ImGuiCol_WindowBg].x, 0.12f);
+  }
 
   ShutdownOverlay();
   EXPECT_FALSE(OverlayReady());
+  EXPECT_EQ(UiContextOf(state), nullptr);
   EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
   state.overlayWantsMouse.store(true);
   state.wheelAccumulator.store(240);
@@ -85,7 +70,7 @@ TEST(OverlayLifecycle, SecondInitReplacesTheContext) {
 
     InitOverlay(nullptr, nullptr);  // the device bound again without a shutdown in between
     EXPECT_TRUE(OverlayReady());
-    EXPECT_EQ(OpenPopups(), 0);
+    EXPECT_EQ(w.Context(), nullptr);
     w.Frame();
     EXPECT_EQ(OpenPopups(), 0);
     ShutdownOverlay();
@@ -96,6 +81,8 @@ TEST(OverlayLifecycle, SecondInitReplacesTheContext) {
 }
 
 TEST_F(ContextTest, WheelNotchesOfOneFrame) {
+  Window w;
+  w.Frame();
   float wheel = 0.0f;
   ImGuiContextHook hook;
   hook.Type = ImGuiContextHookType_NewFramePost;
@@ -109,7 +96,6 @@ TEST_F(ContextTest, WheelNotchesOfOneFrame) {
     int32_t accumulated;
     float wheel;
   } cases[] = {{360, 3.0f}, {-240, -2.0f}, {60, 0.5f}, {0, 0.0f}, {-120, -1.0f}};
-  Window w;
   for (const auto& c : cases) {
     w.state().wheelAccumulator.store(c.accumulated);
     w.Frame();
@@ -124,6 +110,7 @@ TEST_F(ContextTest, WheelStepsDuringAFrameCountForTheNext) {
     float wheel;
   } seen{nullptr, 0.0f};
   Window w;
+  w.Frame();
   seen.state = &w.state();
   ImGuiContextHook hook;
   hook.Type = ImGuiContextHookType_NewFramePost;
@@ -187,28 +174,6 @@ TEST_F(ContextTest, EmptyAndTinyClientAreas) {
   EXPECT_TRUE(w.Commands().empty());
 }
 
-TEST_F(ContextTest, TwoWindowsShareTheOpenPopup) {
-  Window a(800, 600);
-  Window b(640, 480);
-  OpenSettings(a);
-  ASSERT_NE(Popup(0), nullptr);
-
-  b.Frame();
-  EXPECT_NE(Popup(0), nullptr) << "open in the other window's frame as well";
-  EXPECT_TRUE(b.state().overlayWantsMouse.load());  // its pointer is nowhere near, the popup holds it
-
-  // Chosen in b's frame, the command goes to b.
-  ASSERT_TRUE(HoverItem(b, Popup(0), "Center on player"));
-  b.Left(true);
-  b.Left(false);
-  EXPECT_EQ(OpenPopups(), 0);
-  EXPECT_EQ(b.Commands(), std::vector<Command>({{1, 0.0f}}));
-  EXPECT_TRUE(a.Commands().empty());
-
-  a.Frame();
-  EXPECT_EQ(Popup(0), nullptr);
-}
-
 TEST(OverlayFonts, MergedGlyphsFollowTheFiles) {
   const char* missing = "/nonexistent/font.ttf";
   const struct {
@@ -229,6 +194,8 @@ TEST(OverlayFonts, MergedGlyphsFollowTheFiles) {
   for (const auto& c : cases) {
     overlay_backend::SetFontPaths(c.ui, c.symbol);
     InitOverlay(nullptr, nullptr);
+    Window w(800, 600);
+    w.Frame();
     ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
     EXPECT_EQ(ImGui::GetIO().Fonts->Fonts.Size, 1) << c.what;
     EXPECT_EQ(font->FontSize, 13.0f) << c.what;
@@ -247,8 +214,6 @@ TEST(OverlayFonts, MergedGlyphsFollowTheFiles) {
     }
 
     // What the toolbar shows: the missing characters become the fallback "?".
-    Window w(800, 600);
-    w.Frame();
     const DrawnText text(*Toolbar()->DrawList);
     EXPECT_EQ(text.Text(ImRect(0, 578, 746, 600)), c.punctuation ? "Ostvale \xE2\x80\x94 Map" : "Ostvale ? Map")
         << c.what;
@@ -262,6 +227,11 @@ TEST(OverlayFonts, MergedGlyphsFollowTheFiles) {
 // After warm-up a frame reuses what the library already holds, whatever controls are in use.
 TEST(OverlayHeap, SteadyFramesAllocateNothing) {
   CountedHeap heap;
+  // The counter sees the library's heap: one known allocation moves it by one.
+  const long beforeKnown = heap.allocations();
+  void* known = ImGui::MemAlloc(64);
+  EXPECT_EQ(heap.allocations() - beforeKnown, 1);
+  ImGui::MemFree(known);
   overlay_backend::SetFontPaths(kTestFont, kTestFont);
   InitOverlay(nullptr, nullptr);
   const struct {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -12,11 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "counted_heap.h"
 #include "event_queue.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "overlay.h"
 #include "overlay_headless.h"
+#include "ui_contexts.h"
 #include "window_state.h"
 
 namespace orvik::testing {
@@ -46,7 +49,17 @@ class Window {
     height_ = height;
   }
 
-  void Frame() { RunOverlayFrame(*state_, width_, height_); }
+  // One frame, then one of the window set by RenderAlongside; this window's UI context then stays
+  // current, for the checks that read it.
+  void Frame() {
+    RunOverlayFrame(*state_, width_, height_);
+    if (alongside_ != nullptr) RunOverlayFrame(*alongside_->state_, alongside_->width_, alongside_->height_);
+    ImGui::SetCurrentContext(UiContextOf(*state_));
+  }
+  // From now on every frame of this window is followed by one of `other`, as the game renders two
+  // windows in turn; null stops it.
+  void RenderAlongside(Window* other) { alongside_ = other; }
+  ImGuiContext* Context() const { return UiContextOf(*state_); }
   void MoveTo(float x, float y) {
     state_->mouseX.store(x);
     state_->mouseY.store(y);
@@ -86,8 +99,23 @@ class Window {
   }
   std::size_t Queued() { return state_->eventQueue.Lock()->size(); }
 
-  void SetLocations(const char16_t* text) { *state_->locationNames.Lock() = BuildNameList(text); }
-  void SetLocos(const char16_t* text) { *state_->locoNames.Lock() = BuildNameList(text); }
+  // As the game's setters do: each replacement moves the text revision.
+  void SetLocations(const char16_t* text) {
+    *state_->locationNames.Lock() = BuildNameList(text);
+    state_->namesRevision.fetch_add(1);
+  }
+  void SetLocos(const char16_t* text) {
+    *state_->locoNames.Lock() = BuildNameList(text);
+    state_->namesRevision.fetch_add(1);
+  }
+  void SetStatus(const char* utf8) {
+    {
+      auto text = state_->statusText.Lock();
+      text->fill('\0');
+      std::strncpy(text->data(), utf8, text->size() - 1);
+    }
+    state_->statusRevision.fetch_add(1);
+  }
 
   // Toolbar buttons of this window's width: follow x width-54..width-32, gear width-28..width-6.
   float FollowX() const { return static_cast<float>(width_) - 43.0f; }
@@ -98,6 +126,7 @@ class Window {
   int width_;
   int height_;
   std::unique_ptr<WindowState> state_ = std::make_unique<WindowState>();
+  Window* alongside_ = nullptr;
 };
 
 // A fresh UI context with both fonts merged from the test font, for every test.
@@ -112,6 +141,9 @@ class OverlayTest : public ::testing::Test {
     overlay_backend::SetFontPaths(nullptr, nullptr);
   }
 };
+
+// The font atlas that every window's context draws from; read between frames.
+inline ImFontAtlas& SharedFonts() { return *Overlay().Lock()->fonts; }
 
 // --- Windows and items -------------------------------------------------------------------------
 

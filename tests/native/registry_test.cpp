@@ -67,6 +67,7 @@ TEST_F(Registry, UnknownIdsGiveTheDocumentedDefaults) {
     ORVIK_GetWindowSize(id, &w, &h);
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
+    EXPECT_FALSE(ORVIK_IsWindowOpen(id));
     Persisted p = Read(id);
     EXPECT_EQ(p.follow, 0);
     EXPECT_EQ(p.sync, 0);
@@ -107,9 +108,10 @@ TEST_F(Registry, PersistedStateComesFromTheSettingsFileAtOnce) {
   ORVIK_DestroyWindow(id);
 }
 
-TEST_F(Registry, AUserClosedWindowReportsNoSizeAndIsFreedByDestroy) {
+TEST_F(Registry, AUserClosedWindowReportsClosedAndNoSizeAndIsFreedByDestroy) {
   folder_.MakeSettingsFolder();
   const int32_t id = ORVIK_CreateWindow(u"Map", 640, 480);
+  EXPECT_TRUE(ORVIK_IsWindowOpen(id));
   int32_t w = 0, h = 0;
   ORVIK_GetWindowSize(id, &w, &h);
   EXPECT_EQ(w, 640);
@@ -118,6 +120,7 @@ TEST_F(Registry, AUserClosedWindowReportsNoSizeAndIsFreedByDestroy) {
   ASSERT_TRUE(standin::CloseByUser(id));
   for (int i = 0; i < 200 && FindWindowState(id)->windowOpen.load(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(ORVIK_IsWindowOpen(id));
   ORVIK_GetWindowSize(id, &w, &h);
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 0);
@@ -126,6 +129,7 @@ TEST_F(Registry, AUserClosedWindowReportsNoSizeAndIsFreedByDestroy) {
   ORVIK_DestroyWindow(id);
   ORVIK_DestroyWindow(id);
   EXPECT_EQ(FindWindowState(id), nullptr);
+  EXPECT_FALSE(ORVIK_IsWindowOpen(id));
 }
 
 TEST_F(Registry, DestroyClosesTheWindowSavesAndEndsItsThread) {

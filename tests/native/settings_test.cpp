@@ -1,9 +1,12 @@
-// The settings file: the reader's conversions and tolerance, the writer's exact bytes, round trips.
+// The settings file: the reader's conversions and tolerance, the writer's exact bytes, round trips,
+// and the key list that the fuzz dictionary follows.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "orvik_api.h"
@@ -85,17 +88,45 @@ TEST(SettingsReader, ReadsLongLinesInPiecesOf127) {
   EXPECT_EQ(cut.state.windowX.load(), -1);
 }
 
-TEST(SettingsWriter, WritesTheNineLinesExactly) {
+TEST(SettingsWriter, WritesEveryLineExactly) {
   testing::GameFolder folder;
   folder.MakeSettingsFolder();
   WindowState state;
   state.alwaysOnTop.store(true);
   state.syncRotation.store(true);
   state.mapRotation.store(45.5f);
-  SaveSettings(OuterRect{-8, 20, 892, 720}, state);
+  // What was loaded at start never reaches the file: the placement is the window's own.
+  state.windowX.store(5);
+  state.windowMaximized.store(true);
+  SaveSettings(SavedPlacement{OuterRect{-8, 20, 892, 720}, false}, state);
   EXPECT_EQ(folder.ReadSettings(),
             "windowX=-8\r\nwindowY=20\r\nwindowWidth=900\r\nwindowHeight=700\r\nalwaysOnTop=1\r\n"
-            "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\n");
+            "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=0\r\n"
+            "keepGameFocus=1\r\n");
+  state.keepGameFocus.store(false);
+  SaveSettings(SavedPlacement{OuterRect{-1700, -900, -100, 0}, true}, state);
+  EXPECT_EQ(folder.ReadSettings(),
+            "windowX=-1700\r\nwindowY=-900\r\nwindowWidth=1600\r\nwindowHeight=900\r\nalwaysOnTop=1\r\n"
+            "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=1\r\n"
+            "keepGameFocus=0\r\n");
+}
+
+TEST(SettingsReader, OlderFilesOpenRestoredAndKeepTheGameFocus) {
+  const Loaded older("windowX=10\nwindowY=10\nmapZoom=250.0\n");
+  EXPECT_FALSE(older.state.windowMaximized.load());
+  EXPECT_TRUE(older.state.keepGameFocus.load());
+  const Loaded newer("windowMaximized=1\nkeepGameFocus=0\n");
+  EXPECT_TRUE(newer.state.windowMaximized.load());
+  EXPECT_FALSE(newer.state.keepGameFocus.load());
+}
+
+TEST(SettingsKeys, TheFuzzDictionaryNamesEveryKey) {
+  std::ifstream file(ORVIK_SOURCE_DIR "/tests/fuzz/settings.dict");
+  ASSERT_TRUE(file.good());
+  const std::string dictionary((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  for (const char* key : kSettingsKeys) {
+    EXPECT_NE(dictionary.find("\"" + std::string(key) + "=\""), std::string::npos) << key;
+  }
 }
 
 TEST(SettingsWriter, RoundTripsThroughTheFile) {
@@ -105,7 +136,7 @@ TEST(SettingsWriter, RoundTripsThroughTheFile) {
   saved.followPlayer.store(true);
   saved.mapRotation.store(123.456f);
   saved.mapZoom.store(750.04f);
-  SaveSettings(OuterRect{100, 200, 1000, 900}, saved);
+  SaveSettings(SavedPlacement{OuterRect{100, 200, 1000, 900}, true}, saved);
   WindowState loaded;
   LoadSettings(&loaded);
   EXPECT_EQ(loaded.windowX.load(), 100);
@@ -116,6 +147,58 @@ TEST(SettingsWriter, RoundTripsThroughTheFile) {
   EXPECT_FALSE(loaded.syncRotation.load());
   EXPECT_EQ(loaded.mapRotation.load(), 123.46f);
   EXPECT_EQ(loaded.mapZoom.load(), 750.0f);
+  EXPECT_TRUE(loaded.windowMaximized.load());
+}
+
+// Each step of the save fails in turn, with and without a file there before: the old file keeps
+// every byte, and nothing else is left in the folder.
+TEST(SettingsSave, AFailedStepLeavesTheOldFileAndNoTemporaryFile) {
+  const standin::FileFault faults[] = {standin::FileFault::OpenForWriting, standin::FileFault::Write,
+                                       standin::FileFault::Replace};
+  const char* const before[] = {"windowX=40\r\nmapZoom=750.0\r\nfollowPlayer=1\r\n", nullptr};
+  for (standin::FileFault fault : faults) {
+    for (const char* old : before) {
+      SCOPED_TRACE(::testing::Message() << "fault " << static_cast<int>(fault) << (old ? ", old file" : ", no file"));
+      testing::GameFolder folder;
+      folder.MakeSettingsFolder();
+      if (old != nullptr) folder.WriteSettings(old);
+      WindowState state;
+      state.mapZoom.store(123.0f);
+      standin::SetFileFault(fault);
+      EXPECT_FALSE(SaveSettingsFile(GetSettingsPath(), SavedPlacement{OuterRect{1, 2, 3, 4}, false}, state));
+      standin::SetFileFault(standin::FileFault::None);
+      if (old != nullptr) {
+        EXPECT_EQ(folder.ReadSettings(), old);
+        EXPECT_EQ(folder.SettingsFolderEntries(), std::vector<std::string>{"config.ini"});
+      } else {
+        EXPECT_TRUE(folder.SettingsFolderEntries().empty());
+      }
+    }
+  }
+}
+
+TEST(SettingsSave, ReplacesTheFileWholeAndLeavesNothingElse) {
+  testing::GameFolder folder;
+  folder.WriteSettings(std::string(5000, 'x'));  // longer than what replaces it: nothing of it stays
+  WindowState state;
+  EXPECT_TRUE(SaveSettingsFile(GetSettingsPath(), SavedPlacement{OuterRect{10, 20, 30, 40}, false}, state));
+  EXPECT_EQ(folder.ReadSettings(), FormatSettings(ValuesToSave(SavedPlacement{OuterRect{10, 20, 30, 40}, false}, state)));
+  EXPECT_EQ(folder.SettingsFolderEntries(), std::vector<std::string>{"config.ini"});
+}
+
+TEST(SettingsSave, AStaleTemporaryFileFromACrashDoesNoHarm) {
+  testing::GameFolder folder;
+  folder.WriteSettings("mapZoom=750.0\r\n");
+  // A save cut short by a crash: half a file under the temporary name.
+  std::ofstream(folder.SettingsPath() + ".tmp", std::ios::binary) << "windowX=77\r\nmapZoom=1";
+  WindowState loaded;
+  LoadSettings(&loaded);
+  EXPECT_EQ(loaded.mapZoom.load(), 750.0f);
+  EXPECT_EQ(loaded.windowX.load(), -1);
+  loaded.mapZoom.store(250.0f);
+  SaveSettings(SavedPlacement{OuterRect{0, 0, 640, 480}, false}, loaded);
+  EXPECT_NE(folder.ReadSettings().find("mapZoom=250.0\r\n"), std::string::npos);
+  EXPECT_EQ(folder.SettingsFolderEntries(), std::vector<std::string>{"config.ini"});
 }
 
 TEST(SettingsFile, MissingFolderLoadsNothingAndSavesNothing) {
@@ -125,7 +208,7 @@ TEST(SettingsFile, MissingFolderLoadsNothingAndSavesNothing) {
   LoadSettings(&state);
   LoadSettings(nullptr);
   EXPECT_EQ(state.mapZoom.load(), 42.0f);
-  SaveSettings(OuterRect{}, state);
+  SaveSettings(SavedPlacement{}, state);
   EXPECT_EQ(folder.ReadSettings(), "");
 }
 

@@ -2,12 +2,15 @@
 // folder, so that each test process has its own settings file.
 #pragma once
 
+#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "stand_in_host.h"
 
@@ -24,23 +27,40 @@ class GameFolder {
     standin::SetExecutablePath(Widen(dir_ + "/Game.exe"));
   }
   ~GameFolder() {
-    std::remove(SettingsPath().c_str());
+    for (const std::string& name : SettingsFolderEntries()) std::remove((dir_ + "/Orvik/" + name).c_str());
     rmdir((dir_ + "/Orvik").c_str());
     rmdir(dir_.c_str());
     standin::SetExecutablePath(u"");
   }
   std::string SettingsPath() const { return dir_ + "/Orvik/config.ini"; }
+  // The file of settings slot `slot` (config.ini for the first).
+  std::string SlotPath(int slot) const {
+    return slot == 1 ? SettingsPath() : dir_ + "/Orvik/config-" + std::to_string(slot) + ".ini";
+  }
   void WriteSettings(const std::string& content) const {
     mkdir((dir_ + "/Orvik").c_str(), 0755);
     std::ofstream(SettingsPath(), std::ios::binary) << content;
   }
-  std::string ReadSettings() const {
-    std::ifstream in(SettingsPath(), std::ios::binary);
+  std::string ReadSettings(int slot = 1) const {
+    std::ifstream in(SlotPath(slot), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
   }
   void MakeSettingsFolder() const { mkdir((dir_ + "/Orvik").c_str(), 0755); }
+  // What the Orvik folder holds, sorted; empty without the folder.
+  std::vector<std::string> SettingsFolderEntries() const {
+    std::vector<std::string> names;
+    if (DIR* folder = opendir((dir_ + "/Orvik").c_str())) {
+      while (dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+      }
+      closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   const std::string& dir() const { return dir_; }
 
  private:

@@ -4,10 +4,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <condition_variable>
 #include <limits.h>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -33,6 +37,7 @@ struct Controls {
   std::u16string executablePath;                                          // guarded by mutex
   std::set<StandInWindow*> liveWindows;                                   // guarded by mutex
   std::atomic<bool> registrationFails{false};
+  std::atomic<standin::FileFault> fileFault{standin::FileFault::None};
   std::atomic<int> runningThreads{0};
 };
 
@@ -50,7 +55,10 @@ void RequestClose(StandInWindow* window) {
 void RunWindow(const std::shared_ptr<WindowThreadParams>& params) {
   const int32_t id = params->windowId;
   WindowStatePtr state = FindWindowState(id);
+  std::optional<SettingsSlotLease> slot;
   if (state) {
+    slot.emplace(Registry().settingsSlotsTaken);
+    state->settingsSlot = slot->Number();
     state->windowWidth.store(params->requestedWidth);
     state->windowHeight.store(params->requestedHeight);
     LoadSettings(state.get());
@@ -85,7 +93,7 @@ void RunWindow(const std::shared_ptr<WindowThreadParams>& params) {
       OuterRect outer{state->windowX.load(), state->windowY.load(),
                       edge(state->windowX.load(), state->windowWidth.load()),
                       edge(state->windowY.load(), state->windowHeight.load())};
-      SaveSettings(outer, *state);
+      SaveSettings(SavedPlacement{outer, state->windowMaximized.load()}, *state);
       state->windowOpen.store(false);
     }
   }
@@ -167,12 +175,63 @@ std::u16string ExecutablePath() {
   return path;
 }
 
-std::FILE* OpenFile(const std::u16string& path, const char* mode) {
-  // Paths here are the tests' own; a plain byte-wise narrowing of ASCII paths is enough.
+namespace {
+
+// Paths here are the tests' own; a plain byte-wise narrowing of ASCII paths is enough.
+std::string Narrow(const std::u16string& path) {
   std::string narrow;
   for (char16_t unit : path) narrow.push_back(static_cast<char>(unit));
-  return std::fopen(narrow.c_str(), mode);
+  return narrow;
 }
+
+// A file whose writes fail after the first few bytes reached it, as on a disk that fills up.
+constexpr std::size_t kBytesBeforeWriteFault = 12;
+struct FailingWrites {
+  std::FILE* file;
+  std::size_t written = 0;
+};
+ssize_t WriteThenFail(void* cookie, const char* data, std::size_t size) {
+  auto* target = static_cast<FailingWrites*>(cookie);
+  const std::size_t room = kBytesBeforeWriteFault - std::min(target->written, kBytesBeforeWriteFault);
+  target->written += std::fwrite(data, 1, std::min(size, room), target->file);
+  std::fflush(target->file);
+  errno = ENOSPC;
+  return -1;
+}
+int CloseFailingWrites(void* cookie) {
+  auto* target = static_cast<FailingWrites*>(cookie);
+  const int result = std::fclose(target->file);
+  delete target;
+  return result;
+}
+
+bool Writing(const char* mode) { return std::strchr(mode, 'w') != nullptr || std::strchr(mode, 'a') != nullptr; }
+
+}  // namespace
+
+std::FILE* OpenFile(const std::u16string& path, const char* mode) {
+  const standin::FileFault fault = Ctl().fileFault.load();
+  if (Writing(mode) && fault == standin::FileFault::OpenForWriting) return nullptr;
+  std::FILE* file = std::fopen(Narrow(path).c_str(), mode);
+  if (file == nullptr || !Writing(mode) || fault != standin::FileFault::Write) return file;
+  cookie_io_functions_t functions{};
+  functions.write = WriteThenFail;
+  functions.close = CloseFailingWrites;
+  return fopencookie(new FailingWrites{file}, mode, functions);
+}
+
+bool CloseFileDurably(std::FILE* file) {
+  bool flushed = std::fflush(file) == 0;
+  if (flushed && fileno(file) >= 0) flushed = fsync(fileno(file)) == 0;
+  return std::fclose(file) == 0 && flushed;
+}
+
+bool ReplaceFileWith(const std::u16string& replacement, const std::u16string& target) {
+  if (Ctl().fileFault.load() == standin::FileFault::Replace) return false;
+  return std::rename(Narrow(replacement).c_str(), Narrow(target).c_str()) == 0;
+}
+
+void RemoveFile(const std::u16string& path) { std::remove(Narrow(path).c_str()); }
 
 struct PresentTarget {};
 void PresentTargetDeleter::operator()(PresentTarget* target) const noexcept { delete target; }
@@ -195,6 +254,8 @@ void SetCreationOutcome(CreationOutcome outcome, uint32_t lateByMs) {
 }
 
 void SetClassRegistrationFails(bool fails) { Ctl().registrationFails.store(fails); }
+
+void SetFileFault(FileFault fault) { Ctl().fileFault.store(fault); }
 
 void SetExecutablePath(const std::u16string& path) {
   std::lock_guard<std::mutex> lock(Ctl().mutex);

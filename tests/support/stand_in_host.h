@@ -19,6 +19,10 @@ void SetCreationOutcome(CreationOutcome outcome, uint32_t lateByMs = 0);
 void SetClassRegistrationFails(bool fails);
 // Replaces the executable's path that the settings file is found beside (empty: the real one).
 void SetExecutablePath(const std::u16string& path);
+// A step of writing a file that the stand-in makes fail, for every file from now on: the open for
+// writing, the writing itself (a few bytes reach the file, then an error), or the replacing rename.
+enum class FileFault { None, OpenForWriting, Write, Replace };
+void SetFileFault(FileFault fault);
 // Closes a window as its user would; false when the id has no open stand-in window.
 bool CloseByUser(int32_t id);
 // Number of stand-in window threads still running.

@@ -19,6 +19,7 @@
 #include "engine_host.h"
 #include "lab_agent.h"
 #include "process_census.h"
+#include "settings_file.h"
 
 namespace {
 
@@ -42,13 +43,6 @@ float FromBits(uint32_t bits) {
   return value;
 }
 
-std::wstring ExecutableFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  const std::wstring full(path);
-  return full.substr(0, full.find_last_of(L'\\') + 1);
-}
-
 // --- the engine, one texture and a bystander window that no row may disturb -------------------------
 
 struct Lab {
@@ -61,7 +55,7 @@ struct Lab {
     // The real pointer waits in a corner, so that no window opens under it and gets moves of its own;
     // every close saves the settings file, into the folder beside the program.
     if (lab::AgentAvailable()) lab::Pointer("mousemove 1279 799");
-    CreateDirectoryW((ExecutableFolder() + L"Orvik").c_str(), nullptr);
+    CreateDirectoryW(fixture::SettingsFolder().c_str(), nullptr);
     ready = host.Start();
     if (!ready || !host.Api().Complete()) return;
     texture = fixture::SolidTexture(host, kShown);
@@ -105,7 +99,7 @@ void SendMoves(const PluginWindow& window, int count) {
 // A plugin window other than those given, or null.
 HWND OtherFloatWindow(std::initializer_list<HWND> known) {
   HWND window = nullptr;
-  while ((window = FindWindowExW(nullptr, window, L"Orvik_FloatWindow", nullptr)) != nullptr) {
+  while ((window = FindWindowExW(nullptr, window, orvik::kFloatWindowClassName, nullptr)) != nullptr) {
     bool isKnown = false;
     for (HWND k : known) isKnown = isKnown || k == window;
     if (!isKnown) return window;
@@ -125,8 +119,10 @@ struct RowWindow {
     window = fixture::OpenWindow(TheLab().host, caption, width, height);
     if (window.id != 0) Api().setFrameTexture(window.id, TheLab().texture.Get(), 0, 0, 1, 1);
   }
+  // Every row's window closes with the destroy call, whatever the row did to it.
   ~RowWindow() {
     if (window.id != 0) Api().destroyWindow(window.id);
+    CHECK(window.frame == nullptr || !IsWindow(window.frame));
   }
   int32_t id() const { return window.id; }
 };
@@ -156,6 +152,7 @@ std::vector<ExportCall> EveryExport() {
          CHECK_EQ(width, 0);
          CHECK_EQ(height, 0);
        }},
+      {"ORVIK_IsWindowOpen", [](int32_t id) { CHECK(!Api().isWindowOpen(id)); }},
       {"ORVIK_GetPersistedState",
        [](int32_t id) {
          int32_t follow = -7, sync = -7;
@@ -259,7 +256,8 @@ const Row kRows[] = {
        CHECK(StillShows(TheLab().bystander));
      }},
 
-    {"null texts change nothing; a null caption still opens a window",
+    // What the texts keep across a null is read back by the binding's tests, which can see them.
+    {"null texts leave the window drawing; a null caption still opens a window",
      [] {
        RowWindow row(L"Orvik abuse nulls");
        Api().setStatusText(row.id(), nullptr);
@@ -359,16 +357,7 @@ const Row kRows[] = {
          Api().setMapRotation(id, NAN);
          Api().setMapZoom(id, -INFINITY);
        }
-       const std::string saved = [] {
-         const std::wstring file = ExecutableFolder() + L"Orvik\\config.ini";
-         HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-         if (handle == INVALID_HANDLE_VALUE) return std::string("<none>");
-         char bytes[512] = {};
-         DWORD read = 0;
-         ReadFile(handle, bytes, sizeof bytes - 1, &read, nullptr);
-         CloseHandle(handle);
-         return std::string(bytes, read);
-       }();
+       const std::string saved = fixture::ReadSettings();
        const auto line = [&](const char* key) {
          const size_t at = saved.find(key);
          return at == std::string::npos ? std::string("(none)") : saved.substr(at, saved.find('\r', at) - at);
@@ -384,7 +373,8 @@ const Row kRows[] = {
        Api().destroyWindow(again);
      }},
 
-    {"1 MiB status line, names and list: cut to their buffers, the window shows and closes",
+    // Where the texts are cut is read back by the binding's tests.
+    {"1 MiB status line, names and list: the window still shows and closes",
      [] {
        RowWindow row(L"Orvik abuse megabyte texts");
        const std::u16string huge(kMiB, u'm');
@@ -447,6 +437,7 @@ const Row kRows[] = {
          fixture::ForgetSavedPlacement();  // else the last window's saved size is taken instead
          const int32_t id = Api().createWindow(u"Orvik abuse size", size, size);
          const HWND frame = orvik::host::FindFloatWindow(L"Orvik abuse size");
+         CHECK(id == 0 || frame != nullptr);
          lab::WaitUntil([&] { return orvik::host::ContentWindowOf(frame) != nullptr; }, 2000);
          Api().setFrameTexture(id, TheLab().texture.Get(), 0, 0, 1, 1);
          TheLab().host.RenderEvents(id, 3);  // a chain of whatever size the system gave, or none
@@ -454,7 +445,7 @@ const Row kRows[] = {
          Api().getWindowSize(id, &width, &height);
          std::printf("    %d x %d: id %d, reads %d x %d\n", size, size, id, width, height);
          Api().destroyWindow(id);
-         CHECK(FindWindowW(L"Orvik_FloatWindow", L"Orvik abuse size") == nullptr);
+         CHECK(FindWindowW(orvik::kFloatWindowClassName, L"Orvik abuse size") == nullptr);
        }
        RowWindow after(L"Orvik abuse after sizes");
        CHECK(after.id() != 0);
@@ -526,7 +517,7 @@ const Row kRows[] = {
          meddler.join();
          TheLab().host.Render().StopLoop();
          CHECK(!IsWindow(row.window.frame));
-         CHECK(FindWindowW(L"Orvik_FloatWindow", L"Orvik abuse race") == nullptr);
+         CHECK(FindWindowW(orvik::kFloatWindowClassName, L"Orvik abuse race") == nullptr);
        }
        CHECK(lab::WaitUntil([&] { return census::ThreadCount() <= threads; }, 3000));
        CHECK(StillShows(TheLab().bystander));

@@ -1,9 +1,12 @@
-// A minimal check harness for the Windows test programs: named cases, CHECK macros and the closing
-// line "N passed, N failed" that the test runner reads. Exit code 1 when anything failed.
+// A minimal check harness for the Windows test programs: named cases, CHECK and REQUIRE macros, SKIP,
+// and the closing line "N passed, N failed, N skipped" that the test runner reads. Exit code 1 when
+// anything failed.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,8 +22,10 @@ inline std::vector<Case>& Cases() {
   static std::vector<Case> cases;
   return cases;
 }
-inline int& CaseFailures() {
-  static int failures = 0;
+// Atomic: a case's helper threads may report failures too (CHECK only: REQUIRE and SKIP throw, and
+// belong on the case's own thread).
+inline std::atomic<int>& CaseFailures() {
+  static std::atomic<int> failures{0};
   return failures;
 }
 
@@ -34,26 +39,54 @@ inline void Fail(const char* file, int line, const std::string& what) {
   ++CaseFailures();
 }
 
-// Runs every case (or those whose name contains argv[1]) and prints the closing line.
+// Thrown by REQUIRE (after reporting) and SKIP to end the current case.
+struct CaseStopped {};
+struct CaseSkipped {
+  std::string reason;
+};
+
+// Reports a failed requirement and ends the case.
+[[noreturn]] inline void Stop(const char* file, int line, const char* what) {
+  Fail(file, line, std::string("required: ") + what);
+  throw CaseStopped{};
+}
+
+// Runs every case (or those whose name contains argv[1]) and prints the closing line. A case that ends
+// in SKIP counts as skipped, never as passed, unless a check failed before it.
 inline int RunAll(int argc, char** argv) {
   const char* filter = argc > 1 ? argv[1] : nullptr;
-  int passed = 0, failed = 0;
+  int passed = 0, failed = 0, skipped = 0;
   for (const Case& c : Cases()) {
     if (filter != nullptr && std::string(c.name).find(filter) == std::string::npos) continue;
     std::printf("[ RUN  ] %s\n", c.name);
     std::fflush(stdout);
     CaseFailures() = 0;
-    c.body();
-    if (CaseFailures() == 0) {
-      ++passed;
-      std::printf("[  OK  ] %s\n", c.name);
-    } else {
+    std::string skipReason;
+    bool skippedCase = false;
+    try {
+      c.body();
+    } catch (const CaseStopped&) {
+    } catch (const CaseSkipped& skip) {
+      skippedCase = true;
+      skipReason = skip.reason;
+    } catch (const std::exception& e) {
+      Fail(__FILE__, __LINE__, std::string("threw ") + e.what());
+    } catch (...) {
+      Fail(__FILE__, __LINE__, "threw an unknown exception");
+    }
+    if (CaseFailures() != 0) {
       ++failed;
       std::printf("[ FAIL ] %s\n", c.name);
+    } else if (skippedCase) {
+      ++skipped;
+      std::printf("[ SKIP ] %s: %s\n", c.name, skipReason.c_str());
+    } else {
+      ++passed;
+      std::printf("[  OK  ] %s\n", c.name);
     }
     std::fflush(stdout);
   }
-  std::printf("%d passed, %d failed\n", passed, failed);
+  std::printf("%d passed, %d failed, %d skipped\n", passed, failed, skipped);
   std::fflush(stdout);
   return failed == 0 ? 0 : 1;
 }
@@ -69,6 +102,12 @@ inline int RunAll(int argc, char** argv) {
 
 #define CHECK(cond) \
   do { if (!(cond)) check::Fail(__FILE__, __LINE__, #cond); } while (0)
+// Like CHECK, but ends the case: for a condition the rest of the case cannot go on without.
+#define REQUIRE(cond) \
+  do { if (!(cond)) check::Stop(__FILE__, __LINE__, #cond); } while (0)
+// Ends the case as skipped, with the reason: for a behaviour this system cannot show (say, one that
+// Wine does not enforce). The runner counts it apart from the passed checks.
+#define SKIP(reason) throw check::CaseSkipped{reason}
 #define CHECK_EQ(a, b)                                                                          \
   do {                                                                                          \
     auto check_a_ = (a); auto check_b_ = (b);                                                   \

@@ -14,6 +14,8 @@
 #include "check.h"
 #include "engine_host.h"
 #include "lab_agent.h"
+#include "settings_file.h"
+#include "test_textures.h"
 
 namespace fixture {
 
@@ -29,17 +31,23 @@ inline EngineHost& Host() {
   return *host;
 }
 
+// --- the overlay's fonts -------------------------------------------------------------------------------
+
+// The overlay reads its fonts when it is built: a device shutdown makes the next frame build it again.
+inline void RebuildOverlay() { Host().SendDeviceEvent(kUnityGfxDeviceEventShutdown); }
+
+// Moves a system font file out of the way (hide) or back, as if it were not installed.
+inline bool HideFont(const wchar_t* name, bool hide) {
+  const std::wstring on = std::wstring(L"C:\\Windows\\Fonts\\") + name + L".ttf";
+  const std::wstring off = std::wstring(L"C:\\Windows\\Fonts\\") + name + L".off";
+  return hide ? MoveFileW(on.c_str(), off.c_str()) != 0 : MoveFileW(off.c_str(), on.c_str()) != 0;
+}
+
 // --- windows -----------------------------------------------------------------------------------------
 
 // Each window saves its placement on close and the next one would load it: start every window from
 // no settings file, so that it gets the size asked for.
-inline void ForgetSavedPlacement() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring file(path);
-  file = file.substr(0, file.find_last_of(L'\\') + 1) + L"Orvik\\config.ini";
-  DeleteFileW(file.c_str());
-}
+inline void ForgetSavedPlacement() { ClearSettings(); }
 
 struct PluginWindow {
   int32_t id = 0;
@@ -158,8 +166,7 @@ inline ComPtr<ID3D11Texture2D> BlockTexture(const EngineHost& host, DXGI_FORMAT 
 }
 
 inline ComPtr<ID3D11Texture2D> SolidTexture(const EngineHost& host, uint32_t rgb) {
-  std::vector<uint32_t> texels(16, 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
-  return host.CreateTexture(DXGI_FORMAT_R8G8B8A8_UNORM, 4, 4, texels.data(), 16);
+  return textures::Solid(host.Device(), rgb);
 }
 
 struct UvRect {
@@ -223,7 +230,7 @@ inline std::vector<POINT> SamplePoints(int w, int h) {
 // Waits up to `ms` for the window to show the block texture through `uv`; prints the first
 // mismatches when it never does.
 inline bool ShowsBlocks(const PluginWindow& window, const UvRect& uv, const std::function<Rgb(Rgb)>& transform = {},
-                        DWORD ms = 3000) {
+                        DWORD ms = lab::kReachesScreenMs) {
   const DWORD start = GetTickCount();
   std::vector<std::string> mismatches;
   for (;;) {
@@ -269,7 +276,7 @@ inline double ShareShowing(const PluginWindow& window, uint32_t rgb) {
 }
 
 // Waits up to `ms` until every fair sample point shows `rgb`.
-inline bool ShowsSolid(const PluginWindow& window, uint32_t rgb, DWORD ms = 3000) {
+inline bool ShowsSolid(const PluginWindow& window, uint32_t rgb, DWORD ms = lab::kReachesScreenMs) {
   const DWORD start = GetTickCount();
   double share = 0;
   while ((share = ShareShowing(window, rgb)) < 1.0) {
@@ -282,19 +289,78 @@ inline bool ShowsSolid(const PluginWindow& window, uint32_t rgb, DWORD ms = 3000
   return true;
 }
 
-// Paints the content window's client area with GDI, so that the next presented frame shows.
-inline void PaintOver(const PluginWindow& window, uint32_t rgb) {
-  // Let the window thread finish the paints a resize left pending, or they would paint over this.
+// Every fair sample point shows `rgb`, and keeps showing it for as long as ShowsSolid would wait for a
+// frame to arrive: the check that no frame is presented.
+inline bool KeepsShowing(const PluginWindow& window, uint32_t rgb) {
+  if (!ShowsSolid(window, rgb)) return false;
+  const bool kept = lab::HoldsFor([&] { return ShareShowing(window, rgb) >= 1.0; }, lab::kReachesScreenMs);
+  if (!kept) std::printf("  %06X was painted over after %lu ms\n", rgb, lab::kReachesScreenMs);
+  return kept;
+}
+
+// Paints the content window's client area with GDI until the paint shows, so that what shows next
+// has been presented.
+inline bool PaintOver(const PluginWindow& window, uint32_t rgb) {
+  // The window thread first finishes the paints a resize left pending, or they would paint over this.
   RedrawWindow(window.frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-  lab::PumpMessages(100);
-  HDC dc = GetDC(window.content);
-  RECT client{};
-  GetClientRect(window.content, &client);
-  HBRUSH brush = CreateSolidBrush(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
-  FillRect(dc, &client, brush);
-  DeleteObject(brush);
-  ReleaseDC(window.content, dc);
-  GdiFlush();
+  lab::WaitUntil(
+      [&] { return !GetUpdateRect(window.frame, nullptr, FALSE) && !GetUpdateRect(window.content, nullptr, FALSE); },
+      lab::kReachesScreenMs);
+  // Right after a resize Wine may still rebuild the window's X side and drop a paint: paint again
+  // until one stays on the screen.
+  return lab::WaitUntil(
+      [&] {
+        HDC dc = GetDC(window.content);
+        RECT client{};
+        GetClientRect(window.content, &client);
+        HBRUSH brush = CreateSolidBrush(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        ReleaseDC(window.content, dc);
+        GdiFlush();
+        return lab::WaitUntil([&] { return ShareShowing(window, rgb) >= 1.0; }, 300);
+      },
+      lab::kReachesScreenMs);
+}
+
+// --- the draw work of a render event ---------------------------------------------------------------
+
+// What one render event drew on the engine's context, counted by the device itself.
+struct DrawWork {
+  bool counted = false;  // false when the device cannot count
+  UINT64 vertices = 0;   // vertex shader invocations
+  UINT64 pixels = 0;     // pixel shader invocations
+};
+
+// Issues one render event of `id` between the two ends of a pipeline statistics query; `before` and
+// `after` run on the engine's context outside the query (a query is no part of the pipeline state).
+inline DrawWork RenderEventWork(EngineHost& host, int32_t id, const orvik::host::ContextHook& before = {},
+                                const orvik::host::ContextHook& after = {}) {
+  DrawWork work;
+  D3D11_QUERY_DESC desc{D3D11_QUERY_PIPELINE_STATISTICS, 0};
+  ComPtr<ID3D11Query> query;
+  if (FAILED(host.Device()->CreateQuery(&desc, query.Put()))) return work;
+  host.RenderEvent(
+      id,
+      [&](ID3D11DeviceContext* context) {
+        if (before) before(context);
+        context->Begin(query.Get());
+      },
+      [&](ID3D11DeviceContext* context) {
+        context->End(query.Get());
+        if (after) after(context);
+      });
+  host.Render().Run([&] {
+    D3D11_QUERY_DATA_PIPELINE_STATISTICS statistics{};
+    const bool ready = lab::WaitUntil(
+        [&] { return host.Context()->GetData(query.Get(), &statistics, sizeof statistics, 0) == S_OK; },
+        lab::kReachesScreenMs);
+    if (!ready) return;
+    work.counted = true;
+    work.vertices = statistics.VSInvocations;
+    work.pixels = statistics.PSInvocations;
+  });
+  return work;
 }
 
 }  // namespace fixture

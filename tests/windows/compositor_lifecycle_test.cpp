@@ -1,8 +1,11 @@
 // The plugin's binding to the engine's device over its life: load with or without a device, repeated
-// and foreign device events, shutdown and the rebuild from the texture's device, unload, FreeLibrary
-// and process exit. The device's reference count tells what the plugin holds: it must come back to
-// where it started, since the plugin never releases the engine's device.
+// and foreign device events, an engine drawing with another API, shutdown and the rebuild from the
+// texture's device, unload, FreeLibrary and process exit. The device's reference count tells what the
+// plugin holds: it must come back to where it started, since the plugin never releases the device.
+#include <atomic>
+
 #include "compositor_fixture.h"
+#include "input_event.h"
 
 namespace {
 
@@ -160,12 +163,136 @@ TEST_CASE("engines that hand over no device at load: the first frame with a text
   }
 }
 
+// What the game hands over as its native texture under another graphics API: not a Direct3D 11
+// object at all. Every method counts its call and answers as an empty object would.
+class RecordingTexture final : public ID3D11Texture2D {
+ public:
+  int Calls() const { return calls_.load(); }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
+    ++calls_;
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++calls_, 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return ++calls_, 1; }
+  void STDMETHODCALLTYPE GetDevice(ID3D11Device** device) override {
+    ++calls_;
+    *device = nullptr;
+  }
+  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID, UINT*, void*) override { return ++calls_, E_FAIL; }
+  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID, UINT, const void*) override { return ++calls_, E_FAIL; }
+  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID, const IUnknown*) override { return ++calls_, E_FAIL; }
+  void STDMETHODCALLTYPE GetType(D3D11_RESOURCE_DIMENSION* dimension) override {
+    ++calls_;
+    *dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
+  }
+  void STDMETHODCALLTYPE SetEvictionPriority(UINT) override { ++calls_; }
+  UINT STDMETHODCALLTYPE GetEvictionPriority() override { return ++calls_, 0u; }
+  void STDMETHODCALLTYPE GetDesc(D3D11_TEXTURE2D_DESC* desc) override {
+    ++calls_;
+    *desc = D3D11_TEXTURE2D_DESC{};
+  }
+
+ private:
+  std::atomic<int> calls_{0};
+};
+
+// A mouse move posted to the content window comes out of the window's queue.
+bool MouseMoveArrives(const EngineHost& host, const PluginWindow& window) {
+  PostMessageW(window.content, WM_MOUSEMOVE, 0, MAKELPARAM(40, 30));
+  return lab::WaitUntil(
+      [&] {
+        orvik::InputEvent events[16];
+        const int32_t count = host.Api().pollInputEvents(window.id, events, 16);
+        for (int32_t i = 0; i < count; ++i) {
+          if (events[i].kind == static_cast<int32_t>(orvik::InputEventKind::MouseMove)) return true;
+        }
+        return false;
+      },
+      3000);
+}
+
+TEST_CASE("an engine drawing with another API: windows and events work, nothing is bound, no texture is touched") {
+  constexpr int kFrames = 20;
+  const struct {
+    const char* name;
+    int32_t renderer;
+    bool touchesTexture;
+  } cases[] = {
+      // The twin that shows the texture records: a Direct3D 11 engine that hands over no device
+      // makes the frame ask the texture for its own.
+      {"Direct3D 11 without a device: the frame asks the texture", kUnityGfxRendererD3D11, true},
+      {"Direct3D 12", kUnityGfxRendererD3D12, false},
+      {"Vulkan", kUnityGfxRendererVulkan, false},
+      {"OpenGL core", kUnityGfxRendererOpenGLCore, false},
+      {"no graphics API", kUnityGfxRendererNull, false},
+  };
+  for (const auto& c : cases) {
+    std::printf("  case: %s\n", c.name);
+    EngineOptions options;
+    options.renderer = c.renderer;
+    options.handOutDevice = !c.touchesTexture;
+    Engine engine(options);
+    engine.host.CallPluginLoad();
+    CHECK(engine.host.DeviceEventsRegistered());
+    CHECK(ReferencesReach(engine.host, engine.startReferences));
+    const PluginWindow window = OpenWindow(engine.host, L"lifecycle renderer");
+    CHECK(window.Valid());
+    RecordingTexture texture;
+    engine.host.Api().setFrameTexture(window.id, &texture, 0, 0, 1, 1);
+    engine.host.RenderEvents(window.id, kFrames);
+    // The engine announces its device again: under another API that binds nothing either.
+    engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
+    engine.host.RenderEvents(window.id, kFrames);
+    if (c.touchesTexture) {
+      CHECK(texture.Calls() >= 2 * kFrames);
+    } else {
+      CHECK_EQ(texture.Calls(), 0);
+      CHECK(ReferencesReach(engine.host, engine.startReferences));
+    }
+    CHECK(MouseMoveArrives(engine.host, window));
+    engine.host.Api().setFrameTexture(window.id, nullptr, 0, 0, 1, 1);
+    engine.host.Api().destroyWindow(window.id);
+  }
+}
+
+TEST_CASE("an engine that reports its API only once its device exists: the initialize event binds it") {
+  EngineOptions options;
+  options.renderer = kUnityGfxRendererNull;
+  Engine engine(options);
+  engine.host.CallPluginLoad();
+  CHECK(ReferencesReach(engine.host, engine.startReferences));
+  const PluginWindow window = OpenWindow(engine.host, L"lifecycle late renderer");
+  engine.host.SetRenderer(kUnityGfxRendererD3D11);
+  engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
+  CHECK(engine.host.DeviceReferences() > engine.startReferences);
+  CHECK(engine.Shows(window, 0x30C060));
+  // And the other way: an initialize event under another API lets the device go.
+  engine.host.Api().destroyWindow(window.id);
+  engine.host.SetRenderer(kUnityGfxRendererVulkan);
+  engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
+  CHECK(ReferencesReach(engine.host, engine.startReferences));
+}
+
+TEST_CASE("UnityPluginLoad without an interface table keeps the table stored at load") {
+  Engine engine;
+  engine.host.CallPluginLoad();
+  const ULONG bound = engine.host.DeviceReferences();
+  CHECK(bound > engine.startReferences);
+  engine.host.Api().pluginLoad(nullptr);
+  CHECK(engine.host.DeviceEventsRegistered());
+  CHECK(ReferencesReach(engine.host, bound));
+  // The initialize event finds the engine's device through the stored table.
+  engine.host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
+  CHECK(ReferencesReach(engine.host, engine.startReferences));
+  engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
+  CHECK(ReferencesReach(engine.host, bound));
+}
+
 // Runs the stand-in game program beside this test and returns its exit code.
 DWORD RunEngineProgram(const std::wstring& arguments) {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring program(path);
-  program = program.substr(0, program.find_last_of(L'\\') + 1) + L"orvik_engine.exe";
+  const std::wstring program = ExecutableFolder() + L"orvik_engine.exe";
   std::wstring commandLine = L"\"" + program + L"\" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

@@ -42,6 +42,37 @@ TEST_CASE("uvRect: the whole texture fills the client area, a part is magnified,
   }
 }
 
+// The windows share one constant buffer for their rectangles, written only when the rectangle to
+// show differs from what it holds: each window must still show its own, and a rebuilt buffer must
+// be written afresh even when the rectangle has not changed.
+TEST_CASE("uvRect: windows rendered in turn each show their own rectangle, also after the shared objects are rebuilt") {
+  CHECK(Window().Valid());
+  const PluginWindow second = OpenWindow(Host(), L"compositor pixels second", 320, 240);
+  CHECK(second.Valid());
+  // Beside the first window, so that neither covers the other on the screen.
+  RECT first{};
+  GetWindowRect(Window().frame, &first);
+  SetWindowPos(second.frame, HWND_TOP, first.right + 20, first.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  lab::PumpMessages(100);
+  ComPtr<ID3D11Texture2D> blocks = BlockTexture(Host(), DXGI_FORMAT_R8G8B8A8_UNORM, TexelLayout::Rgba8);
+  const UvRect middle{0.25f, 0.25f, 0.75f, 0.75f};
+  Host().Api().setFrameTexture(Window().id, blocks.Get(), kWhole.u0, kWhole.v0, kWhole.u1, kWhole.v1);
+  Host().Api().setFrameTexture(second.id, blocks.Get(), middle.u0, middle.v0, middle.u1, middle.v1);
+  for (int k = 0; k < 3; ++k) {
+    Host().RenderEvent(Window().id);
+    Host().RenderEvent(second.id);
+  }
+  CHECK(ShowsBlocks(Window(), kWhole));
+  CHECK(ShowsBlocks(second, middle));
+  // The last rectangle written was the second window's; the rebuilt buffer holds none.
+  Host().SendDeviceEvent(kUnityGfxDeviceEventShutdown);
+  Host().RenderEvents(second.id, 3);
+  CHECK(ShowsBlocks(second, middle));
+  Host().RenderEvent(Window().id);
+  CHECK(ShowsBlocks(Window(), kWhole));
+  Host().Api().destroyWindow(second.id);
+}
+
 float SrgbToLinear(float encoded) {
   return encoded <= 0.04045f ? encoded / 12.92f : std::pow((encoded + 0.055f) / 1.055f, 2.4f);
 }
@@ -90,8 +121,8 @@ TEST_CASE("formats: a texture whose typeless format has no typed view (R24G8_TYP
   CHECK(unviewable);
   Host().Api().setFrameTexture(Window().id, unviewable.Get(), 0, 0, 1, 1);
   Host().RenderEvents(Window().id, 5);
-  lab::PumpMessages(400);
-  CHECK(ShowsSolid(Window(), 0x6040A0, 0));
+  // As long as a frame takes to reach the screen: the old picture stays.
+  CHECK(KeepsShowing(Window(), 0x6040A0));
 
   // The window is not stuck: a viewable texture shows again on the next frame.
   ComPtr<ID3D11Texture2D> blocks = BlockTexture(Host(), DXGI_FORMAT_R8G8B8A8_UNORM, TexelLayout::Rgba8);

@@ -9,6 +9,7 @@
 
 #include "compositor_fixture.h"
 #include "process_census.h"
+#include "window_waits.h"
 
 namespace {
 
@@ -124,6 +125,10 @@ TEST_CASE("windows closed by their user while their frames run back to back clos
   std::sort(closeTimes.begin(), closeTimes.end());
   std::printf("  close under back-to-back frames: median %lu ms, slowest %lu ms\n", closeTimes[closeTimes.size() / 2],
               closeTimes.back());
+  // A close that queued for the pair behind the frames would take as long as the frames keep coming;
+  // the game's destroy call stops waiting for a window thread after kThreadEndWaitMs, so every close
+  // must be over within that.
+  CHECK(closeTimes.back() < orvik::kThreadEndWaitMs);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // second binding of the same device), and the window thread's release against a running frame.
 #include <d3d11.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "blit_pipeline.h"
@@ -13,6 +16,7 @@
 #include "present_target.h"
 #include "render_seam.h"
 #include "swap_chain.h"
+#include "test_textures.h"
 #include "window_state.h"
 
 namespace {
@@ -67,6 +71,42 @@ ComPtr<IDXGISwapChain> Chain(WindowState& state) {
   Guarded<PresentSlot>::Access present = state.present.Lock();
   return present->target ? present->target->swapChain : nullptr;
 }
+
+// A frame's hold on a window's present slot, taken on a thread of its own as the render thread takes
+// it, from construction until Release (or destruction).
+class HeldPresentLock {
+ public:
+  explicit HeldPresentLock(WindowState& state)
+      : thread_([this, &state] {
+          Guarded<PresentSlot>::Access present = state.present.Lock();
+          std::unique_lock<std::mutex> lock(mutex_);
+          held_ = true;
+          changed_.notify_all();
+          changed_.wait(lock, [&] { return released_; });
+        }) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return held_; });
+  }
+  ~HeldPresentLock() { Release(); }
+  HeldPresentLock(const HeldPresentLock&) = delete;
+  HeldPresentLock& operator=(const HeldPresentLock&) = delete;
+
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;      // guarded by mutex_
+  bool released_ = false;  // guarded by mutex_
+  std::thread thread_;     // last: it starts at once and uses the members above
+};
 
 SIZE ChainSize(IDXGISwapChain* chain) {
   DXGI_SWAP_CHAIN_DESC desc{};
@@ -193,16 +233,10 @@ TEST_CASE("release on the window thread: refused while a frame holds the chain, 
   CHECK(Ensure(*state));
   ComPtr<IDXGISwapChain> chain = Chain(*state);
 
-  std::atomic<bool> frameHolds{false}, frameMayEnd{false};
-  std::thread frame([&] {
-    Guarded<PresentSlot>::Access present = state->present.Lock();
-    frameHolds.store(true);
-    while (!frameMayEnd.load()) Sleep(1);
-  });
-  while (!frameHolds.load()) Sleep(1);
-  CHECK(!TryReleaseSwapChain(*state));
-  frameMayEnd.store(true);
-  frame.join();
+  {
+    HeldPresentLock frame(*state);
+    CHECK(!TryReleaseSwapChain(*state));
+  }
   CHECK(Chain(*state).Get() == chain.Get());
   CHECK(!state->present.Lock()->contentWindowDestroyed);
 
@@ -221,26 +255,13 @@ TEST_CASE("a window thread waiting to release makes the next frames stand aside 
   InitGraphics(device.Get());
   TestWindow window;
   auto state = StateFor(window.child, 200, 150);
-  D3D11_TEXTURE2D_DESC desc{};
-  desc.Width = desc.Height = 4;
-  desc.MipLevels = desc.ArraySize = 1;
-  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-  desc.SampleDesc.Count = 1;
-  desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-  ComPtr<ID3D11Texture2D> texture;
-  device->CreateTexture2D(&desc, nullptr, texture.Put());
+  ComPtr<ID3D11Texture2D> texture = textures::Solid(device.Get(), 0x204060);
   state->frameTexture.store(texture.Get());
   ComposeFrame(state.get());
   CHECK(Chain(*state));
   CHECK(!state->swapChainReleasePending.load());
 
-  std::atomic<bool> frameHolds{false}, frameMayEnd{false};
-  std::thread frame([&] {
-    Guarded<PresentSlot>::Access present = state->present.Lock();
-    frameHolds.store(true);
-    while (!frameMayEnd.load()) Sleep(1);
-  });
-  while (!frameHolds.load()) Sleep(1);
+  HeldPresentLock frame(*state);
   CHECK(!TryReleaseSwapChain(*state));
   CHECK(state->swapChainReleasePending.load());
   // The next frame returns at once rather than queueing for the pair behind the one holding it.
@@ -251,8 +272,7 @@ TEST_CASE("a window thread waiting to release makes the next frames stand aside 
   });
   const bool stoodAside = lab::WaitUntil([&] { return nextFrameDone.load(); }, 5000);
   CHECK(stoodAside);
-  frameMayEnd.store(true);
-  frame.join();
+  frame.Release();
   next.join();
 
   CHECK(TryReleaseSwapChain(*state));
@@ -266,6 +286,7 @@ TEST_CASE("no chain without a device or without a content window") {
   TestWindow window;
   auto state = StateFor(window.child, 200, 150);
   CHECK(!Ensure(*state));  // nothing bound
+  CHECK(!Chain(*state));
   ComPtr<ID3D11Device> device = NewDevice();
   InitGraphics(device.Get());
   auto windowless = StateFor(nullptr, 200, 150);

@@ -15,15 +15,14 @@ ComPtr<ID3D11Texture2D> PixelTexture(int w, int h) {
   std::vector<uint32_t> texels(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const uint32_t rgb = PixelColour(x, y);
-      texels[static_cast<size_t>(y) * w + x] = 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16);
+      texels[static_cast<size_t>(y) * w + x] = textures::Rgba8(PixelColour(x, y));
     }
   }
   return Host().CreateTexture(DXGI_FORMAT_R8G8B8A8_UNORM, w, h, texels.data(), w * 4);
 }
 
 // Every pixel of the client area outside the overlay shows PixelColour; waits up to `ms` for it.
-bool ShowsPixelExact(const PluginWindow& window, int w, int h, DWORD ms = 3000) {
+bool ShowsPixelExact(const PluginWindow& window, int w, int h, DWORD ms = lab::kReachesScreenMs) {
   const DWORD start = GetTickCount();
   for (;;) {
     lab::Image shot;
@@ -77,9 +76,8 @@ TEST_CASE("resize: the next frame fills the new client area pixel for pixel, and
     const int w = before.cx + c.dw, h = before.cy + c.dh;
     CHECK(ResizeClient(Host(), window, w, h));
     // Nobody presents on a resize: what is painted over the window now stays until the next frame.
-    PaintOver(window, kPainted);
-    lab::PumpMessages(300);
-    CHECK(ShareShowing(window, kPainted) > 0.99);
+    CHECK(PaintOver(window, kPainted));
+    CHECK(KeepsShowing(window, kPainted));
     ShowPixels(window, texture);
     CHECK(ShowsPixelExact(window, w, h));
   }
@@ -96,12 +94,11 @@ TEST_CASE("drag: while the window is moved or sized no frame is composed; the fi
   SendMessageW(window.frame, WM_ENTERSIZEMOVE, 0, 0);
   const SIZE before = ClientSize(Host(), window);
   CHECK(ResizeClient(Host(), window, before.cx + 40, before.cy + 30));
-  PaintOver(window, kPainted);
+  CHECK(PaintOver(window, kPainted));
   ComPtr<ID3D11Texture2D> other = SolidTexture(Host(), 0x30C060);
   Host().Api().setFrameTexture(window.id, other.Get(), 0, 0, 1, 1);
   Host().RenderEvents(window.id, 5);
-  lab::PumpMessages(300);
-  CHECK(ShareShowing(window, kPainted) > 0.99);
+  CHECK(KeepsShowing(window, kPainted));
 
   SendMessageW(window.frame, WM_EXITSIZEMOVE, 0, 0);
   ShowPixels(window, texture);
@@ -111,24 +108,32 @@ TEST_CASE("drag: while the window is moved or sized no frame is composed; the fi
 
 TEST_CASE("minimise: a minimised window composes nothing, and its map comes back when it is restored") {
   const PluginWindow window = OpenWindow(Host(), L"compositor minimise", 420, 320);
-  CHECK(window.Valid());
+  REQUIRE(window.Valid());
   ComPtr<ID3D11Texture2D> texture;
   ShowPixels(window, texture);
   const SIZE size = ClientSize(Host(), window);
   CHECK(ShowsPixelExact(window, size.cx, size.cy));
+  // The device counts a frame's draws: an ordinary frame shows that it does.
+  const DrawWork shown = RenderEventWork(Host(), window.id);
+  if (shown.counted) CHECK(shown.vertices > 0 && shown.pixels > 0);
 
   ShowWindow(window.frame, SW_MINIMIZE);
   CHECK(lab::WaitUntil([&] { return ClientSize(Host(), window).cx == 0 && ClientSize(Host(), window).cy == 0; }, 3000));
-  Host().RenderEvents(window.id, 5);
+  for (int frame = 0; frame < 3 && shown.counted; ++frame) {
+    const DrawWork minimised = RenderEventWork(Host(), window.id);
+    CHECK(minimised.counted);
+    CHECK_EQ(minimised.vertices, UINT64{0});
+    CHECK_EQ(minimised.pixels, UINT64{0});
+  }
 
   ShowWindow(window.frame, SW_RESTORE);
   CHECK(lab::WaitUntil([&] { return ClientSize(Host(), window).cx == size.cx && ClientSize(Host(), window).cy == size.cy; },
                        3000));
-  PaintOver(window, kPainted);
-  lab::PumpMessages(200);
+  CHECK(PaintOver(window, kPainted));
   ShowPixels(window, texture);
   CHECK(ShowsPixelExact(window, size.cx, size.cy));
   Host().Api().destroyWindow(window.id);
+  if (!shown.counted) SKIP("the device cannot count a frame's draws (no pipeline statistics): not composing was not shown");
 }
 
 }  // namespace

@@ -185,6 +185,10 @@ inline std::vector<InputEvent> OfKind(const std::vector<InputEvent>& received, I
   }
   return out;
 }
+// A record of `kind` at the normalised position (x, y).
+inline bool Near(const InputEvent& e, InputEventKind kind, float x, float y) {
+  return e.kind == static_cast<int32_t>(kind) && std::fabs(e.x - x) < 1e-5f && std::fabs(e.y - y) < 1e-5f;
+}
 inline int MouseRecords(const std::vector<InputEvent>& received) {
   int count = 0;
   for (const InputEvent& e : received) count += e.kind != static_cast<int32_t>(InputEventKind::Command);

@@ -13,19 +13,10 @@ using orvik::demo::ImagePoint;
 using orvik::demo::MapView;
 using orvik::demo::WorldPoint;
 
-namespace {
-
-bool Near(const InputEvent& e, InputEventKind kind, float x, float y) {
-  return e.kind == static_cast<int32_t>(kind) && std::fabs(e.x - x) < 1e-5f && std::fabs(e.y - y) < 1e-5f;
-}
-
-}  // namespace
-
 TEST_CASE("a drag over the map arrives as press, moves and release where the pointer was, and pans") {
   fixture::ClearSettings();
   Session session;
-  CHECK(session.Ready());
-  if (!session.Ready()) return;
+  REQUIRE(session.Ready());
   const SIZE client = session.Client();
   const float w = static_cast<float>(client.cx), h = static_cast<float>(client.cy);
   const POINT from = session.Screen(200, 150), via = session.Screen(260, 190), to = session.Screen(320, 230);
@@ -74,8 +65,7 @@ TEST_CASE("a drag over the map arrives as press, moves and release where the poi
 TEST_CASE("wheel notches arrive with the pointer's position and their delta, and zoom about the pointer") {
   fixture::ClearSettings();
   Session session;
-  CHECK(session.Ready());
-  if (!session.Ready()) return;
+  REQUIRE(session.Ready());
   const SIZE client = session.Client();
   const float w = static_cast<float>(client.cx), h = static_cast<float>(client.cy);
   const int32_t id = session.Game().Id();
@@ -98,7 +88,8 @@ TEST_CASE("wheel notches arrive with the pointer's position and their delta, and
     session.Game().ClearReceived();
     const MapView before = session.Snap().view;
     CHECK(Pointer("%s", c.clicks));
-    session.WaitFor([&](const GameSnapshot& s) { return s.received.size() >= c.deltas.size(); }, 2000);
+    session.WaitFor(
+        [&](const GameSnapshot& s) { return OfKind(s.received, InputEventKind::Wheel).size() >= c.deltas.size(); }, 2000);
     session.Frames(2);
 
     const GameSnapshot snap = session.Snap();

@@ -23,21 +23,42 @@ Persisted PersistedOf(Session& session) {
   return p;
 }
 
+// Moves the real pointer onto the compass at client pixel `at` and waits until the compass's tooltip
+// shows: the overlay has drawn a frame with the pointer there, and holds the mouse from then on.
+bool HoverCompass(Session& session, POINT at) {
+  lab::Image before;
+  if (!session.ShotOfClient(before) || !MoveTo(session.Screen(at.x, at.y))) return false;
+  const int toolbarTop = session.Client().cy - 22;
+  return lab::WaitUntil(
+      [&] {
+        lab::Image now;
+        if (!session.ShotOfClient(now)) return false;
+        // A popup-dark box of two lines of text; the map alone never darkens an area that size.
+        const Box box = NewDarkBox(before, now, toolbarTop);
+        if (box.Empty() || box.right - box.left < 100 || box.bottom - box.top < 20) return false;
+        int dark = 0;
+        for (int y = box.top; y <= box.bottom; ++y) {
+          for (int x = box.left; x <= box.right; ++x) dark += PopupDark(now.At(x, y), y, toolbarTop);
+        }
+        return dark * 2 > (box.right - box.left + 1) * (box.bottom - box.top + 1);
+      },
+      3000);
+}
+
 }  // namespace
 
 TEST_CASE("dragging the compass turns the needle and hands the game SetRotation, and no mouse records") {
   fixture::ClearSettings();
   Session session;
-  CHECK(session.Ready());
-  if (!session.Ready()) return;
+  REQUIRE(session.Ready());
   const POINT centre = session.CompassCentre();
   lab::Image shot;
   CHECK(session.ShotOfClient(shot));
   CHECK(AngleBetween(NeedleBearing(shot, centre), 0.0) < 8.0);
 
-  // Hover first: from the next frame on the overlay holds the mouse, and the game sees none of it.
-  CHECK(MoveTo(session.Screen(centre.x, centre.y - 20)));
-  lab::PumpMessages(300);
+  // Hover first: once the overlay has drawn the compass's tooltip it holds the mouse, and the game
+  // sees none of it.
+  CHECK(HoverCompass(session, {centre.x, centre.y - 20}));
   session.Game().ClearReceived();
   // Press on the compass, drag round to the lower right and let go there.
   const int dx = 26, dy = 15;
@@ -156,8 +177,7 @@ TEST_CASE("the settings popup jumps to the third station and closes, directly an
 TEST_CASE("the sync item hands the game ToggleSyncRotation, and the game's answer ticks it") {
   fixture::ClearSettings();
   Session session;
-  CHECK(session.Ready());
-  if (!session.Ready()) return;
+  REQUIRE(session.Ready());
   // The tick sits at the right end of its row.
   const auto tickPixels = [](const Menu& popup) {
     int light = 0;
@@ -194,8 +214,7 @@ TEST_CASE("the sync item hands the game ToggleSyncRotation, and the game's answe
   if (again.rows.size() != 3) return;
   std::printf("  tick: %d light pixels before, %d after\n", tickPixels(popup), tickPixels(again));
   CHECK(tickPixels(again) > 4);
-  // A click on the map closes the popup. Left open, it would stay open in the one UI context that
-  // all windows share, and the next window's first click would only close it.
+  // A click on the map closes the popup.
   CHECK(session.Press(session.Screen(40, 200)));
   lab::Image closed;
   CHECK(SettledShot(session, closed));
@@ -205,8 +224,7 @@ TEST_CASE("the sync item hands the game ToggleSyncRotation, and the game's answe
 TEST_CASE("the follow button hands the game ToggleFollowPlayer and turns green when the game follows") {
   fixture::ClearSettings();
   Session session;
-  CHECK(session.Ready());
-  if (!session.Ready()) return;
+  REQUIRE(session.Ready());
   const SIZE client = session.Client();
   const POINT button = session.FollowButton();
   // Two points of the button's face, left and right of its symbol.

@@ -59,8 +59,7 @@ TEST_CASE("moved, resized, topmost and closed with the close button, the window 
   float rotation = 0;
   {
     Session session;
-    CHECK(session.Ready());
-    if (!session.Ready()) return;
+    REQUIRE(session.Ready());
     const HWND frame = session.Frame();
     const RECT opened = OuterRect(frame);
     PrintRect("opened", opened);
@@ -123,6 +122,7 @@ TEST_CASE("moved, resized, topmost and closed with the close button, the window 
       {"syncRotation", "0"},
       {"mapRotation", "90.00"},
       {"mapZoom", "400.0"},
+      {"windowMaximized", "0"},
   };
   for (const auto& [key, value] : saved) {
     const std::string line = fixture::SettingsLine(key);
@@ -131,8 +131,7 @@ TEST_CASE("moved, resized, topmost and closed with the close button, the window 
   }
 
   Session again;
-  CHECK(again.Ready());
-  if (!again.Ready()) return;
+  REQUIRE(again.Ready());
   const RECT reopened = OuterRect(again.Frame());
   PrintRect("reopened", reopened);
   CHECK_EQ(reopened.left, closedAt.left);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "check.h"
+#include "dll_exports.h"
 #include "orvik_api.h"
 
 namespace {
@@ -20,13 +21,7 @@ F Export(const char* name) {
 
 TEST_CASE("the DLL loads and exports every entry point by its plain name") {
   CHECK(Plugin() != nullptr);
-  const char* names[] = {"ORVIK_CreateWindow", "ORVIK_DestroyWindow", "ORVIK_GetWindowSize",
-                         "ORVIK_GetPersistedState", "ORVIK_GetRenderEventFunc", "ORVIK_PollInputEvents",
-                         "ORVIK_SetFrameTexture", "ORVIK_SetStatusText", "ORVIK_SetLocoList",
-                         "ORVIK_SetLocationList", "ORVIK_SetFollowPlayer", "ORVIK_SetMapSyncPlayer",
-                         "ORVIK_SetCartwellInstalled", "ORVIK_SetMapRotation", "ORVIK_SetMapZoom",
-                         "UnityPluginLoad", "UnityPluginUnload"};
-  for (const char* name : names) {
+  for (const char* name : kDllExports) {
     if (GetProcAddress(Plugin(), name) == nullptr) std::printf("  missing export %s\n", name);
     CHECK(GetProcAddress(Plugin(), name) != nullptr);
   }
@@ -35,6 +30,7 @@ TEST_CASE("the DLL loads and exports every entry point by its plain name") {
 TEST_CASE("calls without a window give the documented defaults") {
   auto getSize = Export<decltype(&ORVIK_GetWindowSize)>("ORVIK_GetWindowSize");
   auto getPersisted = Export<decltype(&ORVIK_GetPersistedState)>("ORVIK_GetPersistedState");
+  auto isOpen = Export<decltype(&ORVIK_IsWindowOpen)>("ORVIK_IsWindowOpen");
   auto poll = Export<decltype(&ORVIK_PollInputEvents)>("ORVIK_PollInputEvents");
   auto renderFunc = Export<decltype(&ORVIK_GetRenderEventFunc)>("ORVIK_GetRenderEventFunc");
   auto destroy = Export<decltype(&ORVIK_DestroyWindow)>("ORVIK_DestroyWindow");
@@ -43,17 +39,25 @@ TEST_CASE("calls without a window give the documented defaults") {
   auto setStatus = Export<decltype(&ORVIK_SetStatusText)>("ORVIK_SetStatusText");
   auto setList = Export<decltype(&ORVIK_SetLocationList)>("ORVIK_SetLocationList");
   auto setTexture = Export<decltype(&ORVIK_SetFrameTexture)>("ORVIK_SetFrameTexture");
-  if (!getSize || !getPersisted || !poll || !renderFunc || !destroy || !setZoom || !setFollow || !setStatus ||
+  if (!getSize || !getPersisted || !isOpen || !poll || !renderFunc || !destroy || !setZoom || !setFollow || !setStatus ||
       !setList || !setTexture) {
     CHECK(false);
     return;
   }
   for (int32_t id : {0, -1, 7, INT32_MAX}) {
+    // The setters first: they make no window, so the reads after them still give the defaults.
+    setZoom(id, 3.0f);
+    setFollow(id, true);
+    setStatus(id, u"text");
+    setList(id, u"A\nB");
+    setTexture(id, nullptr, 0, 0, 1, 1);
+    destroy(id);
     int32_t w = -1, h = -1, follow = -1, sync = -1;
     float rotation = -1, zoom = -1;
     getSize(id, &w, &h);
     CHECK_EQ(w, 0);
     CHECK_EQ(h, 0);
+    CHECK(!isOpen(id));
     getPersisted(id, &follow, &sync, &rotation, &zoom);
     CHECK_EQ(follow, 0);
     CHECK_EQ(sync, 0);
@@ -63,12 +67,6 @@ TEST_CASE("calls without a window give the documented defaults") {
     std::memset(events, 0xAB, sizeof events);
     CHECK_EQ(poll(id, events, 4), 0);
     CHECK_EQ(events[0].kind, int32_t(0xABABABAB));
-    setZoom(id, 3.0f);
-    setFollow(id, true);
-    setStatus(id, u"text");
-    setList(id, u"A\nB");
-    setTexture(id, nullptr, 0, 0, 1, 1);
-    destroy(id);
     getSize(id, nullptr, nullptr);
     getPersisted(id, nullptr, nullptr, nullptr, nullptr);
   }

@@ -41,6 +41,22 @@ bool WaitUntil(Condition condition, DWORD ms) {
   return true;
 }
 
+// True when `condition` holds throughout `ms`, checked as often as WaitUntil checks: the twin of
+// WaitUntil for checks that something does not happen, given as long as the positive check waits.
+template <typename Condition>
+bool HoldsFor(Condition condition, DWORD ms) {
+  DWORD start = GetTickCount();
+  do {
+    if (!condition()) return false;
+    PumpMessages(5);
+  } while (GetTickCount() - start <= ms);
+  return condition();
+}
+
+// How long the tests give a presented frame or a paint to reach the X screen. A check that something
+// does not reach it waits as long, or it would pass merely by looking too soon.
+constexpr DWORD kReachesScreenMs = 3000;
+
 // Colour distance per channel, for comparing rendered against expected pixels.
 bool ColourNear(uint32_t actual, uint32_t expected, int tolerance);
 

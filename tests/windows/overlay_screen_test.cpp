@@ -83,15 +83,6 @@ Glyphs Measure(const lab::Image& shot) {
   return g;
 }
 
-// The overlay reads its fonts when it is built: a device shutdown makes the next frame build it again.
-void RebuildOverlay() { Host().SendDeviceEvent(kUnityGfxDeviceEventShutdown); }
-
-bool HideFont(const wchar_t* name, bool hide) {
-  const std::wstring on = std::wstring(L"C:\\Windows\\Fonts\\") + name + L".ttf";
-  const std::wstring off = std::wstring(L"C:\\Windows\\Fonts\\") + name + L".off";
-  return hide ? MoveFileW(on.c_str(), off.c_str()) != 0 : MoveFileW(off.c_str(), on.c_str()) != 0;
-}
-
 TEST_CASE("toolbar strip and compass are drawn over the map") {
   CHECK(Window().Valid());
   lab::Image shot;
@@ -149,8 +140,9 @@ TEST_CASE("the em dash and both symbols come from the system fonts, not the fall
   CHECK(withFonts.follow.Width() >= 8 && withFonts.follow.Height() >= 8);
   CHECK(withFonts.gear.Width() >= 8 && withFonts.gear.Height() >= 8);
 
-  // The same frame with the two font files gone: the built-in font's "?" in all three places.
-  const bool hidden = HideFont(L"segoeui", true) && HideFont(L"seguisym", true);
+  // The same frame with the font files gone: the built-in font's "?" in all three places. The
+  // historic-scripts font goes too, or the dash of the status line would come from it.
+  const bool hidden = HideFont(L"segoeui", true) && HideFont(L"seguisym", true) && HideFont(L"seguihis", true);
   CHECK(hidden);
   RebuildOverlay();
   std::printf("  without them:\n");
@@ -158,6 +150,7 @@ TEST_CASE("the em dash and both symbols come from the system fonts, not the fall
   const Glyphs fallback = Measure(shot);
   HideFont(L"segoeui", false);
   HideFont(L"seguisym", false);
+  HideFont(L"seguihis", false);
   for (const Ink* ink : {&fallback.dash, &fallback.follow, &fallback.gear}) {
     CHECK(ink->Width() >= 3 && ink->Width() <= 7 && ink->Height() >= 6);
   }

@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "window_classes.h"
+
 namespace census {
 
 // One entry of the system's handle list (the layout of SystemHandleInformation).
@@ -145,7 +147,7 @@ inline std::map<std::string, int> ThreadsByStartModule() {
 inline int FloatWindowCount() {
   int count = 0;
   HWND window = nullptr;
-  while ((window = FindWindowExW(nullptr, window, L"Orvik_FloatWindow", nullptr)) != nullptr) {
+  while ((window = FindWindowExW(nullptr, window, orvik::kFloatWindowClassName, nullptr)) != nullptr) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     if (process == GetCurrentProcessId()) ++count;

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "check.h"
+#include "settings_keys.h"
 #include "window_host_fixture.h"
 
 using namespace fixture;
@@ -21,6 +24,8 @@ constexpr char kGoodFile[] =
 constexpr char kNeighbourBytes[] = "not the plugin's";
 
 std::wstring NeighbourPath() { return SettingsFolder() + L"\\neighbour.txt"; }
+// Where a save writes before it replaces config.ini.
+std::wstring TemporaryPath() { return SettingsPath() + L".tmp"; }
 
 bool WriteBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -62,6 +67,7 @@ void Tidy() {
   RemoveDirectoryW(SettingsPath().c_str());
   DeleteFileW(SettingsPath().c_str());
   DeleteFileW(NeighbourPath().c_str());
+  DeleteFileW(TemporaryPath().c_str());
   if (!IsFolder(SettingsFolder())) DeleteFileW(SettingsFolder().c_str());  // a file named Orvik
   ClearSettings();
 }
@@ -116,14 +122,14 @@ void CheckGoodFileLoaded(const Outcome& outcome) {
   CHECK_EQ(outcome.loaded.mapRotation, 45.5f);
   CHECK_EQ(outcome.loaded.mapZoom, 750.0f);
 }
-// What a successful save leaves: the nine lines, with the map settings the case set.
+// What a successful save leaves: every line, with the map settings the case set.
 void CheckSavedAfresh() {
   const std::string saved = ReadBytes(SettingsPath());
   CHECK(saved.compare(0, 8, "windowX=") == 0);
   CHECK(saved.find("mapRotation=7.00\r\nmapZoom=123.0\r\n") != std::string::npos);
   size_t lines = 0;
   for (char c : saved) lines += c == '\n';
-  CHECK_EQ(lines, static_cast<size_t>(9));
+  CHECK_EQ(lines, std::size(orvik::kSettingsKeys));
 }
 
 // --- another process that holds the file open without sharing ------------------------------------
@@ -221,11 +227,10 @@ const FaultCase kCases[] = {
        CheckOpenedAndClosed(outcome);
        CheckGoodFileLoaded(outcome);
        CHECK((GetFileAttributesW(SettingsPath().c_str()) & FILE_ATTRIBUTE_READONLY) != 0);
-       if (enforced) {
-         CHECK(ReadBytes(SettingsPath()) == kGoodFile);
-       } else {
-         std::printf("    read-only is not enforced for this user: the file's bytes were not checked\n");
-       }
+       // The save replaces the file by a rename, which a read-only file refuses even where its
+       // writers are not kept out.
+       if (!enforced) std::printf("    read-only is not enforced for writers of this user; the rename still is\n");
+       CHECK(ReadBytes(SettingsPath()) == kGoodFile);
      }},
 
     {"a folder named config.ini: defaults, and the folder and what it holds stay",
@@ -262,19 +267,23 @@ const FaultCase kCases[] = {
        CHECK(ReadBytes(SettingsPath()) == kGoodFile);
      }},
 
-    {"config.ini with a byte range locked by another handle: the window opens and closes",
+    {"config.ini with a byte range locked by another handle: the window opens and closes, the bytes stay",
      [] {
        WriteSettings(kGoodFile);
        HANDLE holder = CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+       REQUIRE(holder != INVALID_HANDLE_VALUE);
        CHECK(LockFile(holder, 0, 0, 4096, 0));
+       // Windows refuses other handles' reads of a locked range; Wine lets them through.
+       const bool enforced = ReadBytes(SettingsPath()).empty();
        const Outcome outcome = OpenAndClose(L"Orvik fault locked range");
        UnlockFile(holder, 0, 0, 4096, 0);
        CloseHandle(holder);
        CheckOpenedAndClosed(outcome);
-       const std::string after = ReadBytes(SettingsPath());
-       std::printf("    loaded zoom %g; the file afterwards holds %zu bytes%s\n", outcome.loaded.mapZoom, after.size(),
-                   after == kGoodFile ? ", as before" : "");
+       if (!enforced) CheckGoodFileLoaded(outcome);
+       // The save cannot replace a file that another handle holds without delete sharing.
+       CHECK(ReadBytes(SettingsPath()) == kGoodFile);
+       if (!enforced) SKIP("the byte-range lock is not enforced against reads here: a load that cannot read was not shown");
      }},
 
     {"truncated files: the keys before the cut are read, a cut value reads as far as it goes",
@@ -298,6 +307,16 @@ const FaultCase kCases[] = {
          CHECK_EQ(outcome.loaded.followPlayer, file.follow);
          CheckSavedAfresh();
        }
+     }},
+
+    {"a temporary file left by a crash: not read, written over, and gone after the save",
+     [] {
+       WriteSettings(kGoodFile);
+       CHECK(WriteBytes(TemporaryPath(), "windowX=77\r\nmapZoom=1"));
+       const Outcome outcome = OpenAndClose(L"Orvik fault stale temporary");
+       CheckOpenedAndClosed(outcome);
+       CheckGoodFileLoaded(outcome);
+       CheckSavedAfresh();
      }},
 
     {"binary files and one endless line: the window opens and closes, and a sound file replaces them",
@@ -327,10 +346,19 @@ const bool kRegistered = [] {
     check::Cases().push_back({c.name, [&c] {
                                 Tidy();
                                 CHECK(WriteBytes(NeighbourPath(), kNeighbourBytes));
-                                c.run();
-                                // The folder's other contents are nobody's business but their owner's.
+                                // A case that stops early (REQUIRE, SKIP) still gets the checks and the tidying.
+                                std::exception_ptr stopped;
+                                try {
+                                  c.run();
+                                } catch (...) {
+                                  stopped = std::current_exception();
+                                }
+                                // The folder's other contents are nobody's business but their owner's, and a
+                                // save, whether it worked or not, leaves no file of its own behind.
                                 if (IsFolder(SettingsFolder())) CHECK(ReadBytes(NeighbourPath()) == kNeighbourBytes);
+                                CHECK(GetFileAttributesW(TemporaryPath().c_str()) == INVALID_FILE_ATTRIBUTES);
                                 Tidy();
+                                if (stopped) std::rethrow_exception(stopped);
                               }});
   }
   return true;

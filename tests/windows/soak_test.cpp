@@ -19,6 +19,7 @@
 #include "engine_host.h"
 #include "lab_agent.h"
 #include "process_census.h"
+#include "settings_file.h"
 
 namespace {
 
@@ -348,21 +349,15 @@ void WaitUntilQuiet(int threads = -1) {
   lab::PumpMessages(100);
 }
 
-void ForgetSavedPlacement() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  folder = folder.substr(0, folder.find_last_of(L'\\') + 1) + L"Orvik";
-  CreateDirectoryW(folder.c_str(), nullptr);  // every close also writes the file: file handles too
-  DeleteFileW((folder + L"\\config.ini").c_str());
-}
+// Every close also writes the file: file handles too.
+void ForgetSavedPlacement() { fixture::ClearSettings(); }
 
 TEST_CASE("2,000 create/destroy cycles under frames, mouse input and device resets leave nothing behind") {
   ForgetSavedPlacement();
   const Snapshot atStart{census::HandleCount(), census::HandlesByType(), census::ThreadCount(), {}, 0, 0};
   EngineHost host;
   CHECK(host.Start());
-  if (!host.Api().Complete()) return;
+  REQUIRE(host.Api().Complete());
   const uint32_t texels[16] = {0xFF3060C0u, 0xFF60C030u, 0xFFC03060u, 0xFF808080u, 0xFF3060C0u, 0xFF60C030u,
                                0xFFC03060u, 0xFF808080u, 0xFF3060C0u, 0xFF60C030u, 0xFFC03060u, 0xFF808080u,
                                0xFF3060C0u, 0xFF60C030u, 0xFFC03060u, 0xFF808080u};
@@ -403,6 +398,7 @@ TEST_CASE("2,000 create/destroy cycles under frames, mouse input and device rese
 
   const Clock::time_point start = Clock::now();
   int maxThreads = before.threads;
+  int deviceResets = 0;
   for (int cycle = kWarmUpCycles; cycle < kWarmUpCycles + kCycles; ++cycle) {
     soak.Cycle(cycle);
     maxThreads = std::max(maxThreads, census::ThreadCount());
@@ -410,6 +406,7 @@ TEST_CASE("2,000 create/destroy cycles under frames, mouse input and device rese
     if (done % kDeviceResetEvery == 0) {
       host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
       host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
+      ++deviceResets;
     }
     if (done % kCheckpointEvery == 0) {
       const double seconds = SecondsSince(start);
@@ -428,7 +425,7 @@ TEST_CASE("2,000 create/destroy cycles under frames, mouse input and device rese
   injector.join();
 
   const Tally& tally = soak.tally();
-  std::printf("  %d device resets on the way\n", kCycles / kDeviceResetEvery);
+  std::printf("  %d device resets on the way\n", deviceResets);
   std::printf("  %d cycles in %.1f s, %.1f ms a cycle; %llu render rounds, %llu messages posted, %llu events "
               "verified, at most %d threads\n",
               kCycles, seconds, 1000.0 * seconds / kCycles, static_cast<unsigned long long>(shared.rounds.load()),

@@ -19,6 +19,8 @@ using orvik::host::EngineHost;
 constexpr wchar_t kLibrary[] = L"Orvik.dll";
 
 bool LibraryLoaded() { return GetModuleHandleW(kLibrary) != nullptr; }
+// How long the last window's thread gets to let the library go; a check that it stays watches as long.
+constexpr DWORD kLetGoMs = 5000;
 
 // The float window answers a sent message: its thread is alive and its window procedure is mapped.
 bool Answers(HWND window) {
@@ -33,8 +35,8 @@ void Exercise(const PluginWindow& window) {
     PostMessageW(window.content, i % 2 ? WM_LBUTTONUP : WM_LBUTTONDOWN, 0, MAKELPARAM(10 + i, 10 + i));
   }
   SetWindowPos(window.frame, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  PostMessageW(window.frame, WM_APP + 1, 1, 0);
-  PostMessageW(window.frame, WM_APP + 1, 0, 0);
+  PostMessageW(window.frame, orvik::kSetTopmostMessage, 1, 0);
+  PostMessageW(window.frame, orvik::kSetTopmostMessage, 0, 0);
 }
 
 struct ModuleImage {
@@ -60,7 +62,7 @@ TEST_CASE("FreeLibrary with windows open returns at once; the library goes when 
   const ULONG referencesWithoutPlugin = host.DeviceReferences();
   const int threadsWithoutPlugin = census::ThreadCount();
   CHECK(host.LoadPlugin(kLibrary));
-  if (!host.Api().Complete()) return;
+  REQUIRE(host.Api().Complete());
   host.CallPluginLoad();
   LastImage() = ImageOf(host.Module());
   // One window the game destroys before it unloads, two it leaves open.
@@ -97,12 +99,11 @@ TEST_CASE("FreeLibrary with windows open returns at once; the library goes when 
   // The player closes them; the second window's thread is the last to hold the library.
   PostMessageW(first.frame, WM_CLOSE, 0, 0);
   CHECK(lab::WaitUntil([&] { return !IsWindow(first.frame); }, 3000));
-  lab::PumpMessages(100);
-  CHECK(LibraryLoaded());
+  CHECK(lab::HoldsFor([] { return LibraryLoaded(); }, kLetGoMs));
   CHECK(Answers(second.frame));
   PostMessageW(second.frame, WM_CLOSE, 0, 0);
   CHECK(lab::WaitUntil([&] { return !IsWindow(second.frame); }, 3000));
-  CHECK(lab::WaitUntil([] { return !LibraryLoaded(); }, 5000));
+  CHECK(lab::WaitUntil([] { return !LibraryLoaded(); }, kLetGoMs));
   CHECK(lab::WaitUntil([&] { return census::ThreadCount() <= threadsWithoutPlugin; }, 5000));
   std::printf("  threads: %d without the plugin, %d after it went\n", threadsWithoutPlugin, census::ThreadCount());
 
@@ -126,7 +127,7 @@ TEST_CASE("the library loads again at another address and its windows work") {
     reserved = VirtualAlloc(LastImage().base, LastImage().size, MEM_RESERVE, PAGE_NOACCESS);
   }
   CHECK(host.LoadPlugin(kLibrary));
-  if (!host.Api().Complete()) return;
+  REQUIRE(host.Api().Complete());
   std::printf("  first load at %p, now at %p%s\n", LastImage().base, static_cast<void*>(host.Module()),
               reserved != nullptr ? " (first load's range held)" : "");
   if (reserved != nullptr) CHECK(static_cast<void*>(host.Module()) != LastImage().base);

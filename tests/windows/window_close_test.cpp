@@ -1,9 +1,11 @@
-// Closing a float window: the settings file written byte for byte with the window's outer rectangle,
-// the window reported closed, the thread ended; closing by ORVIK_DestroyWindow; closing without a
-// folder or with the file in use; and a float window that has no record behind it.
+// Closing a float window: the settings file written byte for byte with the window's restored
+// rectangle (also when minimised or maximised), the window reported closed, the thread ended; closing
+// by ORVIK_DestroyWindow; closing without a folder or with the file in use; and a float window that
+// has no record behind it.
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "check.h"
 #include "window_host_fixture.h"
@@ -12,13 +14,15 @@ using namespace fixture;
 
 namespace {
 
-std::string ExpectedFile(const RECT& r, int onTop, int follow, int sync, const char* rotation, const char* zoom) {
+std::string ExpectedFile(const RECT& r, int onTop, int follow, int sync, const char* rotation, const char* zoom,
+                         int maximized = 0, int keepGameFocus = 1) {
   char text[512];
   std::snprintf(text, sizeof text,
                 "windowX=%ld\r\nwindowY=%ld\r\nwindowWidth=%ld\r\nwindowHeight=%ld\r\nalwaysOnTop=%d\r\n"
-                "followPlayer=%d\r\nsyncRotation=%d\r\nmapRotation=%s\r\nmapZoom=%s\r\n",
+                "followPlayer=%d\r\nsyncRotation=%d\r\nmapRotation=%s\r\nmapZoom=%s\r\nwindowMaximized=%d\r\n"
+                "keepGameFocus=%d\r\n",
                 static_cast<long>(r.left), static_cast<long>(r.top), static_cast<long>(r.right - r.left),
-                static_cast<long>(r.bottom - r.top), onTop, follow, sync, rotation, zoom);
+                static_cast<long>(r.bottom - r.top), onTop, follow, sync, rotation, zoom, maximized, keepGameFocus);
   return text;
 }
 
@@ -61,6 +65,7 @@ TEST_CASE("closing writes the settings file byte for byte with the outer rectang
     GetWindowRect(frame, &outer);
     CHECK_EQ(outer.left, c.x);
     CHECK_EQ(outer.right - outer.left, c.width);
+    CHECK(Orvik().isWindowOpen(id));
 
     switch (c.by) {
       case CloseBy::PostedClose: PostMessageW(frame, WM_CLOSE, 0, 0); break;
@@ -74,7 +79,8 @@ TEST_CASE("closing writes the settings file byte for byte with the outer rectang
       std::printf("  file:\n%s\n", ReadSettings().c_str());
     }
     if (c.by != CloseBy::DestroyWindowExport) {
-      // Closed by the user: still registered, reported 0 x 0, the map settings still readable.
+      // Closed by the user: still registered, reported closed and 0 x 0, the map settings still readable.
+      CHECK(!Orvik().isWindowOpen(id));
       CHECK_EQ(WindowSize(id).width, 0);
       CHECK_EQ(WindowSize(id).height, 0);
       float zoom = 0;
@@ -87,6 +93,7 @@ TEST_CASE("closing writes the settings file byte for byte with the outer rectang
     float zoom = 0;
     Orvik().getPersistedState(id, nullptr, nullptr, nullptr, &zoom);
     CHECK_EQ(zoom, 500.0f);  // the id is gone
+    CHECK(!Orvik().isWindowOpen(id));
   }
   ClearSettings();
 }
@@ -113,6 +120,65 @@ TEST_CASE("the saved file opens the next window where the last one closed") {
   Orvik().getPersistedState(id, nullptr, nullptr, nullptr, &zoom);
   CHECK_EQ(zoom, 250.0f);
   Orvik().destroyWindow(id);
+  ClearSettings();
+}
+
+struct ShowStateCase {
+  const char* name;
+  std::vector<int> shows;  // ShowWindow commands before the close, in order
+  int maximized;           // the line the file gets
+};
+
+// The restored rectangle is what a minimised or maximised window saves, and the next start brings the
+// window back as it stood: maximised again when it was, and restoring to that rectangle.
+TEST_CASE("closed minimised or maximised, the window saves and reopens its restored rectangle") {
+  const RECT restored{123, 45, 123 + 700, 45 + 500};
+  const ShowStateCase cases[] = {
+      {"minimised", {SW_MINIMIZE}, 0},
+      {"maximised", {SW_MAXIMIZE}, 1},
+      {"maximised, then minimised", {SW_MAXIMIZE, SW_MINIMIZE}, 1},
+      {"maximised, then restored", {SW_MAXIMIZE, SW_RESTORE}, 0},
+  };
+  for (const ShowStateCase& c : cases) {
+    std::printf("  case: %s\n", c.name);
+    ClearSettings();
+    int32_t id = 0;
+    HWND frame = OpenWindow(L"Orvik show state", 400, 300, &id);
+    CHECK(frame != nullptr);
+    if (frame == nullptr) continue;
+    SetWindowPos(frame, nullptr, restored.left, restored.top, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (int show : c.shows) {
+      ShowWindow(frame, show);
+      CHECK(lab::WaitUntil([&] { return show == SW_MINIMIZE ? IsIconic(frame) : show == SW_MAXIMIZE ? IsZoomed(frame) : !IsZoomed(frame) && !IsIconic(frame); }, 3000));
+    }
+    RECT now{};
+    GetWindowRect(frame, &now);
+    std::printf("    stands at (%ld,%ld)-(%ld,%ld)\n", now.left, now.top, now.right, now.bottom);
+    Orvik().destroyWindow(id);
+    const std::string expected = ExpectedFile(restored, 0, 0, 0, "0.00", "500.0", c.maximized);
+    CHECK(ReadSettings() == expected);
+    if (ReadSettings() != expected) std::printf("  file:\n%s\n", ReadSettings().c_str());
+
+    frame = OpenWindow(L"Orvik show state", 400, 300, &id);
+    CHECK(frame != nullptr);
+    if (frame == nullptr) continue;
+    CHECK_EQ(IsZoomed(frame) != FALSE, c.maximized == 1);
+    CHECK(!IsIconic(frame));
+    if (IsZoomed(frame)) {
+      // On the monitor it was saved on, and back to the saved rectangle when restored.
+      const HMONITOR saved = MonitorFromRect(&restored, MONITOR_DEFAULTTONEAREST);
+      CHECK(MonitorFromWindow(frame, MONITOR_DEFAULTTONULL) == saved);
+      ShowWindow(frame, SW_RESTORE);
+      CHECK(lab::WaitUntil([&] { return !IsZoomed(frame); }, 3000));
+    }
+    RECT reopened{};
+    GetWindowRect(frame, &reopened);
+    CHECK_EQ(reopened.left, restored.left);
+    CHECK_EQ(reopened.top, restored.top);
+    CHECK_EQ(reopened.right, restored.right);
+    CHECK_EQ(reopened.bottom, restored.bottom);
+    Orvik().destroyWindow(id);
+  }
   ClearSettings();
 }
 

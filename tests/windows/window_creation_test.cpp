@@ -1,5 +1,5 @@
 // Creating float windows through Orvik.dll: ids, caption, classes, styles, system menu, content window,
-// the size read back, and where the window opens according to the settings file.
+// the size read back, and where the window opens according to the settings file and the monitors.
 #include <windows.h>
 
 #include <string>
@@ -103,53 +103,55 @@ TEST_CASE("the map settings of the file are readable as soon as the creation ret
 
 struct PlacementCase {
   const char* name;
-  const char* file;      // settings file text, null for no file
-  int expectX, expectY;  // -1: the system's choice (must not be the saved one)
-  int savedX, savedY;    // the rejected position, for the check above
-  int expectWidth, expectHeight;
+  std::string file;      // settings file text, empty for no file
+  bool systemPlaces;     // the system's choice, which must not be the saved position
+  RECT expected;         // the outer rectangle otherwise
 };
 
-TEST_CASE("the settings file places the window; unreachable positions go to the system, sizes stay") {
-  const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  auto file = [](int x, int y, int w, int h) {
+RECT Sized(LONG x, LONG y, LONG width, LONG height) { return {x, y, x + width, y + height}; }
+
+// The rule against the one monitor of the lab: a saved place whose caption is on the monitor stays,
+// negative coordinates included; one on no monitor comes back into the work area, shrunk to fit.
+TEST_CASE("the settings file places the window on the monitors that exist; positions off them come back") {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  const POINT origin{0, 0};
+  CHECK(GetMonitorInfoW(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info));
+  const RECT m = info.rcMonitor, work = info.rcWork;
+  std::printf("  monitor (%ld,%ld)-(%ld,%ld), work area (%ld,%ld)-(%ld,%ld)\n", m.left, m.top, m.right, m.bottom,
+              work.left, work.top, work.right, work.bottom);
+  const LONG border = GetSystemMetrics(SM_CXSIZEFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
+  auto file = [](long x, long y, long w, long h) {
     return "windowX=" + std::to_string(x) + "\nwindowY=" + std::to_string(y) + "\nwindowWidth=" +
            std::to_string(w) + "\nwindowHeight=" + std::to_string(h) + "\n";
   };
-  const int right = vx + vw - 200, bottom = vy + vh - 50;
-  const std::string texts[] = {
-      file(vx + 100, vy + 80, 640, 480),  // 0 valid
-      file(right, vy + 10, 640, 480),     // 1 left edge exactly vw - 200 right of vx
-      file(right + 1, vy + 10, 640, 480), // 2 one pixel further
-      file(vx, vy + 10, 200, 480),        // 3 right edge exactly 200 right of vx
-      file(vx, vy + 10, 199, 480),        // 4 one pixel short
-      file(vx + 100, bottom, 640, 480),   // 5 top edge exactly vh - 50 below vy
-      file(vx + 100, bottom + 1, 640, 480),
-      file(vx + 100, vy - 1, 640, 480),   // 7 above the virtual screen
-      file(-8, -8, 700, 500),             // 8 closed maximised: no saved position, saved size
-      file(vx + 300, vy + 30, 0, -3),     // 9 no usable size: the requested one
-      "windowX=50\nwindowY=60\nwindowWidth=1e20\nwindowHeight=420\n",  // 10 width out of range
-      "windowX=12.9\nwindowY=-0.5\n",     // 11 truncated: 12 and 0
-  };
+  const LONG workW = work.right - work.left, workH = work.bottom - work.top;
   const PlacementCase cases[] = {
-      {"valid position", texts[0].c_str(), vx + 100, vy + 80, 0, 0, 640, 480},
-      {"left edge at the limit", texts[1].c_str(), right, vy + 10, 0, 0, 640, 480},
-      {"left edge past the limit", texts[2].c_str(), -1, -1, right + 1, vy + 10, 640, 480},
-      {"right edge at the limit", texts[3].c_str(), vx, vy + 10, 0, 0, 200, 480},
-      {"right edge short of the limit", texts[4].c_str(), -1, -1, vx, vy + 10, 199, 480},
-      {"top edge at the limit", texts[5].c_str(), vx + 100, bottom, 0, 0, 640, 480},
-      {"top edge past the limit", texts[6].c_str(), -1, -1, vx + 100, bottom + 1, 640, 480},
-      {"top edge above the screen", texts[7].c_str(), -1, -1, vx + 100, vy - 1, 640, 480},
-      {"negative x: no saved position", texts[8].c_str(), -1, -1, -8, -8, 700, 500},
-      {"sizes of zero or less", texts[9].c_str(), vx + 300, vy + 30, 0, 0, 520, 380},
-      // The width loads as -2147483648: the position cannot be checked against it and is dropped.
-      {"width out of range", texts[10].c_str(), -1, -1, 50, 60, 520, 420},
-      {"fractions truncate", texts[11].c_str(), 12, 0, 0, 0, 520, 380},
-      {"no settings file", nullptr, -1, -1, -10000, -10000, 520, 380},
+      {"on the monitor", file(100, 80, 640, 480), false, Sized(100, 80, 640, 480)},
+      {"negative, the caption on the monitor", file(-100, 50, 640, 480), false, Sized(-100, 50, 640, 480)},
+      {"older file closed maximised", file(-8, -8, 700, 500), false, Sized(-8, -8, 700, 500)},
+      {"the caption's last pixel on the monitor", file(m.right - border - 1, 100, 640, 480), false,
+       Sized(m.right - border - 1, 100, 640, 480)},
+      {"the caption just past the monitor", file(m.right - border, 100, 640, 480), false,
+       Sized(work.right - 640, 100, 640, 480)},
+      {"far right of the monitor", file(5000, 100, 640, 480), false, Sized(work.right - 640, 100, 640, 480)},
+      {"far left of the monitor", file(-3000, 100, 640, 480), false, Sized(work.left, 100, 640, 480)},
+      {"far above the monitor", file(100, -3000, 640, 480), false, Sized(100, work.top, 640, 480)},
+      {"far below the monitor", file(100, 5000, 640, 480), false, Sized(100, work.bottom - 480, 640, 480)},
+      {"off the monitor and larger than it", file(3000, 100, workW + 500, workH + 300), false,
+       Sized(work.left, work.top, workW, workH)},
+      {"older file closed minimised", file(-32000, -32000, 160, 31), true, Sized(0, 0, 520, 380)},
+      {"sizes of zero or less", file(300, 30, 0, -3), false, Sized(300, 30, 520, 380)},
+      // The width loads as -2147483648: the requested width, at the saved place.
+      {"width out of range", "windowX=50\nwindowY=60\nwindowWidth=1e20\nwindowHeight=420\n", false,
+       Sized(50, 60, 520, 420)},
+      {"a position that is no number", "windowX=nan\nwindowY=50\n", false, Sized(work.left, 50, 520, 380)},
+      {"fractions truncate", "windowX=12.9\nwindowY=-0.5\n", false, Sized(12, 0, 520, 380)},
+      {"no settings file", "", true, Sized(0, 0, 520, 380)},
   };
   for (const PlacementCase& c : cases) {
     std::printf("  case: %s\n", c.name);
-    if (c.file != nullptr) {
+    if (!c.file.empty()) {
       WriteSettings(c.file);
     } else {
       ClearSettings();
@@ -158,35 +160,92 @@ TEST_CASE("the settings file places the window; unreachable positions go to the 
     HWND frame = OpenWindow(L"Orvik placement", 520, 380, &id);
     CHECK(frame != nullptr);
     if (frame == nullptr) continue;
-    const RECT rect = OuterRect(frame);
-    CHECK_EQ(rect.right - rect.left, c.expectWidth);
-    CHECK_EQ(rect.bottom - rect.top, c.expectHeight);
-    if (c.expectX >= 0) {
-      CHECK_EQ(rect.left, c.expectX);
-      CHECK_EQ(rect.top, c.expectY);
+    // Loading never writes the file: while the window is open it holds what the case wrote (or is
+    // still absent); only the close saves.
+    if (c.file.empty()) {
+      CHECK(!SettingsFileExists());
     } else {
-      CHECK(!(rect.left == c.savedX && rect.top == c.savedY));
-      // The system's choice lies on the screen.
-      CHECK(rect.left >= vx && rect.left < vx + vw && rect.top >= vy && rect.top < vy + vh);
+      CHECK(ReadSettings() == c.file);
+    }
+    const RECT rect = OuterRect(frame);
+    CHECK_EQ(rect.right - rect.left, c.expected.right - c.expected.left);
+    CHECK_EQ(rect.bottom - rect.top, c.expected.bottom - c.expected.top);
+    if (!c.systemPlaces) {
+      CHECK_EQ(rect.left, c.expected.left);
+      CHECK_EQ(rect.top, c.expected.top);
+    } else {
+      // The system's choice lies on the monitor.
+      CHECK(rect.left >= m.left && rect.left < m.right && rect.top >= m.top && rect.top < m.bottom);
+    }
+    if (rect.left != c.expected.left || rect.top != c.expected.top) {
+      std::printf("    opened at (%ld,%ld)-(%ld,%ld)\n", rect.left, rect.top, rect.right, rect.bottom);
     }
     Orvik().destroyWindow(id);
   }
-  // Loading never writes the file.
   ClearSettings();
   CloseAll();
 }
 
-TEST_CASE("a theme library already in the process changes nothing visible") {
+// What the player sees of a float window short of its pixels: styles, sizes, caption, the content
+// window and the system menu's item.
+struct Appearance {
+  LONG style = 0, exStyle = 0;
+  Size outer, client;
+  bool visible = false, contentFillsClient = false;
+  std::wstring caption, menuItem;
+  bool operator==(const Appearance& o) const {
+    return style == o.style && exStyle == o.exStyle && outer == o.outer && client == o.client &&
+           visible == o.visible && contentFillsClient == o.contentFillsClient && caption == o.caption &&
+           menuItem == o.menuItem;
+  }
+};
+
+// Opens a window with no settings file, notes its appearance and closes it again.
+bool OpenedAppearance(Appearance& seen) {
   ClearSettings();
-  HMODULE theme = LoadLibraryW(L"uxtheme.dll");
   int32_t id = 0;
   HWND frame = OpenWindow(L"Orvik themed", 400, 300, &id);
-  CHECK(frame != nullptr);
-  CHECK(frame && ContentOf(frame) != nullptr);
-  CHECK(frame && IsWindowVisible(frame));
+  if (frame == nullptr) {
+    Orvik().destroyWindow(id);
+    return false;
+  }
+  const RECT outer = OuterRect(frame);
+  seen.style = GetWindowLongW(frame, GWL_STYLE);
+  seen.exStyle = GetWindowLongW(frame, GWL_EXSTYLE);
+  seen.outer = {outer.right - outer.left, outer.bottom - outer.top};
+  seen.client = ClientSize(frame);
+  seen.visible = IsWindowVisible(frame) != FALSE;
+  HWND content = ContentOf(frame);
+  seen.contentFillsClient = content != nullptr && ClientSize(content) == seen.client;
+  wchar_t text[64] = {};
+  GetWindowTextW(frame, text, 64);
+  seen.caption = text;
+  GetMenuStringW(GetSystemMenu(frame, FALSE), kAlwaysOnTopCommand, text, 64, MF_BYCOMMAND);
+  seen.menuItem = text;
   Orvik().destroyWindow(id);
+  ClearSettings();
+  return true;
+}
+
+TEST_CASE("a theme library already in the process changes nothing visible") {
+  // The dark-mode calls happen only when the process has the library: a window without it first.
+  const bool loadedFromTheStart = GetModuleHandleW(L"uxtheme.dll") != nullptr;
+  Appearance without, with;
+  REQUIRE(OpenedAppearance(without));
+  HMODULE theme = LoadLibraryW(L"uxtheme.dll");
+  REQUIRE(theme != nullptr);
+  REQUIRE(OpenedAppearance(with));
+  FreeLibrary(theme);
+  CHECK(with.visible && with.contentFillsClient);
+  CHECK(with == without);
+  if (!(with == without)) {
+    std::printf("  style %08lX / %08lX, ex-style %08lX / %08lX, outer %d x %d / %d x %d, client %d x %d / %d x %d\n",
+                without.style, with.style, without.exStyle, with.exStyle, without.outer.width, without.outer.height,
+                with.outer.width, with.outer.height, without.client.width, without.client.height, with.client.width,
+                with.client.height);
+  }
   CHECK(FloatWindows().empty());
-  if (theme) FreeLibrary(theme);
+  if (loadedFromTheStart) SKIP("uxtheme.dll was in the process from the start: no window without it to compare with");
 }
 
 TEST_CASE("a window whose id is destroyed at once still closes") {

@@ -1,5 +1,5 @@
-// Shared helpers of the window-host test programs: Orvik.dll's exports, the settings file beside the
-// test executable, and counting this process's float windows and threads.
+// Shared helpers of the window-host test programs: Orvik.dll's exports, and counting this process's
+// float windows and threads (the settings file's helpers come with settings_file.h).
 #pragma once
 
 #include <windows.h>
@@ -11,14 +11,18 @@
 
 #include "lab_agent.h"
 #include "process_census.h"
+#include "settings_file.h"
 #include "orvik_api.h"
+#include "window_classes.h"
 
 namespace fixture {
 
-inline constexpr wchar_t kFloatClass[] = L"Orvik_FloatWindow";
-inline constexpr wchar_t kContentClass[] = L"Orvik_Content";
-constexpr UINT kAlwaysOnTopCommand = 9001;
-constexpr UINT kSetTopmostMessage = WM_APP + 1;
+// The names and ids the tests look for, from the product's own header.
+inline constexpr const wchar_t* kFloatClass = orvik::kFloatWindowClassName;
+inline constexpr const wchar_t* kContentClass = orvik::kContentWindowClassName;
+constexpr UINT kAlwaysOnTopCommand = orvik::kAlwaysOnTopCommandId;
+constexpr UINT kKeepGameFocusCommand = orvik::kKeepGameFocusCommandId;
+constexpr UINT kSetTopmostMessage = orvik::kSetTopmostMessage;
 
 inline HMODULE Plugin() {
   static HMODULE module = LoadLibraryW(L"Orvik.dll");
@@ -35,6 +39,7 @@ struct Api {
   decltype(&ORVIK_CreateWindow) createWindow = nullptr;
   decltype(&ORVIK_DestroyWindow) destroyWindow = nullptr;
   decltype(&ORVIK_GetWindowSize) getWindowSize = nullptr;
+  decltype(&ORVIK_IsWindowOpen) isWindowOpen = nullptr;
   decltype(&ORVIK_GetPersistedState) getPersistedState = nullptr;
   decltype(&ORVIK_PollInputEvents) pollInputEvents = nullptr;
   decltype(&ORVIK_GetRenderEventFunc) getRenderEventFunc = nullptr;
@@ -48,6 +53,7 @@ struct Api {
     createWindow = Export<decltype(createWindow)>(module, "ORVIK_CreateWindow");
     destroyWindow = Export<decltype(destroyWindow)>(module, "ORVIK_DestroyWindow");
     getWindowSize = Export<decltype(getWindowSize)>(module, "ORVIK_GetWindowSize");
+    isWindowOpen = Export<decltype(isWindowOpen)>(module, "ORVIK_IsWindowOpen");
     getPersistedState = Export<decltype(getPersistedState)>(module, "ORVIK_GetPersistedState");
     pollInputEvents = Export<decltype(pollInputEvents)>(module, "ORVIK_PollInputEvents");
     getRenderEventFunc = Export<decltype(getRenderEventFunc)>(module, "ORVIK_GetRenderEventFunc");
@@ -58,7 +64,7 @@ struct Api {
     setMapZoom = Export<decltype(setMapZoom)>(module, "ORVIK_SetMapZoom");
   }
   bool Complete() const {
-    return createWindow && destroyWindow && getWindowSize && getPersistedState && pollInputEvents &&
+    return createWindow && destroyWindow && getWindowSize && isWindowOpen && getPersistedState && pollInputEvents &&
            getRenderEventFunc && setFrameTexture && setFollowPlayer && setMapSyncPlayer && setMapRotation &&
            setMapZoom;
   }
@@ -67,61 +73,6 @@ struct Api {
 inline const Api& Orvik() {
   static Api api(Plugin());
   return api;
-}
-
-// --- the settings file: Orvik\config.ini beside this executable -------------------------------------
-
-inline std::wstring ExecutableFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
-inline std::wstring SettingsFolder() { return ExecutableFolder() + L"Orvik"; }
-inline std::wstring SettingsPath() { return SettingsFolder() + L"\\config.ini"; }
-
-inline bool SettingsFileExists() { return GetFileAttributesW(SettingsPath().c_str()) != INVALID_FILE_ATTRIBUTES; }
-inline bool SettingsFolderExists() {
-  return GetFileAttributesW(SettingsFolder().c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Folder present, file absent.
-inline void ClearSettings() {
-  CreateDirectoryW(SettingsFolder().c_str(), nullptr);
-  DeleteFileW(SettingsPath().c_str());
-}
-inline void RemoveSettingsFolder() {
-  DeleteFileW(SettingsPath().c_str());
-  RemoveDirectoryW(SettingsFolder().c_str());
-}
-// Writes `bytes` exactly as given.
-inline void WriteSettings(const std::string& bytes) {
-  ClearSettings();
-  HANDLE file = CreateFileW(SettingsPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-}
-// The file's bytes; "<none>" when it cannot be read.
-inline std::string ReadSettings() {
-  HANDLE file = CreateFileW(SettingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "<none>";
-  std::string bytes(4096, '\0');
-  DWORD read = 0;
-  ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr);
-  CloseHandle(file);
-  bytes.resize(read);
-  return bytes;
-}
-// One "key=value" line of the file's value for `key`, or "" when it has none.
-inline std::string SettingsLine(const std::string& key) {
-  const std::string bytes = ReadSettings();
-  const std::string start = key + "=";
-  std::size_t at = bytes.compare(0, start.size(), start) == 0 ? 0 : bytes.find("\n" + start);
-  if (at == std::string::npos) return "";
-  if (at != 0) ++at;
-  return bytes.substr(at, bytes.find('\r', at) - at);
 }
 
 // --- windows and threads of this process ---------------------------------------------------------------
@@ -175,6 +126,14 @@ inline HWND OpenWindow(const wchar_t* title, int32_t width, int32_t height, int3
   if (frame == nullptr) return nullptr;
   lab::WaitUntil([&] { return ContentOf(frame) != nullptr && IsWindowVisible(frame); }, 5000);
   return frame;
+}
+
+// The same, with the window's id and content window together; all null when the opening failed.
+inline OpenedWindow OpenWindow(const wchar_t* title, int32_t width, int32_t height) {
+  OpenedWindow w;
+  w.frame = OpenWindow(title, width, height, &w.id);
+  if (w.frame != nullptr) w.content = ContentOf(w.frame);
+  return w;
 }
 
 // Sets the float window's outer size so that its client area is `width` by `height`.

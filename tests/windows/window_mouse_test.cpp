@@ -1,6 +1,7 @@
 // Mouse input of a float window: messages sent to the content window come out of
-// ORVIK_PollInputEvents as records with normalised positions; capture follows the buttons; an empty
-// client area queues only wheel records; and a real pointer click arrives the same way.
+// ORVIK_PollInputEvents as records with normalised positions; capture lasts while any button is down
+// and its loss releases the presses; an empty client area queues only wheel records; and a real
+// pointer click arrives the same way.
 #include <windows.h>
 
 #include <vector>
@@ -20,11 +21,9 @@ constexpr int kClientHeight = 600;
 OpenedWindow& Window() {
   static OpenedWindow window = [] {
     ClearSettings();
-    OpenedWindow w;
-    w.frame = OpenWindow(L"Orvik mouse", 900, 700, &w.id);
+    OpenedWindow w = OpenWindow(L"Orvik mouse", 900, 700);
     if (w.frame != nullptr) {
       SetClientSize(w.frame, kClientWidth, kClientHeight);
-      w.content = ContentOf(w.frame);
       SetWindowPos(w.frame, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE);
     }
     return w;
@@ -126,9 +125,127 @@ TEST_CASE("messages to the content window become records with normalised positio
   }
 }
 
+struct Step {
+  UINT message;
+  int x, y;
+};
+
+struct CaptureSequence {
+  const char* name;
+  std::vector<Step> steps;
+  std::vector<bool> capturedAfter;  // after each step
+};
+
+TEST_CASE("the capture lasts until the last button is released, in either order") {
+  OpenedWindow& w = Window();
+  REQUIRE(w.content != nullptr);
+  const CaptureSequence sequences[] = {
+      {"left, right, right up, left up outside",
+       {{WM_LBUTTONDOWN, 100, 100}, {WM_RBUTTONDOWN, 120, 100}, {WM_RBUTTONUP, 140, 100}, {WM_LBUTTONUP, -50, 700}},
+       {true, true, true, false}},
+      {"right, left, left up, right up outside",
+       {{WM_RBUTTONDOWN, 100, 100}, {WM_LBUTTONDOWN, 120, 100}, {WM_LBUTTONUP, 140, 100}, {WM_RBUTTONUP, 900, 50}},
+       {true, true, true, false}},
+      {"left, right, left up, right up",
+       {{WM_LBUTTONDOWN, 100, 100}, {WM_RBUTTONDOWN, 120, 100}, {WM_LBUTTONUP, 140, 100}, {WM_RBUTTONUP, 160, 100}},
+       {true, true, true, false}},
+  };
+  for (const CaptureSequence& sequence : sequences) {
+    std::printf("  case: %s\n", sequence.name);
+    Drain(w.id);
+    std::vector<int> kinds;
+    for (size_t i = 0; i < sequence.steps.size(); ++i) {
+      const Step& step = sequence.steps[i];
+      // Once captured, the messages come to the float window itself, as the system sends them.
+      SendMessageW(CaptureOf(w.frame) == w.frame ? w.frame : w.content, step.message, 0, Point(step.x, step.y));
+      CHECK((CaptureOf(w.frame) == w.frame) == sequence.capturedAfter[i]);
+      for (const InputEvent& e : WithoutSystemMoves(Drain(w.id), true)) kinds.push_back(e.kind);
+    }
+    // Every message became its record, the release outside included.
+    CHECK_EQ(kinds.size(), sequence.steps.size());
+  }
+}
+
+struct CaptureLoss {
+  const char* name;
+  std::vector<Step> before;  // presses and moves while captured
+  std::vector<int> released;  // the records the loss queues, at the last position
+};
+
+// Another window of the same input state takes the capture, as a window of the game would.
+void TakeCaptureFromAnotherThread(HWND frame) {
+  const DWORD windowThread = GetWindowThreadProcessId(frame, nullptr);
+  AttachThreadInput(GetCurrentThreadId(), windowThread, TRUE);
+  HWND taker = CreateWindowExW(0, L"STATIC", L"capture taker", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                               nullptr);
+  SetCapture(taker);
+  ReleaseCapture();
+  DestroyWindow(taker);
+  AttachThreadInput(GetCurrentThreadId(), windowThread, FALSE);
+}
+
+TEST_CASE("a lost capture ends the presses: the game gets their releases at the last position") {
+  OpenedWindow& w = Window();
+  REQUIRE(w.content != nullptr);
+  const CaptureLoss losses[] = {
+      {"left press and a drag", {{WM_LBUTTONDOWN, 200, 150}, {WM_MOUSEMOVE, 300, 225}}, {2}},
+      {"left press only", {{WM_LBUTTONDOWN, 400, 300}}, {2}},
+      {"both buttons", {{WM_LBUTTONDOWN, 100, 60}, {WM_RBUTTONDOWN, 100, 60}, {WM_MOUSEMOVE, -80, 120}}, {2, 4}},
+      {"no button down", {{WM_MOUSEMOVE, 500, 300}}, {}},
+  };
+  for (bool cancelled : {true, false}) {
+    for (const CaptureLoss& loss : losses) {
+      std::printf("  case: %s, %s\n", loss.name, cancelled ? "cancelled by WM_CANCELMODE" : "taken by another window");
+      Drain(w.id);
+      float lastX = 0, lastY = 0;
+      for (const Step& step : loss.before) {
+        SendMessageW(CaptureOf(w.frame) == w.frame ? w.frame : w.content, step.message, 0, Point(step.x, step.y));
+        lastX = step.x / float(kClientWidth), lastY = step.y / float(kClientHeight);
+      }
+      Drain(w.id);
+      if (cancelled) {
+        // What the system sends a window when a dialog or a menu takes over the input.
+        SendMessageW(w.frame, WM_CANCELMODE, 0, 0);
+      } else {
+        TakeCaptureFromAnotherThread(w.frame);
+      }
+      CHECK(CaptureOf(w.frame) == nullptr);
+      const std::vector<InputEvent> events = WithoutSystemMoves(Drain(w.id), true);
+      CHECK_EQ(events.size(), loss.released.size());
+      for (size_t i = 0; i < events.size() && i < loss.released.size(); ++i) {
+        CHECK_EQ(events[i].kind, loss.released[i]);
+        CHECK_NEAR(events[i].x, lastX, 1e-6);
+        CHECK_NEAR(events[i].y, lastY, 1e-6);
+      }
+      // The presses are over: the real releases that come later find nothing held and no capture.
+      SendMessageW(w.frame, WM_LBUTTONUP, 0, Point(10, 10));
+      SendMessageW(w.frame, WM_RBUTTONUP, 0, Point(10, 10));
+      CHECK(CaptureOf(w.frame) == nullptr);
+      Drain(w.id);
+    }
+  }
+}
+
+TEST_CASE("the pointer leaving the window queues nothing for the game") {
+  OpenedWindow& w = Window();
+  REQUIRE(w.content != nullptr);
+  SendMessageW(w.content, WM_MOUSEMOVE, 0, Point(20, 20));
+  Drain(w.id);
+  CHECK_EQ(SendMessageW(w.content, WM_MOUSELEAVE, 0, 0), LRESULT{0});
+  // The next move comes out alone: the leave queued nothing ahead of it, and the queue still works.
+  SendMessageW(w.content, WM_MOUSEMOVE, 0, Point(40, 30));
+  const std::vector<InputEvent> events = Drain(w.id);
+  CHECK_EQ(events.size(), size_t{1});
+  if (!events.empty()) {
+    CHECK_EQ(events[0].kind, 0);
+    CHECK_EQ(events[0].x, 40.0f / kClientWidth);
+    CHECK_EQ(events[0].y, 30.0f / kClientHeight);
+  }
+}
+
 TEST_CASE("a double click arrives as two presses and two releases") {
   OpenedWindow& w = Window();
-  if (w.content == nullptr) { CHECK(false); return; }
+  REQUIRE(w.content != nullptr);
   Drain(w.id);
   // What the system sends for a double click on a class without CS_DBLCLKS.
   for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}) {
@@ -143,7 +260,7 @@ TEST_CASE("a double click arrives as two presses and two releases") {
 
 TEST_CASE("the queue keeps at most 256 records and drops the newest") {
   OpenedWindow& w = Window();
-  if (w.content == nullptr) { CHECK(false); return; }
+  REQUIRE(w.content != nullptr);
   Drain(w.id);
   for (int i = 0; i < 300; ++i) SendMessageW(w.content, WM_MOUSEMOVE, 0, Point(i, 10));
   const std::vector<InputEvent> events = Drain(w.id);
@@ -158,7 +275,7 @@ TEST_CASE("the queue keeps at most 256 records and drops the newest") {
 
 TEST_CASE("an empty client area queues wheel records at 0,0 and nothing else") {
   OpenedWindow& w = Window();
-  if (w.content == nullptr) { CHECK(false); return; }
+  REQUIRE(w.content != nullptr);
   ShowWindow(w.frame, SW_MINIMIZE);
   CHECK(lab::WaitUntil([&] { return WindowSize(w.id) == Size{0, 0}; }, 3000));
   CHECK_EQ(ClientSize(w.frame).width, 0);
@@ -184,11 +301,8 @@ TEST_CASE("an empty client area queues wheel records at 0,0 and nothing else") {
 
 TEST_CASE("a real pointer click in the window arrives as move, press and release at its position") {
   OpenedWindow& w = Window();
-  if (w.content == nullptr) { CHECK(false); return; }
-  if (!lab::AgentAvailable()) {
-    std::printf("  no lab agent: the real pointer is not available\n");
-    return;
-  }
+  REQUIRE(w.content != nullptr);
+  if (!lab::AgentAvailable()) SKIP("no lab agent: the real pointer is not available");
   SetWindowPos(w.frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   const POINT origin = lab::ClientOrigin(w.frame);
   Drain(w.id);

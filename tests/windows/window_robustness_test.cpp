@@ -8,39 +8,12 @@
 #include <thread>
 
 #include "check.h"
+#include "test_textures.h"
 #include "window_host_fixture.h"
 
 using namespace fixture;
 
 namespace {
-
-template <typename T>
-struct Ref {
-  T* p = nullptr;
-  ~Ref() { if (p) p->Release(); }
-  T** operator&() { return &p; }
-};
-
-// A texture on a device of the test's own, so that frames really build and present swap chains.
-struct FrameSource {
-  Ref<ID3D11Device> device;
-  Ref<ID3D11DeviceContext> context;
-  Ref<ID3D11Texture2D> texture;
-  bool Create() {
-    if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                                 &device, nullptr, &context))) {
-      return false;
-    }
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = desc.Height = 8;
-    desc.MipLevels = desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-    return SUCCEEDED(device.p->CreateTexture2D(&desc, nullptr, &texture));
-  }
-};
 
 // The windows of the current cycle, published by the game thread for the other threads. The other
 // threads never search for windows themselves: searching the window list while other threads create
@@ -114,7 +87,8 @@ bool Cycle(const wchar_t* title, Ending ending, ID3D11Texture2D* texture, Curren
 TEST_CASE("200 create/destroy cycles under mouse traffic and frames leave nothing behind") {
   CHECK(Orvik().Complete());
   ClearSettings();
-  FrameSource source;
+  // A device of the test's own, so that frames really build and present swap chains.
+  textures::OwnDevice source;
   CHECK(source.Create());
   CurrentWindow current;
   std::atomic<bool> stop{false};
@@ -124,8 +98,8 @@ TEST_CASE("200 create/destroy cycles under mouse traffic and frames leave nothin
   // whole process (the compositor's shared objects, the graphics driver's threads) on first use.
   {
     std::thread renderer(RenderFrames, std::cref(stop), std::cref(current), std::ref(frames));
-    CHECK(Cycle(L"Orvik warm-up", Ending::DestroyWithContent, source.texture.p, current));
-    CHECK(Cycle(L"Orvik warm-up", Ending::UserCloseThenDestroy, source.texture.p, current));
+    CHECK(Cycle(L"Orvik warm-up", Ending::DestroyWithContent, source.texture.Get(), current));
+    CHECK(Cycle(L"Orvik warm-up", Ending::UserCloseThenDestroy, source.texture.Get(), current));
     stop.store(true);
     renderer.join();
   }
@@ -143,7 +117,7 @@ TEST_CASE("200 create/destroy cycles under mouse traffic and frames leave nothin
     const Ending endings[] = {Ending::DestroyWithContent, Ending::DestroyAtOnce, Ending::UserCloseThenDestroy,
                               Ending::DestroyAtOnce};
     for (int i = 0; i < 200; ++i) {
-      if (Cycle(L"Orvik cycle", endings[i % 4], source.texture.p, current)) ++created;
+      if (Cycle(L"Orvik cycle", endings[i % 4], source.texture.Get(), current)) ++created;
     }
     stop.store(true);
     poster.join();

@@ -1,10 +1,12 @@
 // Size of a float window: resizing keeps the content window and the size read back in step,
-// minimising reads 0 x 0, restoring the size again; and while the user drags or sizes the window
-// (WM_ENTERSIZEMOVE to WM_EXITSIZEMOVE) no frame is composed.
+// minimising reads 0 x 0, restoring the size again; while the user drags or sizes the window
+// (WM_ENTERSIZEMOVE to WM_EXITSIZEMOVE) no frame is composed; closing gives back what frames made.
 #include <d3d11.h>
 #include <windows.h>
 
 #include "check.h"
+#include "engine_host.h"
+#include "test_textures.h"
 #include "window_host_fixture.h"
 
 using namespace fixture;
@@ -14,12 +16,8 @@ namespace {
 OpenedWindow& Window() {
   static OpenedWindow window = [] {
     ClearSettings();
-    OpenedWindow w;
-    w.frame = OpenWindow(L"Orvik size", 640, 480, &w.id);
-    if (w.frame != nullptr) {
-      w.content = ContentOf(w.frame);
-      SetWindowPos(w.frame, HWND_TOPMOST, 40, 30, 0, 0, SWP_NOSIZE);
-    }
+    OpenedWindow w = OpenWindow(L"Orvik size", 640, 480);
+    if (w.frame != nullptr) SetWindowPos(w.frame, HWND_TOPMOST, 40, 30, 0, 0, SWP_NOSIZE);
     return w;
   }();
   return window;
@@ -45,8 +43,7 @@ void CheckInStep(const OpenedWindow& w, Size expected) {
 
 TEST_CASE("resizing keeps the content window and the size read back in step with the client area") {
   OpenedWindow& w = Window();
-  CHECK(w.content != nullptr);
-  if (w.content == nullptr) return;
+  REQUIRE(w.content != nullptr);
   const Size sizes[] = {{800, 600}, {320, 200}, {1000, 700}, {333, 257}, {640, 480}};
   for (const Size& size : sizes) {
     std::printf("  case: %d x %d\n", size.width, size.height);
@@ -55,15 +52,17 @@ TEST_CASE("resizing keeps the content window and the size read back in step with
   }
 }
 
-TEST_CASE("minimising reads 0 x 0, restoring and maximising read the client size") {
+TEST_CASE("minimising reads 0 x 0 and stays open, restoring and maximising read the client size") {
   OpenedWindow& w = Window();
-  if (w.content == nullptr) { CHECK(false); return; }
+  REQUIRE(w.content != nullptr);
   CHECK(SetClientSize(w.frame, 500, 400));
   CheckInStep(w, {500, 400});
   ShowWindow(w.frame, SW_MINIMIZE);
   CHECK(lab::WaitUntil([&] { return WindowSize(w.id) == Size{0, 0}; }, 2000));
   CHECK_EQ(WindowSize(w.id).width, 0);
   CHECK_EQ(WindowSize(w.id).height, 0);
+  CHECK(IsIconic(w.frame) != FALSE);
+  CHECK(Orvik().isWindowOpen(w.id));  // minimised is not closed
   ShowWindow(w.frame, SW_RESTORE);
   CheckInStep(w, {500, 400});
   ShowWindow(w.frame, SW_MAXIMIZE);
@@ -77,7 +76,7 @@ TEST_CASE("minimising reads 0 x 0, restoring and maximising read the client size
 
 TEST_CASE("a resize between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE keeps the content window in step") {
   OpenedWindow& w = Window();
-  if (w.content == nullptr) { CHECK(false); return; }
+  REQUIRE(w.content != nullptr);
   CHECK_EQ(SendMessageW(w.frame, WM_ENTERSIZEMOVE, 0, 0), LRESULT{0});
   CHECK(SetClientSize(w.frame, 420, 310));
   CheckInStep(w, {420, 310});
@@ -85,44 +84,17 @@ TEST_CASE("a resize between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE keeps the conte
   CheckInStep(w, {420, 310});
 }
 
-// --- frames during a size-move: the only reader of the flag is the render thread ----------------------
+// --- frames on a device of the test's own: the plugin takes it from the texture ------------------------
 
-template <typename T>
-struct Ref {
-  T* p = nullptr;
-  ~Ref() { if (p) p->Release(); }
-  T** operator&() { return &p; }
-  T* operator->() const { return p; }
-};
-
-struct Painter {
-  Ref<ID3D11Device> device;
-  Ref<ID3D11DeviceContext> context;
-  Ref<ID3D11Texture2D> texture;
-  static constexpr int kSide = 16;
-
-  bool Create() {
-    if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                                 &device, nullptr, &context))) {
-      return false;
-    }
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = desc.Height = kSide;
-    desc.MipLevels = desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-    return SUCCEEDED(device->CreateTexture2D(&desc, nullptr, &texture));
-  }
-  // Fills the texture with one colour, 0xRRGGBB.
-  void Fill(uint32_t rgb) {
-    uint32_t texels[kSide * kSide];
-    const uint32_t rgba = 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-    for (uint32_t& t : texels) t = rgba;
-    context->UpdateSubresource(texture.p, 0, nullptr, texels, kSide * 4, 0);
-  }
-};
+// The program's one frame source: the plugin binds to its device at the first frame and keeps it.
+textures::OwnDevice& Painter() {
+  static textures::OwnDevice painter = [] {
+    textures::OwnDevice p;
+    p.Create();
+    return p;
+  }();
+  return painter;
+}
 
 // The colour at the centre of the window's client area on the X screen; 0xFFFFFFFF when unreadable.
 uint32_t CentreColour(HWND frame) {
@@ -135,48 +107,70 @@ uint32_t CentreColour(HWND frame) {
   return image.At(2, 2);
 }
 
-// Renders one frame of the window, then waits for the screen to show `expected`.
-bool FrameShows(OrvikRenderEventFunc render, const OpenedWindow& w, uint32_t expected, DWORD ms) {
-  render(w.id);
-  return lab::WaitUntil([&] { return lab::ColourNear(CentreColour(w.frame), expected, 24); }, ms);
+bool CentreShows(const OpenedWindow& w, uint32_t expected) {
+  return lab::ColourNear(CentreColour(w.frame), expected, 24);
 }
 
 TEST_CASE("no frame is composed while the window is dragged or sized") {
   OpenedWindow& w = Window();
-  if (w.content == nullptr) { CHECK(false); return; }
-  if (!lab::AgentAvailable()) {
-    std::printf("  no lab agent: the screen cannot be read\n");
-    return;
-  }
-  Painter painter;
-  CHECK(painter.Create());
-  if (!painter.device.p) return;
+  REQUIRE(w.content != nullptr);
+  if (!lab::AgentAvailable()) SKIP("no lab agent: the screen cannot be read");
+  textures::OwnDevice& painter = Painter();
+  REQUIRE(painter.texture);
   OrvikRenderEventFunc render = Orvik().getRenderEventFunc();
   CHECK(SetClientSize(w.frame, 320, 240));
-  Orvik().setFrameTexture(w.id, painter.texture.p, 0, 0, 1, 1);
+  Orvik().setFrameTexture(w.id, painter.texture.Get(), 0, 0, 1, 1);
 
   painter.Fill(0xFF0000);
-  CHECK(FrameShows(render, w, 0xFF0000, 3000));
+  render(w.id);
+  CHECK(lab::WaitUntil([&] { return CentreShows(w, 0xFF0000); }, lab::kReachesScreenMs));
 
   SendMessageW(w.frame, WM_ENTERSIZEMOVE, 0, 0);
   painter.Fill(0x00FF00);
-  // A skipped frame leaves the old picture on the screen.
-  CHECK(!FrameShows(render, w, 0x00FF00, 600));
-  CHECK(lab::ColourNear(CentreColour(w.frame), 0xFF0000, 24));
+  render(w.id);
+  // A skipped frame leaves the old picture on the screen, for as long as a shown one takes to arrive.
+  CHECK(lab::HoldsFor([&] { return CentreShows(w, 0xFF0000); }, lab::kReachesScreenMs));
 
   SendMessageW(w.frame, WM_EXITSIZEMOVE, 0, 0);
-  CHECK(FrameShows(render, w, 0x00FF00, 3000));
+  render(w.id);
+  CHECK(lab::WaitUntil([&] { return CentreShows(w, 0x00FF00); }, lab::kReachesScreenMs));
   Orvik().setFrameTexture(w.id, nullptr, 0, 0, 1, 1);
 }
 
-TEST_CASE("closing the window releases its swap chain and ends its thread") {
-  OpenedWindow& w = Window();
-  const int threadsBefore = ThreadCount();
-  Orvik().destroyWindow(w.id);
-  CHECK(FloatWindows().empty());
-  CHECK(lab::WaitUntil([&] { return ThreadCount() < threadsBefore; }, 3000));
+TEST_CASE("closing a window releases its swap chain and all else its frames made, and ends its thread") {
+  textures::OwnDevice& painter = Painter();
+  REQUIRE(painter.texture);
   OrvikRenderEventFunc render = Orvik().getRenderEventFunc();
-  render(w.id);  // the id is gone: nothing happens
+  // The plugin binds to the painter's device at its first frame (the kept window's, should no case
+  // have drawn yet) and keeps its shared objects there. The closing window is one of its own, so that
+  // what is seen to go is that window's alone.
+  Orvik().setFrameTexture(Window().id, painter.texture.Get(), 0, 0, 1, 1);
+  render(Window().id);
+  int32_t id = 0;
+  HWND frame = OpenWindow(L"Orvik size closing", 300, 200, &id);
+  REQUIRE(frame != nullptr);
+  ID3D11Device* device = painter.device.Get();
+  const ULONG beforeFrames = orvik::host::ReferenceCount(device);
+  Orvik().setFrameTexture(id, painter.texture.Get(), 0, 0, 1, 1);
+  render(id);
+  render(id);
+  const ULONG withChain = orvik::host::ReferenceCount(device);
+  // The count sees the window's swap chain: it holds the device.
+  CHECK(withChain > beforeFrames);
+
+  const int threadsBefore = ThreadCount();
+  Orvik().destroyWindow(id);
+  CHECK(!IsWindow(frame));
+  CHECK(lab::WaitUntil([&] { return orvik::host::ReferenceCount(device) == beforeFrames; }, 3000));
+  std::printf("  device references: %lu before the frames, %lu with them, %lu after the close\n", beforeFrames,
+              withChain, orvik::host::ReferenceCount(device));
+  CHECK(lab::WaitUntil([&] { return ThreadCount() < threadsBefore; }, 3000));
+  render(id);  // the id is gone: nothing happens
+  CHECK_EQ(orvik::host::ReferenceCount(device), beforeFrames);
+
+  // The program's kept window goes the same way.
+  Orvik().destroyWindow(Window().id);
+  CHECK(FloatWindows().empty());
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // A drop-in component that shows a RenderTexture in an Orvik desktop window and turns the window's mouse
 // input and overlay commands into C# events. Opens the window when enabled, closes it when disabled.
 using System;
-using System.Collections;
 using System.Collections.Generic;
 using UnityEngine;
+using UnityEngine.Rendering;
 
 namespace Orvik
 {
@@ -18,7 +18,7 @@ namespace Orvik
 
     [AddComponentMenu("Orvik/Map Window")]
     [DisallowMultipleComponent]
-    public sealed class OrvikMapWindow : MonoBehaviour
+    public sealed partial class OrvikMapWindow : MonoBehaviour
     {
         // One poll drains the whole queue: the plugin keeps at most this many records per window.
         const int QueueCapacity = 256;
@@ -31,57 +31,46 @@ namespace Orvik
         int height = 700;
         [SerializeField, Tooltip("The texture the map camera renders into.")]
         RenderTexture mapTexture = null;
-        [SerializeField, Tooltip("The part of the texture to show, in texture coordinates (0 to 1). A negative size mirrors.")]
+        [SerializeField, Tooltip("The camera that renders the map. Empty: the camera whose target texture is the map texture.")]
+        Camera mapCamera = null;
+        [SerializeField, Tooltip("The part of the texture to show, in texture coordinates (0 to 1, y up as everywhere in Unity). A negative size mirrors.")]
         Rect textureRect = new Rect(0f, 0f, 1f, 1f);
+        [SerializeField, Tooltip("Turn on only if the map shows upside down: a texture whose first row is its top (filled by a compute shader or a native plugin rather than a camera).")]
+        bool flipVertically = false;
+        [SerializeField, Tooltip("Keeps the map texture's size equal to the window's client size: the component releases and re-creates it when the window is resized.")]
+        bool matchClientSize = false;
+        [SerializeField, Tooltip("The largest width or height the map texture is given when it follows the client size.")]
+        int maxTextureSize = 4096;
 
         readonly InputEvent[] events = new InputEvent[QueueCapacity];
-        readonly WaitForEndOfFrame endOfFrame = new WaitForEndOfFrame();
+        readonly OrvikFrameSource frameSource = new OrvikFrameSource();
+        OrvikRenderRoute route;
         IntPtr renderEventFunc;
-        Coroutine frameLoop;
         int windowId;
+        bool enabledByEngine;
+        bool quitting;
 
-        // What the window was last given, so that only changes cross over.
-        RenderTexture pushedTexture;
-        bool pushedTextureAlive;
-        Rect pushedRect;
-        bool textureDirty;
+        // Texts and lists the window is sent once per change.
         string statusText;
         bool statusDirty;
         readonly List<string> locoNames = new List<string>();
         bool locoNamesDirty;
         readonly List<string> locationNames = new List<string>();
         bool locationNamesDirty;
+        // Map settings set while no window was open, sent when one opens. The window itself keeps the
+        // values of its last run, so only what the game set meanwhile goes over.
+        bool? pendingFollow, pendingSync;
+        float? pendingRotation, pendingZoom;
         bool cartwellInstalled;
-
-        /// <summary>Pointer moved over the map; position normalised to the client area, (0,0) top left.</summary>
-        public event Action<Vector2> MouseMoved;
-        /// <summary>Button 0 is the left button, 1 the right one.</summary>
-        public event Action<int, Vector2> MouseButtonDown;
-        public event Action<int, Vector2> MouseButtonUp;
-        /// <summary>Wheel notches, positive away from the user; the position is (0,0) while the window has no size.</summary>
-        public event Action<Vector2, float> MouseWheel;
-
-        public event Action CenterOnPlayerRequested;
-        public event Action ToggleFollowModeRequested;
-        public event Action FollowCameraRequested;
-        public event Action FollowSelectedLocoRequested;
-        /// <summary>Index into the names last given to <see cref="SetLocoNames"/>.</summary>
-        public event Action<int> FollowLocoRequested;
-        /// <summary>Index into the names last given to <see cref="SetLocationNames"/>.</summary>
-        public event Action<int> JumpToLocationRequested;
-        /// <summary>The compass was dragged to this bearing in degrees; the window has turned rotation sync off.</summary>
-        public event Action<float> SetRotationRequested;
-        public event Action ResetRotationRequested;
-        public event Action ToggleSyncRotationRequested;
-        public event Action ToggleFollowPlayerRequested;
-
-        /// <summary>Raised after the window opened and <see cref="PersistedSettings"/> was read.</summary>
-        public event Action WindowOpened;
 
         /// <summary>The open window's id, 0 while none is open.</summary>
         public int WindowId { get { return windowId; } }
 
-        /// <summary>Client size in pixels as of this frame; 0 by 0 when closed by the user or minimised.</summary>
+        /// <summary>True while the window is open, minimised included; false once the player closed it,
+        /// while the component is disabled, and when it is inert.</summary>
+        public bool IsOpen { get { return windowId != 0 && OrvikNative.ORVIK_IsWindowOpen(windowId); } }
+
+        /// <summary>Client size in pixels as of this frame; 0 by 0 while minimised or closed.</summary>
         public Vector2Int ClientSize { get; private set; }
 
         public OrvikMapSettings PersistedSettings { get; private set; }
@@ -91,8 +80,13 @@ namespace Orvik
         public int Width { get { return width; } set { width = value; } }
         public int Height { get { return height; } set { height = value; } }
 
-        public RenderTexture MapTexture { get { return mapTexture; } set { mapTexture = value; textureDirty = true; } }
+        public RenderTexture MapTexture { get { return mapTexture; } set { mapTexture = value; } }
+        /// <summary>The camera that renders the map; null: the camera whose target texture is the map texture.</summary>
+        public Camera MapCamera { get { return mapCamera; } set { mapCamera = value; } }
         public Rect TextureRect { get { return textureRect; } set { textureRect = value; } }
+        public bool FlipVertically { get { return flipVertically; } set { flipVertically = value; } }
+        public bool MatchClientSize { get { return matchClientSize; } set { matchClientSize = value; } }
+        public int MaxTextureSize { get { return maxTextureSize; } set { maxTextureSize = value; } }
 
         /// <summary>The toolbar's status line, sent over once per change.</summary>
         public string StatusText
@@ -112,38 +106,114 @@ namespace Orvik
         /// <summary>Copies the names; the overlay's jump-to menu lists them and reports picks by index.</summary>
         public void SetLocationNames(IList<string> names) { CopyIfChanged(names, locationNames, ref locationNamesDirty); }
 
-        public void SetFollowPlayer(bool value) { OrvikNative.ORVIK_SetFollowPlayer(windowId, value); }
-        public void SetSyncRotation(bool value) { OrvikNative.ORVIK_SetMapSyncPlayer(windowId, value); }
-        public void SetMapRotation(float degrees) { OrvikNative.ORVIK_SetMapRotation(windowId, degrees); }
-        public void SetMapZoom(float zoom) { OrvikNative.ORVIK_SetMapZoom(windowId, zoom); }
+        // Without a window the values wait for the next one: no native code runs.
+        public void SetFollowPlayer(bool value)
+        {
+            if (windowId != 0) OrvikNative.ORVIK_SetFollowPlayer(windowId, value); else pendingFollow = value;
+        }
+        public void SetSyncRotation(bool value)
+        {
+            if (windowId != 0) OrvikNative.ORVIK_SetMapSyncPlayer(windowId, value); else pendingSync = value;
+        }
+        public void SetMapRotation(float degrees)
+        {
+            if (windowId != 0) OrvikNative.ORVIK_SetMapRotation(windowId, degrees); else pendingRotation = degrees;
+        }
+        public void SetMapZoom(float zoom)
+        {
+            if (windowId != 0) OrvikNative.ORVIK_SetMapZoom(windowId, zoom); else pendingZoom = zoom;
+        }
 
         /// <summary>Kept across reopening: shows the menu entries that need the follow mod.</summary>
         public void SetCartwellInstalled(bool value)
         {
             cartwellInstalled = value;
-            OrvikNative.ORVIK_SetCartwellInstalled(windowId, value);
+            if (windowId != 0) OrvikNative.ORVIK_SetCartwellInstalled(windowId, value);
         }
 
-        /// <summary>Call after recreating the texture under the same object (Release and Create):
-        /// its native pointer changes and the window must be told.</summary>
-        public void RefreshTexture() { textureDirty = true; }
+        /// <summary>Kept for callers of earlier versions: the texture is checked before every frame anyway.</summary>
+        public void RefreshTexture() { }
+
+        /// <summary>
+        /// Opens the window again after the player closed it, where it was (its placement is saved when it
+        /// closes, given an Orvik folder beside the executable). True when a window is open afterwards.
+        /// </summary>
+        public bool Reopen()
+        {
+            if (windowId != 0) return true;
+            if (!enabledByEngine || quitting || !OrvikAvailability.Check()) return false;
+            return Open();
+        }
+
+        /// <summary>
+        /// The map camera's viewport point under a pointer position from the window's events ((0,0) top
+        /// left of the client area): y flipped, through <see cref="TextureRect"/> and the camera's rect.
+        /// </summary>
+        public Vector2 PointerToViewportPoint(Vector2 pointer)
+        {
+            var uv = new Vector2(textureRect.xMin + pointer.x * textureRect.width, textureRect.yMax - pointer.y * textureRect.height);
+            Camera camera = CurrentMapCamera();
+            if (camera == null) return uv;
+            Rect view = camera.rect;
+            return new Vector2((uv.x - view.x) / view.width, (uv.y - view.y) / view.height);
+        }
+
+        /// <summary>The map camera's ray through the map point under the pointer.</summary>
+        public Ray PointerToRay(Vector2 pointer)
+        {
+            Camera camera = CurrentMapCamera();
+            if (camera == null) throw new InvalidOperationException("Orvik: no map camera; set Map Camera, or render the map texture with a camera.");
+            return camera.ViewportPointToRay(PointerToViewportPoint(pointer));
+        }
 
         void OnEnable()
         {
-            try
+            enabledByEngine = true;
+            // The component does nothing in edit mode: no window outlives a play session.
+            if (!Application.isPlaying || quitting || !OrvikAvailability.Check()) return;
+            Open();
+        }
+
+        void OnDisable()
+        {
+            enabledByEngine = false;
+            Close();
+        }
+
+        void OnDestroy() { Close(); }
+
+        void OnApplicationQuit()
+        {
+            quitting = true;
+            Close();
+        }
+
+        void Update()
+        {
+            if (windowId == 0) return;
+            if (!OrvikNative.ORVIK_IsWindowOpen(windowId))
             {
-                if (renderEventFunc == IntPtr.Zero) renderEventFunc = OrvikNative.ORVIK_GetRenderEventFunc();
-                windowId = OrvikNative.ORVIK_CreateWindow(caption, width, height);
-            }
-            catch (DllNotFoundException)
-            {
-                Debug.LogWarning("Orvik: the native plugin is missing; it runs on 64-bit Windows only.");
+                ClosedByPlayer();
                 return;
             }
+            PushChanges();
+            int w, h;
+            OrvikNative.ORVIK_GetWindowSize(windowId, out w, out h);
+            ClientSize = new Vector2Int(w, h);
+            if (matchClientSize) FollowClientSize();
+            int count = OrvikNative.ORVIK_PollInputEvents(windowId, events);
+            for (int i = 0; i < count; i++) Dispatch(ref events[i]);
+            if (route != null) route.CatchUp();
+        }
+
+        bool Open()
+        {
+            renderEventFunc = OrvikNative.ORVIK_GetRenderEventFunc();
+            windowId = OrvikNative.ORVIK_CreateWindow(caption, width, height);
             if (windowId == 0)
             {
-                Debug.LogWarning("Orvik: the map window could not be opened.");
-                return;
+                Debug.LogWarning("Orvik: the map window could not be opened.", this);
+                return false;
             }
             int follow, sync;
             float rotation, zoom;
@@ -155,46 +225,45 @@ namespace Orvik
                 MapRotation = rotation,
                 MapZoom = zoom,
             };
-            OrvikNative.ORVIK_SetCartwellInstalled(windowId, cartwellInstalled);
-            // A new window starts with the plugin's defaults: everything goes over again.
+            SendPendingSettings();
+            // A new window starts with the plugin's defaults: texts, lists and texture go over again.
             statusDirty = statusText != null;
             locoNamesDirty = true;
             locationNamesDirty = true;
-            textureDirty = true;
-            frameLoop = StartCoroutine(IssueFrames());
-            WindowOpened?.Invoke();
+            frameSource.Forget();
+            PushChanges();
+            if (route == null) route = new OrvikRenderRoute(this, IsMapCamera, BuildFrame, DropDeadTexture);
+            route.Attach();
+            OrvikRaise.Raise(windowOpened, this);
+            return true;
         }
 
-        void OnDisable()
+        void Close()
         {
-            if (frameLoop != null) StopCoroutine(frameLoop);
-            frameLoop = null;
+            if (route != null) route.Detach();
+            frameSource.ReleaseConversion();
             if (windowId != 0) OrvikNative.ORVIK_DestroyWindow(windowId);
             windowId = 0;
-            pushedTexture = null;
-            pushedTextureAlive = false;
             ClientSize = new Vector2Int(0, 0);
         }
 
-        void Update()
+        // The player closed the window: the record is freed at once (its thread has ended), and nothing
+        // more goes to it, neither frames nor polls.
+        void ClosedByPlayer()
         {
-            if (windowId == 0) return;
-            PushChanges();
-            int w, h;
-            OrvikNative.ORVIK_GetWindowSize(windowId, out w, out h);
-            ClientSize = new Vector2Int(w, h);
-            int count = OrvikNative.ORVIK_PollInputEvents(windowId, events, events.Length);
-            for (int i = 0; i < count; i++) Dispatch(ref events[i]);
+            Close();
+            OrvikRaise.Raise(windowClosed, this);
         }
 
-        // At the end of the frame the map camera has rendered into the texture.
-        IEnumerator IssueFrames()
+        void SendPendingSettings()
         {
-            while (true)
-            {
-                yield return endOfFrame;
-                if (windowId != 0) GL.IssuePluginEvent(renderEventFunc, windowId);
-            }
+            OrvikNative.ORVIK_SetCartwellInstalled(windowId, cartwellInstalled);
+            if (pendingFollow.HasValue) OrvikNative.ORVIK_SetFollowPlayer(windowId, pendingFollow.Value);
+            if (pendingSync.HasValue) OrvikNative.ORVIK_SetMapSyncPlayer(windowId, pendingSync.Value);
+            if (pendingRotation.HasValue) OrvikNative.ORVIK_SetMapRotation(windowId, pendingRotation.Value);
+            if (pendingZoom.HasValue) OrvikNative.ORVIK_SetMapZoom(windowId, pendingZoom.Value);
+            pendingFollow = pendingSync = null;
+            pendingRotation = pendingZoom = null;
         }
 
         void PushChanges()
@@ -214,61 +283,57 @@ namespace Orvik
                 OrvikNative.ORVIK_SetLocationList(windowId, OrvikNameList.Join(locationNames));
                 locationNamesDirty = false;
             }
-            PushTextureIfChanged();
         }
 
-        void PushTextureIfChanged()
+        // The render route's commands for this frame: the sRGB copy when one is needed, then the event.
+        bool BuildFrame(CommandBuffer commands)
         {
-            // The engine's null test also catches a texture that was destroyed: its pointer must not stay set.
-            bool alive = mapTexture != null;
-            if (alive && !mapTexture.IsCreated())
-            {
-                mapTexture.Create();
-                textureDirty = true;
-            }
-            if (!textureDirty && alive == pushedTextureAlive && ReferenceEquals(mapTexture, pushedTexture) &&
-                textureRect == pushedRect)
-                return;
-            // Asking for the native pointer can wait for the render thread: do it only on a change.
-            IntPtr native = alive ? mapTexture.GetNativeTexturePtr() : IntPtr.Zero;
-            OrvikNative.ORVIK_SetFrameTexture(windowId, native, textureRect.xMin, textureRect.yMin,
-                                              textureRect.xMax, textureRect.yMax);
-            pushedTexture = mapTexture;
-            pushedTextureAlive = alive;
-            pushedRect = textureRect;
-            textureDirty = false;
+            commands.Clear();
+            if (windowId == 0 || !OrvikNative.ORVIK_IsWindowOpen(windowId)) return false;
+            if (!frameSource.Prepare(windowId, mapTexture, textureRect, flipVertically, this)) return false;
+            if (frameSource.ConversionTarget != null) commands.Blit(mapTexture, frameSource.ConversionTarget);
+            commands.IssuePluginEvent(renderEventFunc, windowId);
+            return true;
         }
 
-        void Dispatch(ref InputEvent e)
+        void DropDeadTexture()
         {
-            var position = new Vector2(e.x, e.y);
-            switch (e.Kind)
-            {
-                case InputEventKind.MouseMove: MouseMoved?.Invoke(position); break;
-                case InputEventKind.LeftDown: MouseButtonDown?.Invoke(0, position); break;
-                case InputEventKind.LeftUp: MouseButtonUp?.Invoke(0, position); break;
-                case InputEventKind.RightDown: MouseButtonDown?.Invoke(1, position); break;
-                case InputEventKind.RightUp: MouseButtonUp?.Invoke(1, position); break;
-                case InputEventKind.Wheel: MouseWheel?.Invoke(position, e.delta); break;
-                case InputEventKind.Command: DispatchCommand(e.Command, e.y); break;
-            }
+            if (windowId != 0) frameSource.DropIfDead(windowId, mapTexture);
         }
 
-        void DispatchCommand(OverlayCommand command, float argument)
+        bool IsMapCamera(Camera camera)
         {
-            switch (command)
-            {
-                case OverlayCommand.CenterOnPlayer: CenterOnPlayerRequested?.Invoke(); break;
-                case OverlayCommand.ToggleFollowMode: ToggleFollowModeRequested?.Invoke(); break;
-                case OverlayCommand.FollowCamera: FollowCameraRequested?.Invoke(); break;
-                case OverlayCommand.FollowSelectedLoco: FollowSelectedLocoRequested?.Invoke(); break;
-                case OverlayCommand.FollowLoco: FollowLocoRequested?.Invoke((int)argument); break;
-                case OverlayCommand.JumpToLocation: JumpToLocationRequested?.Invoke((int)argument); break;
-                case OverlayCommand.SetRotation: SetRotationRequested?.Invoke(argument); break;
-                case OverlayCommand.ResetRotation: ResetRotationRequested?.Invoke(); break;
-                case OverlayCommand.ToggleSyncRotation: ToggleSyncRotationRequested?.Invoke(); break;
-                case OverlayCommand.ToggleFollowPlayer: ToggleFollowPlayerRequested?.Invoke(); break;
-            }
+            if (mapCamera != null) return camera == mapCamera;
+            return mapTexture != null && camera.targetTexture == mapTexture;
+        }
+
+        Camera CurrentMapCamera()
+        {
+            if (mapCamera != null) return mapCamera;
+            Camera seen = route != null ? route.SeenMapCamera : null;
+            return seen != null && seen.targetTexture == mapTexture ? seen : null;
+        }
+
+        // A texture the game released on purpose stays released; a minimised window (0 by 0) keeps its size.
+        void FollowClientSize()
+        {
+            if (mapTexture == null || !mapTexture.IsCreated() || ClientSize.x <= 0 || ClientSize.y <= 0) return;
+            Vector2Int size = BoundedSize(ClientSize, maxTextureSize);
+            if (mapTexture.width == size.x && mapTexture.height == size.y) return;
+            mapTexture.Release();
+            mapTexture.width = size.x;
+            mapTexture.height = size.y;
+            mapTexture.Create();
+        }
+
+        /// <summary>The client size scaled down, aspect kept, until neither side exceeds `largest`.</summary>
+        static Vector2Int BoundedSize(Vector2Int client, int largest)
+        {
+            largest = Math.Max(1, largest);
+            int longer = Math.Max(client.x, client.y);
+            if (longer <= largest) return client;
+            double scale = (double)largest / longer;
+            return new Vector2Int(Math.Max(1, (int)Math.Round(client.x * scale)), Math.Max(1, (int)Math.Round(client.y * scale)));
         }
 
         static void CopyIfChanged(IList<string> names, List<string> kept, ref bool dirty)

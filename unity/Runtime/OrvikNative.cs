@@ -1,4 +1,4 @@
-// The game's binding of Orvik.dll: the fifteen exported functions, the 16-byte event record and its codes.
+// The game's binding of Orvik.dll: its exported functions, the 16-byte event record and its codes.
 // Every call is safe with any window id; an id that is not open makes a call do nothing or return defaults.
 using System;
 using System.Runtime.InteropServices;
@@ -70,6 +70,12 @@ namespace Orvik
         [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
         public static extern void ORVIK_GetWindowSize(int id, out int width, out int height);
 
+        /// <summary>True while the player has not closed the window and the game has not destroyed it. A
+        /// minimised window is open (its size reads 0 by 0 all the same); an unknown id gives false.</summary>
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        [return: MarshalAs(UnmanagedType.I1)]
+        public static extern bool ORVIK_IsWindowOpen(int id);
+
         /// <summary>The map settings kept from the last run: flags as 0 or 1, rotation in degrees, zoom.</summary>
         [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
         public static extern void ORVIK_GetPersistedState(int id, out int followPlayer, out int syncRotation,
@@ -79,10 +85,26 @@ namespace Orvik
         [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
         public static extern IntPtr ORVIK_GetRenderEventFunc();
 
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall, EntryPoint = "ORVIK_PollInputEvents")]
+        static extern int PollInputEvents(int id, [In, Out] InputEvent[] events, int capacity);
+
+        /// <summary>Moves as many queued records as the array holds to its front and returns how many are
+        /// there. While the overlay holds the mouse only the commands are kept.</summary>
+        public static int ORVIK_PollInputEvents(int id, InputEvent[] events)
+        {
+            return ORVIK_PollInputEvents(id, events, events == null ? 0 : events.Length);
+        }
+
         /// <summary>Moves up to <paramref name="capacity"/> queued records to the front of <paramref name="events"/>
-        /// and returns how many are there. While the overlay holds the mouse only the commands are kept.</summary>
-        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
-        public static extern int ORVIK_PollInputEvents(int id, [In, Out] InputEvent[] events, int capacity);
+        /// and returns how many are there. A capacity beyond the array's length is refused here, before the
+        /// plugin could write past its end.</summary>
+        public static int ORVIK_PollInputEvents(int id, InputEvent[] events, int capacity)
+        {
+            int length = events == null ? 0 : events.Length;
+            if (capacity > length)
+                throw new ArgumentOutOfRangeException("capacity", capacity, "more than the " + length + " records the array holds");
+            return capacity <= 0 ? 0 : PollInputEvents(id, events, capacity);
+        }
 
         /// <summary>The engine's native texture (<c>Texture.GetNativeTexturePtr</c>) and the part of it to show,
         /// in texture coordinates; u0 greater than u1 (or v0 greater than v1) mirrors the image.</summary>

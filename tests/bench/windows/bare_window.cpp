@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "blit_shaders.h"
+#include "pipeline_state_backup.h"
+#include "texture_format.h"
 
 namespace bench {
 namespace {
@@ -168,6 +170,27 @@ bool BareBlit::MakeTarget(HWND window, BareTarget& target) const {
 }
 
 void BareBlit::Frame(ID3D11DeviceContext* context, BareTarget& target) const {
+  Draw(context, target, textureView_.Get());
+  context->OMSetRenderTargets(0, nullptr, nullptr);
+}
+
+void BareBlit::GuestFrame(ID3D11DeviceContext* context, BareTarget& target, ID3D11Texture2D* texture) const {
+  orvik::PipelineStateBackup backup;
+  backup.Capture(context);
+  DXGI_SWAP_CHAIN_DESC chain{};
+  target.swapChain->GetDesc(&chain);
+  D3D11_TEXTURE2D_DESC textureDesc{};
+  texture->GetDesc(&textureDesc);
+  D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
+  viewDesc.Format = orvik::ViewFormatFor(textureDesc.Format);
+  viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+  viewDesc.Texture2D.MipLevels = 1;
+  ComPtr<ID3D11ShaderResourceView> view;
+  if (SUCCEEDED(device_->CreateShaderResourceView(texture, &viewDesc, view.Put()))) Draw(context, target, view.Get());
+  backup.Restore(context);
+}
+
+void BareBlit::Draw(ID3D11DeviceContext* context, BareTarget& target, ID3D11ShaderResourceView* textureView) const {
   D3D11_MAPPED_SUBRESOURCE mapped{};
   if (SUCCEEDED(context->Map(constants_.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
     const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -184,7 +207,6 @@ void BareBlit::Frame(ID3D11DeviceContext* context, BareTarget& target) const {
   context->PSSetShader(pixelShader_.Get(), nullptr, 0);
   context->IASetInputLayout(nullptr);
   context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-  ID3D11ShaderResourceView* textureView = textureView_.Get();
   context->PSSetShaderResources(0, 1, &textureView);
   ID3D11SamplerState* sampler = sampler_.Get();
   context->PSSetSamplers(0, 1, &sampler);
@@ -194,7 +216,6 @@ void BareBlit::Frame(ID3D11DeviceContext* context, BareTarget& target) const {
   context->OMSetDepthStencilState(depthStencil_.Get(), 0);
   context->Draw(3, 0);
   target.swapChain->Present(0, 0);
-  context->OMSetRenderTargets(0, nullptr, nullptr);
 }
 
 }  // namespace bench

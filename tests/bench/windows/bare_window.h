@@ -49,10 +49,17 @@ class BareBlit {
   // Compiles the blit shaders and makes the states, the constant buffer and a view of `texture`.
   bool Init(ID3D11Device* device, ID3D11Texture2D* texture);
   bool MakeTarget(HWND window, BareTarget& target) const;
-  // Writes the full rectangle, binds everything, draws the triangle and presents without waiting.
+  // Writes the full rectangle, binds everything, draws the triangle and presents without waiting,
+  // with the one texture view made at Init and no care for the state it leaves bound.
   void Frame(ID3D11DeviceContext* context, BareTarget& target) const;
+  // The same as a guest in someone else's frame must do it, as the plugin does: the context's whole
+  // state captured first and restored last, the chain's size read, a view of `texture` made and
+  // let go in the frame.
+  void GuestFrame(ID3D11DeviceContext* context, BareTarget& target, ID3D11Texture2D* texture) const;
 
  private:
+  void Draw(ID3D11DeviceContext* context, BareTarget& target, ID3D11ShaderResourceView* textureView) const;
+
   ID3D11Device* device_ = nullptr;
   ComPtr<ID3D11VertexShader> vertexShader_;
   ComPtr<ID3D11PixelShader> pixelShader_;

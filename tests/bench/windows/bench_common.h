@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "bench_probe.h"
 #include "bench_report.h"
 #include "engine_host.h"
@@ -20,21 +21,10 @@ struct Bench {
   OrvikBenchStartCounting startCounting = nullptr;
   OrvikBenchStopCounting stopCounting = nullptr;
   OrvikBenchSetOverlay setOverlay = nullptr;
+  OrvikBenchOverlayProfileFn overlayProfile = nullptr;
   ComPtr<ID3D11Texture2D> texture;  // 512 x 512, what the game's map would be
   Report report;
 };
-
-// Seconds on the performance counter.
-inline double Now() {
-  static const double period = [] {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return 1.0 / static_cast<double>(frequency.QuadPart);
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) * period;
-}
 
 inline double Median(std::vector<double> values) {
   if (values.empty()) return 0.0;
@@ -61,5 +51,6 @@ void Pump(DWORD ms);
 void MeasureFrames(Bench& bench);
 void MeasureAllocations(Bench& bench);
 void MeasureCreation(Bench& bench);
+void MeasureOverlay(Bench& bench);
 
 }  // namespace bench

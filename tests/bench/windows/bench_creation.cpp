@@ -97,8 +97,9 @@ bool BareRun(Bench& bench, const BareBlit& blit, Timings& timings) {
   watching.store(true);
   ok = ok && WaitFor([&] { return presented.load(); });
   bench.host.Render().StopLoop();
-  bench.host.Render().Run([&] { target = BareTarget{}; });
+  // The plugin's destroy releases the window's swap chain too: so does the timed part here.
   const double destroyStart = Now();
+  target = BareTarget{};
   window.Close();
   const double destroyed = Now();
   if (!ok) return false;
@@ -140,7 +141,7 @@ void MeasureCreation(Bench& bench) {
   bench.report.Add({"ORVIK_CreateWindow, to first presented frame", "ms", MedianMs(plugin.toFirstFrame),
                     MedianMs(bare.toFirstFrame), "the same + own swap chain + Present"});
   bench.report.Add({"ORVIK_DestroyWindow", "ms", MedianMs(plugin.toDestroy), MedianMs(bare.toDestroy),
-                    "WM_CLOSE + thread join"});
+                    "chain release + WM_CLOSE + thread join"});
   const std::string failed = failures ? "; " + std::to_string(failures) + " runs failed" : "";
   char note[240];
   std::snprintf(note, sizeof note,

@@ -76,7 +76,7 @@ bool Wanted(int argc, char** argv, const char* part) {
 }  // namespace
 }  // namespace bench
 
-// Usage: orvik_bench [frames] [allocations] [creation]   (default: all three)
+// Usage: orvik_bench [frames] [allocations] [creation] [overlay]   (default: all four)
 int main(int argc, char** argv) {
   using namespace bench;
   Bench bench;
@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
   bench.startCounting = Export<OrvikBenchStartCounting>(module, "ORVIK_BenchStartCounting");
   bench.stopCounting = Export<OrvikBenchStopCounting>(module, "ORVIK_BenchStopCounting");
   bench.setOverlay = Export<OrvikBenchSetOverlay>(module, "ORVIK_BenchSetOverlay");
-  if (!bench.startCounting || !bench.stopCounting || !bench.setOverlay) {
+  bench.overlayProfile = Export<OrvikBenchOverlayProfileFn>(module, "ORVIK_BenchOverlayProfile");
+  if (!bench.startCounting || !bench.stopCounting || !bench.setOverlay || !bench.overlayProfile) {
     std::fprintf(stderr, "orvik_bench: Orvik_bench.dll lacks its test-only exports\n");
     return 2;
   }
@@ -103,7 +104,12 @@ int main(int argc, char** argv) {
   if (Wanted(argc, argv, "frames")) MeasureFrames(bench);
   if (Wanted(argc, argv, "allocations")) MeasureAllocations(bench);
   if (Wanted(argc, argv, "creation")) MeasureCreation(bench);
+  if (Wanted(argc, argv, "overlay")) MeasureOverlay(bench);
 
+  SYSTEM_INFO system{};
+  GetNativeSystemInfo(&system);
+  bench.report.Note("machine: " + std::to_string(system.dwNumberOfProcessors) +
+                    " logical processors, shared with whatever else runs; figures are medians of alternating trials");
   std::printf("\n");
   bench.report.Print();
   const std::wstring figures = ProgramFolder() + L"bench-windows.txt";

@@ -1,5 +1,6 @@
 // The test-only exports of Orvik_bench.dll, as the benchmark program calls them: allocation counting
-// on one thread, with the call stacks of the first allocations, and switching the overlay off and on.
+// on one thread, with the call stacks of the first allocations, switching the overlay off and on,
+// and the overlay's profile.
 #pragma once
 
 #include <stdint.h>
@@ -23,3 +24,23 @@ typedef void(ORVIK_CALL* OrvikBenchStopCounting)(OrvikBenchAllocations* out);
 // Off: the overlay is torn down and frames go on without it, as when it was never built. On: it is
 // built again on the bound device. Call it on the render thread.
 typedef void(ORVIK_CALL* OrvikBenchSetOverlay)(bool on);
+
+// Sums over the overlay frames since the last call. The UI part runs from the renderer's new frame
+// to its draw (the UI library's frame with the compass and toolbar); the renderer part is its draw.
+struct OrvikBenchOverlayProfile {
+  uint64_t frames;
+  double uiSeconds;
+  double rendererSeconds;
+  // Measured only when asked for, after each frame's draw: the renderer's call with nothing to draw
+  // (its buffer updates, state keeping and set-up), and the renderer's state keeping alone.
+  double rendererEmptySeconds;
+  double rendererStateSeconds;
+  uint64_t vertices;
+  uint64_t compassVertices;
+  uint64_t drawCommands;
+  bool measureParts;
+};
+
+// Hands out the sums and starts new ones; `measureParts` adds the two part measurements from now on.
+// Call it on the render thread.
+typedef void(ORVIK_CALL* OrvikBenchOverlayProfileFn)(bool measureParts, OrvikBenchOverlayProfile* out);

@@ -37,7 +37,8 @@ bool Report::Write(const std::wstring& path) const {
   if (file == nullptr) return false;
   std::fprintf(file, "figure\tunit\tvalue\tbaseline\tratio\tbaseline is\n");
   for (const Figure& f : figures_) {
-    std::fprintf(file, "%s\t%s\t%.6g\t%.6g\t%s\t%s\n", f.name.c_str(), f.unit.c_str(), f.value, f.baseline,
+    const std::string baseline = f.baseline > 0 ? std::to_string(f.baseline) : "";
+    std::fprintf(file, "%s\t%s\t%.6g\t%s\t%s\t%s\n", f.name.c_str(), f.unit.c_str(), f.value, baseline.c_str(),
                  Ratio(f).c_str(), f.baselineName.c_str());
   }
   std::fprintf(file, "\n");

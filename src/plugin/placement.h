@@ -1,0 +1,67 @@
+// Where a float window opens: its saved restored rectangle while its title bar is on a monitor that
+// exists now, else moved onto the nearest monitor's work area and shrunk to fit it there.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace orvik {
+
+// A rectangle in screen pixels; right and bottom lie just outside it.
+struct ScreenRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+};
+
+struct MonitorAreas {
+  ScreenRect monitor;
+  ScreenRect work;  // without the taskbar and other docked bars
+};
+
+// The monitors as they are now; on Windows the system's MonitorFromRect answers.
+class MonitorLayout {
+ public:
+  virtual ~MonitorLayout() = default;
+  // The monitor that `rect` overlaps most; none when it overlaps no monitor.
+  virtual std::optional<MonitorAreas> Overlapping(const ScreenRect& rect) const = 0;
+  // The monitor nearest to `rect` (one that overlaps it, when there is one).
+  virtual MonitorAreas Nearest(const ScreenRect& rect) const = 0;
+};
+
+// What the file says of the window: any position other than (-1, -1) was saved, negative ones
+// included (monitors left of or above the primary one have negative coordinates).
+struct SavedWindow {
+  int32_t x = -1;
+  int32_t y = -1;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+inline constexpr int32_t kNoSavedPosition = -1;
+// What older files hold after a close while minimised: the corner where the system parks minimised
+// windows, with the size of the minimised title bar.
+inline constexpr int32_t kParkedMinimized = -32000;
+
+// The frame of an overlapped window: its resize border all round (which the player cannot grab the
+// window by) and the caption below the top border (which the player drags it by).
+struct FrameMetrics {
+  int32_t border = 0;
+  int32_t caption = 0;
+};
+
+struct CreationGeometry {
+  bool systemPlaces = false;  // the position is the system's choice (x and y are then 0)
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// Sizes of zero or less fall back to the requested size. A saved position stays when some of the
+// caption lies on a monitor.
+CreationGeometry PlaceWindow(const SavedWindow& saved, int32_t requestedWidth, int32_t requestedHeight,
+                             const FrameMetrics& frame, const MonitorLayout& monitors);
+
+}  // namespace orvik

@@ -1,0 +1,55 @@
+// The one list of the settings file's lines: every key, in the order the writer puts them, with the
+// form of its value. The reader, the writer, the tests and the fuzz target all expand this list.
+#pragma once
+
+#include <cstdint>
+
+namespace orvik {
+
+// How a value is written ("%d", 0 or 1, "%.2f", "%.1f") and what it is read into.
+enum class SettingForm { Integer, Flag, Hundredths, Tenths };
+
+template <SettingForm form>
+struct SettingTypeOf {
+  using type = float;
+};
+template <>
+struct SettingTypeOf<SettingForm::Integer> {
+  using type = int32_t;
+};
+template <>
+struct SettingTypeOf<SettingForm::Flag> {
+  using type = bool;
+};
+template <SettingForm form>
+using SettingType = typename SettingTypeOf<form>::type;
+
+// LINE(key, form) for every line. The key is also the name of the WindowState field that it loads
+// into. Lines are only ever added at the end, so that older readers and files stay good.
+#define ORVIK_SETTINGS_LINES(LINE) \
+  LINE(windowX, Integer)           \
+  LINE(windowY, Integer)           \
+  LINE(windowWidth, Integer)       \
+  LINE(windowHeight, Integer)      \
+  LINE(alwaysOnTop, Flag)          \
+  LINE(followPlayer, Flag)         \
+  LINE(syncRotation, Flag)         \
+  LINE(mapRotation, Hundredths)    \
+  LINE(mapZoom, Tenths)            \
+  LINE(windowMaximized, Flag)      \
+  LINE(keepGameFocus, Flag)
+
+// One value per line, as the writer gets them.
+struct SettingsValues {
+#define ORVIK_SETTINGS_VALUE_FIELD(key, form) SettingType<SettingForm::form> key{};
+  ORVIK_SETTINGS_LINES(ORVIK_SETTINGS_VALUE_FIELD)
+#undef ORVIK_SETTINGS_VALUE_FIELD
+};
+
+inline constexpr const char* kSettingsKeys[] = {
+#define ORVIK_SETTINGS_KEY_NAME(key, form) #key,
+    ORVIK_SETTINGS_LINES(ORVIK_SETTINGS_KEY_NAME)
+#undef ORVIK_SETTINGS_KEY_NAME
+};
+
+}  // namespace orvik

@@ -1,0 +1,12 @@
+// How long the exported calls wait for a window thread: ORVIK_CreateWindow for its ready signal,
+// ORVIK_DestroyWindow for its end. The tests bound what must happen within them by the same figures.
+#pragma once
+
+#include <cstdint>
+
+namespace orvik {
+
+constexpr uint32_t kCreationWaitMs = 5000;
+constexpr uint32_t kThreadEndWaitMs = 2000;
+
+}  // namespace orvik

@@ -1,0 +1,41 @@
+// The float window's two switches, each kept in step in three places: the window itself, the check
+// mark of its system-menu item, and the record's `alwaysOnTop` or `keepGameFocus`.
+#pragma once
+
+#include <windows.h>
+
+#include "window_classes.h"
+
+namespace orvik {
+
+struct SwitchItem {
+  UINT command;
+  const wchar_t* text;
+};
+
+// The system-menu items, in menu order, below a separator.
+inline constexpr SwitchItem kSwitchItems[] = {
+    {kAlwaysOnTopCommandId, L"Always on Top"},
+    {kKeepGameFocusCommandId, L"Keep Game Focus"},
+};
+
+// Appends the separator and the items to the window's own system menu; false when the window has no
+// system menu.
+bool AddSwitchItems(HWND window);
+// Sets an item's check mark, when the window has a system menu.
+void CheckSwitchItem(HWND window, UINT command, bool checked);
+
+// Topmost placement on or off, without moving, sizing or activating anything.
+void SetTopmost(HWND window, bool on);
+// The window's real topmost state, from its extended style.
+bool IsTopmost(HWND window);
+
+// Whether a click, a drag or a menu choice in the window may take activation (and so the keyboard)
+// from the game's window; the window stays in the taskbar and in Alt+Tab either way.
+void SetTakesActivation(HWND window, bool takes);
+// The window's real state, from its extended style.
+bool TakesActivation(HWND window);
+// The extended style a float window is created with.
+DWORD FloatWindowExtendedStyle(bool keepGameFocus);
+
+}  // namespace orvik
