@@ -86,18 +86,22 @@ TEST_CASE("a pointer that leaves from the gear leaves no hover, and the first cl
   lab::Image idle, hovered, left;
   CHECK(SettledShot(session, idle));
   CHECK(gearFace(idle));
+  // A fresh frame's picture of the gear, until it shows `wanted` (or differs from idle for the hover).
+  // Wine notices a pointer that left through a timer of the mouse hover time (400 ms by default),
+  // so both waits allow for several of those.
+  auto gearShows = [&](lab::Image& shot, bool hover) {
+    return lab::WaitUntil(
+        [&] {
+          return session.Frames(1) && gearFace(shot) && (hover ? shot.rgb != idle.rgb : shot.rgb == idle.rgb);
+        },
+        3000);
+  };
   CHECK(session.Step("mousemove %ld %ld", session.Screen(gear.x, gear.y).x, session.Screen(gear.x, gear.y).y));
-  lab::PumpMessages(250);
-  CHECK(session.Frames(3));
-  CHECK(gearFace(hovered));
-  CHECK(hovered.rgb != idle.rgb);  // the hover shows
+  CHECK(gearShows(hovered, true));  // the hover shows
 
   // Straight out of the window, with no move in between that the window would see.
   CHECK(session.Step("mousemove 1279 799"));
-  lab::PumpMessages(250);
-  CHECK(session.Frames(3));
-  CHECK(gearFace(left));
-  CHECK(left.rgb == idle.rgb);
+  CHECK(gearShows(left, false));
 
   // Back onto the map with a click at once: the press is not withheld for the hover that was.
   session.Game().ClearReceived();
