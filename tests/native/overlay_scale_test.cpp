@@ -117,7 +117,9 @@ TEST_F(ScaleTest, DeadZoneScalesWithTheCompass) {
       w.Left(false);
       const std::vector<Command> commands = w.Commands();
       EXPECT_EQ(!commands.empty(), sets) << g.dpi << ": " << offset << " above the centre";
-      if (sets && !commands.empty()) EXPECT_EQ(commands.back(), (Command{7, 0.0f})) << g.dpi;
+      if (sets && !commands.empty()) {
+        EXPECT_EQ(commands.back(), (Command{7, 0.0f})) << g.dpi;
+      }
     }
   }
 }
