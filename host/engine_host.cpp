@@ -15,11 +15,6 @@ bool SameGuid(const UnityInterfaceGUID& a, const UnityInterfaceGUID& b) {
   return a.high == b.high && a.low == b.low;
 }
 
-template <typename F>
-void Resolve(HMODULE module, const char* name, F& function) {
-  function = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 }  // namespace
 
 // The engine's interface functions: plain functions, so they find the one engine globally.
@@ -54,13 +49,6 @@ struct EngineInterfaces {
     return host != nullptr && host->options_.handOutDevice ? host->device_.Get() : nullptr;
   }
 };
-
-bool PluginApi::Complete() const {
-  return createWindow && destroyWindow && getWindowSize && isWindowOpen && getPersistedState &&
-         getRenderEventFunc && pollInputEvents && setFrameTexture && setStatusText && setLocoList &&
-         setLocationList && setFollowPlayer && setMapSyncPlayer && setCartwellInstalled && setMapRotation &&
-         setMapZoom && pluginLoad && pluginUnload;
-}
 
 EngineHost::EngineHost(EngineOptions options) : options_(options) {
   interfaces_.GetInterface = &EngineInterfaces::GetInterface;
@@ -97,24 +85,7 @@ bool EngineHost::RecreateDevice() {
 bool EngineHost::LoadPlugin(const wchar_t* path) {
   module_ = LoadLibraryW(path);
   if (module_ == nullptr) return false;
-  Resolve(module_, "ORVIK_CreateWindow", api_.createWindow);
-  Resolve(module_, "ORVIK_DestroyWindow", api_.destroyWindow);
-  Resolve(module_, "ORVIK_GetWindowSize", api_.getWindowSize);
-  Resolve(module_, "ORVIK_IsWindowOpen", api_.isWindowOpen);
-  Resolve(module_, "ORVIK_GetPersistedState", api_.getPersistedState);
-  Resolve(module_, "ORVIK_GetRenderEventFunc", api_.getRenderEventFunc);
-  Resolve(module_, "ORVIK_PollInputEvents", api_.pollInputEvents);
-  Resolve(module_, "ORVIK_SetFrameTexture", api_.setFrameTexture);
-  Resolve(module_, "ORVIK_SetStatusText", api_.setStatusText);
-  Resolve(module_, "ORVIK_SetLocoList", api_.setLocoList);
-  Resolve(module_, "ORVIK_SetLocationList", api_.setLocationList);
-  Resolve(module_, "ORVIK_SetFollowPlayer", api_.setFollowPlayer);
-  Resolve(module_, "ORVIK_SetMapSyncPlayer", api_.setMapSyncPlayer);
-  Resolve(module_, "ORVIK_SetCartwellInstalled", api_.setCartwellInstalled);
-  Resolve(module_, "ORVIK_SetMapRotation", api_.setMapRotation);
-  Resolve(module_, "ORVIK_SetMapZoom", api_.setMapZoom);
-  Resolve(module_, "UnityPluginLoad", api_.pluginLoad);
-  Resolve(module_, "UnityPluginUnload", api_.pluginUnload);
+  api_ = PluginApi(module_);
   return api_.Complete();
 }
 

@@ -13,33 +13,11 @@
 
 #include "com_ptr.h"
 #include "orvik_api.h"
+#include "plugin_api.h"
 #include "render_thread.h"
 #include "unity_interfaces.h"
 
 namespace orvik::host {
-
-// The plugin's entry points, found by name in the loaded library.
-struct PluginApi {
-  decltype(&ORVIK_CreateWindow) createWindow = nullptr;
-  decltype(&ORVIK_DestroyWindow) destroyWindow = nullptr;
-  decltype(&ORVIK_GetWindowSize) getWindowSize = nullptr;
-  decltype(&ORVIK_IsWindowOpen) isWindowOpen = nullptr;
-  decltype(&ORVIK_GetPersistedState) getPersistedState = nullptr;
-  decltype(&ORVIK_GetRenderEventFunc) getRenderEventFunc = nullptr;
-  decltype(&ORVIK_PollInputEvents) pollInputEvents = nullptr;
-  decltype(&ORVIK_SetFrameTexture) setFrameTexture = nullptr;
-  decltype(&ORVIK_SetStatusText) setStatusText = nullptr;
-  decltype(&ORVIK_SetLocoList) setLocoList = nullptr;
-  decltype(&ORVIK_SetLocationList) setLocationList = nullptr;
-  decltype(&ORVIK_SetFollowPlayer) setFollowPlayer = nullptr;
-  decltype(&ORVIK_SetMapSyncPlayer) setMapSyncPlayer = nullptr;
-  decltype(&ORVIK_SetCartwellInstalled) setCartwellInstalled = nullptr;
-  decltype(&ORVIK_SetMapRotation) setMapRotation = nullptr;
-  decltype(&ORVIK_SetMapZoom) setMapZoom = nullptr;
-  void(UNITY_INTERFACE_API* pluginLoad)(IUnityInterfaces*) = nullptr;
-  void(UNITY_INTERFACE_API* pluginUnload)() = nullptr;
-  bool Complete() const;
-};
 
 // What the stand-in engine offers through its interface registry.
 struct EngineOptions {

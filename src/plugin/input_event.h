@@ -6,28 +6,34 @@
 
 namespace orvik {
 
-enum class InputEventKind : int32_t {
-  MouseMove = 0,
-  LeftDown = 1,
-  LeftUp = 2,
-  RightDown = 3,
-  RightUp = 4,
-  Wheel = 5,
-  Command = 6,
-};
+// The codes, listed once as X(name, value): the enums below and the C# binding's check are made from
+// them. A record's `kind`:
+#define ORVIK_INPUT_EVENT_KINDS(X) \
+  X(MouseMove, 0)                  \
+  X(LeftDown, 1)                   \
+  X(LeftUp, 2)                     \
+  X(RightDown, 3)                  \
+  X(RightUp, 4)                    \
+  X(Wheel, 5)                      \
+  X(Command, 6)
 
-enum class OverlayCommand : int32_t {
-  CenterOnPlayer = 1,
-  ToggleFollowMode = 2,
-  FollowCamera = 3,
-  FollowSelectedLoco = 4,
-  FollowLoco = 5,
-  JumpToLocation = 6,
-  SetRotation = 7,
-  ResetRotation = 8,
-  ToggleSyncRotation = 9,
-  ToggleFollowPlayer = 10,
-};
+// What a Command record carries in `x`:
+#define ORVIK_OVERLAY_COMMANDS(X) \
+  X(CenterOnPlayer, 1)            \
+  X(ToggleFollowMode, 2)          \
+  X(FollowCamera, 3)              \
+  X(FollowSelectedLoco, 4)        \
+  X(FollowLoco, 5)                \
+  X(JumpToLocation, 6)            \
+  X(SetRotation, 7)               \
+  X(ResetRotation, 8)             \
+  X(ToggleSyncRotation, 9)        \
+  X(ToggleFollowPlayer, 10)
+
+#define ORVIK_ENUMERATOR(name, value) name = value,
+enum class InputEventKind : int32_t { ORVIK_INPUT_EVENT_KINDS(ORVIK_ENUMERATOR) };
+enum class OverlayCommand : int32_t { ORVIK_OVERLAY_COMMANDS(ORVIK_ENUMERATOR) };
+#undef ORVIK_ENUMERATOR
 
 struct InputEvent {
   int32_t kind;  // an InputEventKind value

@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <type_traits>
 
 #include "blit_pipeline.h"
+#include "orvik_exports.h"
 #include "unity_interfaces.h"
 
 namespace orvik {
@@ -79,6 +81,13 @@ extern "C" UNITY_INTERFACE_EXPORT void UNITY_INTERFACE_API UnityPluginUnload() {
     graphics->UnregisterDeviceEventCallback(&DeviceEventCallback);
   }
 }
+
+// The two hooks keep the engine header's declarations; the list of exports must say the same of them.
+#define ORVIK_CHECK_ENGINE_EXPORT(name, member, result, parameters)                       \
+  static_assert(std::is_same_v<decltype(&name), result(UNITY_INTERFACE_API*) parameters>, \
+                #name " is declared as orvik_exports.h lists it");
+ORVIK_ENGINE_EXPORTS(ORVIK_CHECK_ENGINE_EXPORT)
+#undef ORVIK_CHECK_ENGINE_EXPORT
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   switch (reason) {

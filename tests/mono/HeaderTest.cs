@@ -1,4 +1,4 @@
-// The C# binding against the plugin's own header (src/plugin/orvik_api.h, input_event.h): every export
+// The C# binding against the plugin's own lists (src/plugin/orvik_exports.h, input_event.h): every export
 // bound with matching types, nothing bound that the plugin lacks, and the same enum names and values,
 // so that an entry point or a code added on one side only fails the build.
 using System;
@@ -40,16 +40,32 @@ static class HeaderTest
         public string[] parameters;
     }
 
+    // The entries of one X-macro list of a header: the lines of its #define, comments and line
+    // continuations taken out.
+    static string ListBody(string relative, string list)
+    {
+        Match m = Regex.Match(Source(relative), @"#define\s+" + list + @"\(X\)((?:[^\n]*\\\n)*[^\n]*)");
+        Check.True(m.Success, list + " is in " + relative);
+        return Regex.Replace(Regex.Replace(m.Groups[1].Value, @"/\*.*?\*/", "", RegexOptions.Singleline), @"\\\n", " ");
+    }
+
+    static string CType(string text)
+    {
+        return Regex.Replace(text.Trim(), @"\s*\*", "*");
+    }
+
+    // The game's exports as orvik_exports.h lists them: X(name, member, result, (parameters)).
     static List<Export> HeaderExports()
     {
         var exports = new List<Export>();
-        string header = Regex.Replace(Source("src/plugin/orvik_api.h"), @"//[^\n]*", "");
-        foreach (Match m in Regex.Matches(header, @"ORVIK_EXPORT\s+([\w:]+\s*\*?)\s+ORVIK_CALL\s+(\w+)\s*\(([^)]*)\)\s*;"))
+        string body = ListBody("src/plugin/orvik_exports.h", "ORVIK_GAME_EXPORTS");
+        foreach (Match m in Regex.Matches(body, @"X\(\s*(\w+)\s*,\s*\w+\s*,\s*([\w:]+\s*\*?)\s*,\s*\(([^)]*)\)\s*\)"))
         {
             string[] parameters = m.Groups[3].Value.Trim().Length == 0 ? new string[0] :
-                m.Groups[3].Value.Split(',').Select(p => Regex.Replace(Regex.Replace(p.Trim(), @"\s+\w+$", ""), @"\s*\*", "*")).ToArray();
-            exports.Add(new Export { name = m.Groups[2].Value, result = Regex.Replace(m.Groups[1].Value.Trim(), @"\s*\*", "*"), parameters = parameters });
+                m.Groups[3].Value.Split(',').Select(p => CType(Regex.Replace(p.Trim(), @"\s+\w+$", ""))).ToArray();
+            exports.Add(new Export { name = m.Groups[1].Value, result = CType(m.Groups[2].Value), parameters = parameters });
         }
+        Check.Equal(Regex.Matches(body, @"\bX\(").Count, exports.Count, "every entry of ORVIK_GAME_EXPORTS was read");
         return exports;
     }
 
@@ -72,13 +88,21 @@ static class HeaderTest
         return marshal != null && marshal.Value == UnmanagedType.I1;
     }
 
-    static void CheckEnum(string header, Type managed)
+    // The enum against its list in input_event.h, X(name, value), compared whole: a name or a value on
+    // one side only, or a value that differs, fails.
+    static void CheckEnum(string list, Type managed)
     {
-        Match body = Regex.Match(header, @"enum class " + managed.Name + @"\s*:\s*int32_t\s*\{([^}]*)\}");
-        Check.True(body.Success, managed.Name + " is in the header");
-        var native = new SortedDictionary<string, int>();
-        foreach (Match m in Regex.Matches(body.Groups[1].Value, @"(\w+)\s*=\s*(-?\d+)")) native[m.Groups[1].Value] = int.Parse(m.Groups[2].Value);
-        var bound = new SortedDictionary<string, int>();
+        var native = new SortedDictionary<string, int>(StringComparer.Ordinal);
+        string body = ListBody("src/plugin/input_event.h", list);
+        MatchCollection entries = Regex.Matches(body, @"X\(\s*(\w+)\s*,\s*(-?\d+)\s*\)");
+        Check.Equal(Regex.Matches(body, @"\bX\(").Count, entries.Count, "every entry of " + list + " was read");
+        foreach (Match m in entries)
+        {
+            Check.True(!native.ContainsKey(m.Groups[1].Value), list + " names " + m.Groups[1].Value + " once");
+            native[m.Groups[1].Value] = int.Parse(m.Groups[2].Value);
+        }
+        Check.True(native.Count > 0, list + " was read");
+        var bound = new SortedDictionary<string, int>(StringComparer.Ordinal);
         foreach (object value in Enum.GetValues(managed)) bound[Enum.GetName(managed, value)] = (int)value;
         Check.Equal(string.Join(", ", native.Select(p => p.Key + "=" + p.Value)), string.Join(", ", bound.Select(p => p.Key + "=" + p.Value)),
                     managed.Name + ": the header's codes against the binding's");
@@ -135,9 +159,8 @@ static class HeaderTest
 
         Check.Case("the event kinds and overlay commands have the header's names and values", () =>
         {
-            string header = Source("src/plugin/input_event.h");
-            CheckEnum(header, typeof(InputEventKind));
-            CheckEnum(header, typeof(OverlayCommand));
+            CheckEnum("ORVIK_INPUT_EVENT_KINDS", typeof(InputEventKind));
+            CheckEnum("ORVIK_OVERLAY_COMMANDS", typeof(OverlayCommand));
         });
     }
 }

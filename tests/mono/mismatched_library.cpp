@@ -2,7 +2,10 @@
 // each doing nothing, and a count of the windows a component asked it for (there must be none).
 #include <cstdint>
 
-#define EXPORT extern "C" __attribute__((visibility("default")))
+// The current declarations: each function here keeps the signature the export list gives it.
+#include "orvik_api.h"
+
+#define EXPORT ORVIK_EXPORT
 
 namespace {
 int32_t createCalls = 0;
@@ -17,8 +20,8 @@ EXPORT void ORVIK_GetPersistedState(int32_t, int32_t* f, int32_t* s, float* r, f
   *r = 0.0f;
   *z = 500.0f;
 }
-EXPORT void (*ORVIK_GetRenderEventFunc())(int) { return &RenderEvent; }
-EXPORT int32_t ORVIK_PollInputEvents(int32_t, void*, int32_t) { return 0; }
+EXPORT OrvikRenderEventFunc ORVIK_GetRenderEventFunc() { return &RenderEvent; }
+EXPORT int32_t ORVIK_PollInputEvents(int32_t, orvik::InputEvent*, int32_t) { return 0; }
 EXPORT void ORVIK_SetFrameTexture(int32_t, void*, float, float, float, float) {}
 EXPORT void ORVIK_SetStatusText(int32_t, const char16_t*) {}
 EXPORT void ORVIK_SetLocoList(int32_t, const char16_t*) {}

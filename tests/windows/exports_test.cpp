@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "check.h"
-#include "dll_exports.h"
 #include "orvik_api.h"
+#include "plugin_api.h"
 
 namespace {
 
@@ -14,31 +14,27 @@ HMODULE Plugin() {
   return module;
 }
 
-template <typename F>
-F Export(const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(Plugin(), name)));
-}
-
 TEST_CASE("the DLL loads and exports every entry point by its plain name") {
   CHECK(Plugin() != nullptr);
-  for (const char* name : kDllExports) {
+  for (const char* name : orvik::host::kDllExportNames) {
     if (GetProcAddress(Plugin(), name) == nullptr) std::printf("  missing export %s\n", name);
     CHECK(GetProcAddress(Plugin(), name) != nullptr);
   }
 }
 
 TEST_CASE("calls without a window give the documented defaults") {
-  auto getSize = Export<decltype(&ORVIK_GetWindowSize)>("ORVIK_GetWindowSize");
-  auto getPersisted = Export<decltype(&ORVIK_GetPersistedState)>("ORVIK_GetPersistedState");
-  auto isOpen = Export<decltype(&ORVIK_IsWindowOpen)>("ORVIK_IsWindowOpen");
-  auto poll = Export<decltype(&ORVIK_PollInputEvents)>("ORVIK_PollInputEvents");
-  auto renderFunc = Export<decltype(&ORVIK_GetRenderEventFunc)>("ORVIK_GetRenderEventFunc");
-  auto destroy = Export<decltype(&ORVIK_DestroyWindow)>("ORVIK_DestroyWindow");
-  auto setZoom = Export<decltype(&ORVIK_SetMapZoom)>("ORVIK_SetMapZoom");
-  auto setFollow = Export<decltype(&ORVIK_SetFollowPlayer)>("ORVIK_SetFollowPlayer");
-  auto setStatus = Export<decltype(&ORVIK_SetStatusText)>("ORVIK_SetStatusText");
-  auto setList = Export<decltype(&ORVIK_SetLocationList)>("ORVIK_SetLocationList");
-  auto setTexture = Export<decltype(&ORVIK_SetFrameTexture)>("ORVIK_SetFrameTexture");
+  const orvik::host::PluginApi api(Plugin());
+  auto getSize = api.getWindowSize;
+  auto getPersisted = api.getPersistedState;
+  auto isOpen = api.isWindowOpen;
+  auto poll = api.pollInputEvents;
+  auto renderFunc = api.getRenderEventFunc;
+  auto destroy = api.destroyWindow;
+  auto setZoom = api.setMapZoom;
+  auto setFollow = api.setFollowPlayer;
+  auto setStatus = api.setStatusText;
+  auto setList = api.setLocationList;
+  auto setTexture = api.setFrameTexture;
   if (!getSize || !getPersisted || !isOpen || !poll || !renderFunc || !destroy || !setZoom || !setFollow || !setStatus ||
       !setList || !setTexture) {
     CHECK(false);

@@ -13,6 +13,7 @@
 #include "process_census.h"
 #include "settings_file.h"
 #include "orvik_api.h"
+#include "plugin_api.h"
 #include "window_classes.h"
 
 namespace fixture {
@@ -29,46 +30,8 @@ inline HMODULE Plugin() {
   return module;
 }
 
-template <typename F>
-F Export(HMODULE module, const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 // The exports the window tests call, resolved from one loaded copy of the library.
-struct Api {
-  decltype(&ORVIK_CreateWindow) createWindow = nullptr;
-  decltype(&ORVIK_DestroyWindow) destroyWindow = nullptr;
-  decltype(&ORVIK_GetWindowSize) getWindowSize = nullptr;
-  decltype(&ORVIK_IsWindowOpen) isWindowOpen = nullptr;
-  decltype(&ORVIK_GetPersistedState) getPersistedState = nullptr;
-  decltype(&ORVIK_PollInputEvents) pollInputEvents = nullptr;
-  decltype(&ORVIK_GetRenderEventFunc) getRenderEventFunc = nullptr;
-  decltype(&ORVIK_SetFrameTexture) setFrameTexture = nullptr;
-  decltype(&ORVIK_SetFollowPlayer) setFollowPlayer = nullptr;
-  decltype(&ORVIK_SetMapSyncPlayer) setMapSyncPlayer = nullptr;
-  decltype(&ORVIK_SetMapRotation) setMapRotation = nullptr;
-  decltype(&ORVIK_SetMapZoom) setMapZoom = nullptr;
-
-  explicit Api(HMODULE module) {
-    createWindow = Export<decltype(createWindow)>(module, "ORVIK_CreateWindow");
-    destroyWindow = Export<decltype(destroyWindow)>(module, "ORVIK_DestroyWindow");
-    getWindowSize = Export<decltype(getWindowSize)>(module, "ORVIK_GetWindowSize");
-    isWindowOpen = Export<decltype(isWindowOpen)>(module, "ORVIK_IsWindowOpen");
-    getPersistedState = Export<decltype(getPersistedState)>(module, "ORVIK_GetPersistedState");
-    pollInputEvents = Export<decltype(pollInputEvents)>(module, "ORVIK_PollInputEvents");
-    getRenderEventFunc = Export<decltype(getRenderEventFunc)>(module, "ORVIK_GetRenderEventFunc");
-    setFrameTexture = Export<decltype(setFrameTexture)>(module, "ORVIK_SetFrameTexture");
-    setFollowPlayer = Export<decltype(setFollowPlayer)>(module, "ORVIK_SetFollowPlayer");
-    setMapSyncPlayer = Export<decltype(setMapSyncPlayer)>(module, "ORVIK_SetMapSyncPlayer");
-    setMapRotation = Export<decltype(setMapRotation)>(module, "ORVIK_SetMapRotation");
-    setMapZoom = Export<decltype(setMapZoom)>(module, "ORVIK_SetMapZoom");
-  }
-  bool Complete() const {
-    return createWindow && destroyWindow && getWindowSize && isWindowOpen && getPersistedState && pollInputEvents &&
-           getRenderEventFunc && setFrameTexture && setFollowPlayer && setMapSyncPlayer && setMapRotation &&
-           setMapZoom;
-  }
-};
+using Api = orvik::host::PluginApi;
 
 inline const Api& Orvik() {
   static Api api(Plugin());
