@@ -1,6 +1,6 @@
 // "Keep Game Focus": by default the float window takes no activation (its style, its answer to
 // WM_MOUSEACTIVATE, its first showing and its topmost switch leave the game's window active), its
-// system-menu item 9002 is ticked and switches that off and on live, and the file keeps the choice.
+// system-menu item kKeepGameFocusCommand is ticked and switches that off and on live; the file keeps it.
 #include <windows.h>
 
 #include <string>

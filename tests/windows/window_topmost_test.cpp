@@ -1,6 +1,6 @@
 // Always-on-top of a float window: from the settings file at start, through the system-menu command
-// 9001 and through SetTopmostMessage; the topmost style, the menu check mark and the saved value stay
-// in step.
+// kAlwaysOnTopCommand and through kSetTopmostMessage; the topmost style, the menu check mark and the
+// saved value stay in step.
 #include <windows.h>
 
 #include <string>
@@ -14,7 +14,7 @@ using namespace fixture;
 namespace {
 
 enum class Action {
-  MenuCommand,     // WM_SYSCOMMAND 9001, as choosing the item sends it
+  MenuCommand,     // WM_SYSCOMMAND kAlwaysOnTopCommand, as choosing the item sends it
   SendOn,          // SetTopmostMessage, wParam 1
   SendOnNonzero,   // SetTopmostMessage, wParam 7
   SendOff,         // SetTopmostMessage, wParam 0
