@@ -14,6 +14,7 @@
 #include "check.h"
 #include "engine_host.h"
 #include "lab_agent.h"
+#include "overlay_metrics.h"
 #include "settings_file.h"
 #include "test_textures.h"
 
@@ -175,11 +176,18 @@ struct UvRect {
 
 // --- what the screen should show -------------------------------------------------------------------
 
-// The overlay's toolbar (bottom 22 rows) and compass (92 x 92, lower right) cover parts of the map.
+// The overlay's toolbar (the bottom rows) and compass (lower right, above the toolbar) cover parts of
+// the map; their sizes at 96 DPI, as the lab's screen has it, are the overlay's own.
 inline bool UnderOverlay(int x, int y, int w, int h) {
+  const orvik::OverlayMetrics metrics;
+  const int toolbar = static_cast<int>(metrics.ToolbarHeight());
+  const int compass = static_cast<int>(metrics.CompassSize());
+  const int gap = static_cast<int>(metrics.CompassGap());
   const int margin = 4;
-  if (y >= h - 22 - margin) return true;
-  if (h > 134 && x >= w - 102 - margin && x < w - 10 + margin && y >= h - 124 - margin && y < h - 32 + margin) {
+  if (y >= h - toolbar - margin) return true;
+  const int right = w - gap, bottom = h - toolbar - gap;
+  if (h > static_cast<int>(metrics.CompassLeastHeight()) && x >= right - compass - margin && x < right + margin &&
+      y >= bottom - compass - margin && y < bottom + margin) {
     return true;
   }
   return false;

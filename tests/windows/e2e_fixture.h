@@ -18,6 +18,7 @@
 #include "demo_game.h"
 #include "engine_host.h"
 #include "lab_agent.h"
+#include "overlay_metrics.h"
 #include "window_host_fixture.h"
 
 namespace e2e {
@@ -29,6 +30,9 @@ using orvik::demo::DemoGame;
 using orvik::demo::DemoOptions;
 using orvik::demo::GameLoop;
 using orvik::demo::GameSnapshot;
+
+// The rows of the overlay's toolbar at the bottom of the client area, at 96 DPI as the lab's screen has it.
+inline const int kToolbarRows = static_cast<int>(orvik::OverlayMetrics{}.ToolbarHeight());
 
 // One engine for the whole program, as a game process has.
 inline orvik::host::EngineHost& Engine() {
@@ -319,7 +323,7 @@ inline bool OpenSettings(Session& session, Menu& popup) {
   // The move onto the gear reached the game before the overlay saw the pointer; what follows must not.
   session.Game().ClearReceived();
   if (!session.Press(session.Screen(gear.x, gear.y)) || !SettledShot(session, popup.shot)) return false;
-  popup.box = NewDarkBox(before, popup.shot, client.cy - 22);
+  popup.box = NewDarkBox(before, popup.shot, client.cy - kToolbarRows);
   popup.rows = popup.box.Empty() ? decltype(popup.rows){} : TextRows(popup.shot, popup.box);
   PrintBox("settings popup", popup.box, popup.rows);
   return !popup.box.Empty();
@@ -331,7 +335,7 @@ inline bool OpenSubmenu(Session& session, const Menu& parent, size_t index, Menu
   const SIZE client = session.Client();
   const POINT row = parent.Row(index);
   if (!MoveTo(session.Screen(row.x, row.y)) || !SettledShot(session, submenu.shot, 350)) return false;
-  submenu.box = NewDarkBox(parent.shot, submenu.shot, client.cy - 22);
+  submenu.box = NewDarkBox(parent.shot, submenu.shot, client.cy - kToolbarRows);
   submenu.rows = submenu.box.Empty() ? decltype(submenu.rows){} : TextRows(submenu.shot, submenu.box);
   PrintBox("submenu", submenu.box, submenu.rows);
   return !submenu.box.Empty();

@@ -28,7 +28,7 @@ Persisted PersistedOf(Session& session) {
 bool HoverCompass(Session& session, POINT at) {
   lab::Image before;
   if (!session.ShotOfClient(before) || !MoveTo(session.Screen(at.x, at.y))) return false;
-  const int toolbarTop = session.Client().cy - 22;
+  const int toolbarTop = session.Client().cy - kToolbarRows;
   return lab::WaitUntil(
       [&] {
         lab::Image now;
@@ -167,7 +167,7 @@ TEST_CASE("the settings popup jumps to the third station and closes, directly an
     lab::Image after;
     CHECK(SettledShot(session, after));
     for (const Box& box : open) {
-      const double share = DarkShare(after, box, session.Client().cy - 22);
+      const double share = DarkShare(after, box, session.Client().cy - kToolbarRows);
       if (share > 0.2) std::printf("  %.0f%% of a menu's place is still dark\n", share * 100);
       CHECK(share < 0.2);
     }
@@ -218,7 +218,7 @@ TEST_CASE("the sync item hands the game ToggleSyncRotation, and the game's answe
   CHECK(session.Press(session.Screen(40, 200)));
   lab::Image closed;
   CHECK(SettledShot(session, closed));
-  CHECK(DarkShare(closed, again.box, session.Client().cy - 22) < 0.2);
+  CHECK(DarkShare(closed, again.box, session.Client().cy - kToolbarRows) < 0.2);
 }
 
 TEST_CASE("the follow button hands the game ToggleFollowPlayer and turns green when the game follows") {

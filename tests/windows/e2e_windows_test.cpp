@@ -73,7 +73,7 @@ class FramesMeanwhile {
 bool NoNewPopup(Session& session, const lab::Image& before) {
   lab::Image now;
   if (!SettledShot(session, now)) return false;
-  const Box box = NewDarkBox(before, now, session.Client().cy - 22);
+  const Box box = NewDarkBox(before, now, session.Client().cy - kToolbarRows);
   if (!box.Empty()) PrintBox("a popup where none belongs", box, {});
   return box.Empty();
 }
@@ -81,7 +81,7 @@ bool NoNewPopup(Session& session, const lab::Image& before) {
 bool PopupShows(Session& session, const Menu& popup) {
   lab::Image now;
   if (!SettledShot(session, now)) return false;
-  const double share = DarkShare(now, popup.box, session.Client().cy - 22);
+  const double share = DarkShare(now, popup.box, session.Client().cy - kToolbarRows);
   std::printf("  %.0f%% of the popup's place is dark\n", share * 100);
   return share > 0.8;
 }
@@ -133,7 +133,7 @@ TEST_CASE("each window's follow button and gear answer in that window only, whil
     CHECK(PressMap(*self));
     lab::Image closed;
     CHECK(SettledShot(*self, closed));
-    CHECK(DarkShare(closed, popup.box, self->Client().cy - 22) < 0.2);
+    CHECK(DarkShare(closed, popup.box, self->Client().cy - kToolbarRows) < 0.2);
 
     CHECK(FollowOnAndOff(*self));
 
@@ -215,7 +215,7 @@ TEST_CASE("a popup left open in one window stays open there while the other wind
   CHECK_EQ(CommandsOf(right, OverlayCommand::CenterOnPlayer), size_t(1));
   lab::Image shot;
   CHECK(SettledShot(right, shot));
-  CHECK(DarkShare(shot, rightPopup.box, right.Client().cy - 22) < 0.2);
+  CHECK(DarkShare(shot, rightPopup.box, right.Client().cy - kToolbarRows) < 0.2);
   CHECK(PopupShows(left, leftPopup));
 
   // The popup left open answers a choice of its own.
@@ -227,7 +227,7 @@ TEST_CASE("a popup left open in one window stays open there while the other wind
   left.Frames(2);
   CHECK_EQ(CommandsOf(left, OverlayCommand::ToggleSyncRotation), size_t(1));
   CHECK(SettledShot(left, shot));
-  CHECK(DarkShare(shot, leftPopup.box, left.Client().cy - 22) < 0.2);
+  CHECK(DarkShare(shot, leftPopup.box, left.Client().cy - kToolbarRows) < 0.2);
   CHECK_EQ(AnyCommands(right), size_t(0));
 }
 
