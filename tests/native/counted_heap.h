@@ -15,6 +15,15 @@ class CountedHeap {
   ~CountedHeap() { ImGui::SetAllocatorFunctions(DefaultAlloc, DefaultFree, nullptr); }
   long allocations() const { return count_.allocations.load(); }
   long live() const { return count_.live.load(); }
+  // Whether the counter sees the library's heap: one known allocation through the library moves it
+  // by exactly one. A heap check that shows "nothing allocated" asks this first.
+  bool CountsAKnownAllocation() {
+    const long before = allocations();
+    void* known = ImGui::MemAlloc(64);
+    const bool counted = allocations() - before == 1;
+    ImGui::MemFree(known);
+    return counted;
+  }
 
  private:
   struct Count {

@@ -227,11 +227,7 @@ TEST(OverlayFonts, MergedGlyphsFollowTheFiles) {
 // After warm-up a frame reuses what the library already holds, whatever controls are in use.
 TEST(OverlayHeap, SteadyFramesAllocateNothing) {
   CountedHeap heap;
-  // The counter sees the library's heap: one known allocation moves it by one.
-  const long beforeKnown = heap.allocations();
-  void* known = ImGui::MemAlloc(64);
-  EXPECT_EQ(heap.allocations() - beforeKnown, 1);
-  ImGui::MemFree(known);
+  ASSERT_TRUE(heap.CountsAKnownAllocation());
   overlay_backend::SetFontPaths(kTestFont, kTestFont);
   InitOverlay(nullptr, nullptr);
   const struct {

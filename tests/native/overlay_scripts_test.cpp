@@ -395,6 +395,7 @@ TEST_F(FontBuilderTest, AScaleIsBuiltOnceWithEveryCharacterAtItsSize) {
 
 TEST(OverlayScriptsHeap, SteadyFramesAllocateNothingAndBuildNothing) {
   CountedHeap heap;
+  ASSERT_TRUE(heap.CountsAKnownAllocation());
   overlay_backend::SetFontPaths(kTestFont, kTestFont);
   overlay_backend::SetOtherFontPaths({kHistoricFont});
   InitOverlay(nullptr, nullptr);

@@ -225,6 +225,7 @@ TEST_F(WindowsTest, ContextsEndWithTheOverlayAndComeBackFresh) {
 
 TEST(OverlayWindowsHeap, SteadyFramesInTurnAllocateNothing) {
   CountedHeap heap;
+  ASSERT_TRUE(heap.CountsAKnownAllocation());
   overlay_backend::SetFontPaths(kTestFont, kTestFont);
   InitOverlay(nullptr, nullptr);
   {
