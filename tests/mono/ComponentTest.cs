@@ -280,6 +280,18 @@ static partial class ComponentTest
                 new { kind = InputEventKind.Command, x = 10f, y = 0f, delta = 0f, expect = "follow player" },
                 new { kind = InputEventKind.Command, x = 99f, y = 0f, delta = 0f, expect = (string)null },
             };
+            // A row for every kind and every command of the plugin's lists (HeaderTest holds the enums to
+            // them), so that a code added there is raised here too or fails this case.
+            var kinds = new SortedSet<int>();
+            var commands = new SortedSet<int>();
+            foreach (var p in pushes)
+            {
+                if (p.expect == null) continue;
+                kinds.Add((int)p.kind);
+                if (p.kind == InputEventKind.Command) commands.Add((int)p.x);
+            }
+            Check.Equal(Codes(typeof(InputEventKind)), string.Join(" ", kinds), "a row for every event kind");
+            Check.Equal(Codes(typeof(OverlayCommand)), string.Join(" ", commands), "a row for every overlay command");
             var expected = new List<string>();
             foreach (var p in pushes)
             {
@@ -459,6 +471,14 @@ static partial class ComponentTest
     }
 
     static bool Near(float a, float b) { return Math.Abs(a - b) < 1e-5f; }
+
+    // An enum's values in ascending order, space-separated.
+    static string Codes(Type codes)
+    {
+        var values = new SortedSet<int>();
+        foreach (object value in Enum.GetValues(codes)) values.Add((int)value);
+        return string.Join(" ", values);
+    }
 
     static int Main(string[] args)
     {
