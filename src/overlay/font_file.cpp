@@ -2,9 +2,11 @@
 // own copy of the reader private, so this file compiles one of its own.
 #include "font_file.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <utility>
 
+#include "diagnostics.h"
 #include "imgui_internal.h"
 
 #define STBTT_STATIC
@@ -32,12 +34,25 @@ FontFile FontFile::Load(const std::string& path) {
   FontFile file;
   if (path.empty()) return file;
   size_t size = 0;
+  errno = 0;  // the library's file calls set it on failure; it then says why the file could not be read
   std::unique_ptr<void, Free> data(ImFileLoadToMemory(path.c_str(), "rb", &size));
-  if (data == nullptr || size < kLeastFontBytes || size > static_cast<size_t>(INT32_MAX)) return file;
+  if (data == nullptr) {
+    ReportFailure(FailureKind::FontRead, "ImFileLoadToMemory", errno);
+    return file;
+  }
+  // A file too small or too large to be a font is one the reader would reject, and unsafely: the
+  // same failure as a file it does reject, which has no code.
+  if (size < kLeastFontBytes || size > static_cast<size_t>(INT32_MAX)) {
+    ReportFailure(FailureKind::FontParse, "stbtt_InitFont", 0);
+    return file;
+  }
   auto* bytes = static_cast<const unsigned char*>(data.get());
   const int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
   auto info = std::make_unique<Info>();
-  if (offset < 0 || !stbtt_InitFont(&info->font, bytes, offset)) return file;
+  if (offset < 0 || !stbtt_InitFont(&info->font, bytes, offset)) {
+    ReportFailure(FailureKind::FontParse, "stbtt_InitFont", 0);
+    return file;
+  }
   file.data_ = std::move(data);
   file.size_ = static_cast<int>(size);
   file.info_ = std::move(info);

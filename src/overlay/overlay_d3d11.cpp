@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "diagnostics.h"
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
 #include "overlay_backend.h"
@@ -17,10 +18,21 @@ namespace {
 std::string FontsFolder() {
   wchar_t windows[MAX_PATH] = {};
   const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return "C:\\Windows\\Fonts\\";
+  if (length == 0 || length >= MAX_PATH) {
+    // A path too long for the buffer is a failure that sets no error: its code reads 0.
+    ReportFailure(FailureKind::FontsFolder, "GetSystemWindowsDirectoryW",
+                  length == 0 ? static_cast<long>(GetLastError()) : 0);
+    return "C:\\Windows\\Fonts\\";
+  }
   char utf8[3 * MAX_PATH + 1] = {};
   Utf16ToUtf8(reinterpret_cast<const char16_t*>(windows), length, utf8, sizeof utf8 - 1);
   return std::string(utf8) + "\\Fonts\\";
+}
+
+// The renderer reports no codes: a renderer without its device objects has no font texture, and
+// it tries to make them again on every frame, so the report is once for all of those.
+void ReportIfNoFontTexture(const char* call) {
+  if (ImGui::GetIO().Fonts->TexID == ImTextureID{}) ReportFailure(FailureKind::OverlayRenderer, call, 0);
 }
 
 }  // namespace
@@ -35,15 +47,27 @@ FontFiles SystemFontFiles() {
 }
 
 // The renderer takes references of its own to the device and context and drops them at shutdown;
-// its result is of no use here, a failed renderer simply draws nothing.
+// its result changes nothing here, a failed renderer simply draws nothing; it is only reported.
 void InitRenderer(ID3D11Device* device, ID3D11DeviceContext* immediateContext) {
-  ImGui_ImplDX11_Init(device, immediateContext);
+  if (!ImGui_ImplDX11_Init(device, immediateContext)) {
+    ReportFailure(FailureKind::OverlayRenderer, "ImGui_ImplDX11_Init", 0);
+  }
 }
-void NewRendererFrame() { ImGui_ImplDX11_NewFrame(); }
+// The renderer's first frame makes its device objects; every frame after a failure tries again.
+void NewRendererFrame() {
+  ImGui_ImplDX11_NewFrame();
+  ReportIfNoFontTexture("ImGui_ImplDX11_CreateDeviceObjects");
+}
 void RenderDrawData(ImDrawData* drawData) { ImGui_ImplDX11_RenderDrawData(drawData); }
 // The renderer has no call for the font texture alone; its device objects are made again with it,
 // which happens only when a text brings new characters.
-void ReloadFontTexture() { ImGui_ImplDX11_CreateDeviceObjects(); }
+void ReloadFontTexture() {
+  if (!ImGui_ImplDX11_CreateDeviceObjects()) {
+    ReportFailure(FailureKind::OverlayRenderer, "ImGui_ImplDX11_CreateDeviceObjects", 0);
+  } else {
+    ReportIfNoFontTexture("ImGui_ImplDX11_CreateFontsTexture");
+  }
+}
 void ShutdownRenderer() { ImGui_ImplDX11_Shutdown(); }
 
 }  // namespace orvik::overlay_backend

@@ -3,12 +3,14 @@
 // writer replaces the file in one step with a complete new one.
 #include "settings.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
 
+#include "diagnostics.h"
 #include "window_host.h"
 #include "window_state.h"
 
@@ -157,6 +159,7 @@ bool SaveSettingsFile(const std::u16string& path, const SavedPlacement& placemen
   std::FILE* file = OpenFile(temporary, "wb");
   if (file == nullptr) return false;  // nothing was made that needs removing
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (!written) ReportFailure(FailureKind::FileWrite, "fwrite", errno);
   if (CloseFileDurably(file) && written && ReplaceFileWith(temporary, path)) return true;
   RemoveFile(temporary);
   return false;

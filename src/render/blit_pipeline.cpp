@@ -6,49 +6,55 @@
 #include <windows.h>
 
 #include "blit_shaders.h"
+#include "failed_call.h"
 #include "overlay.h"
 
 namespace orvik {
 namespace {
 
-// Compiles one blit shader. A failure sends the compiler's message to an attached debugger.
+// Compiles one blit shader. A failure sends the compiler's message to an attached debugger, and the
+// first one its code as well.
 bool CompileShader(const char* text, size_t length, const char* name, const char* target,
                    ComPtr<ID3DBlob>& code) {
   ComPtr<ID3DBlob> errors;
   const HRESULT result = D3DCompile(text, length, name, nullptr, nullptr, "main", target, 0, 0, code.Put(),
                                     errors.Put());
-  if (SUCCEEDED(result)) return true;
+  if (!ReportIfFailed(result, FailureKind::BlitShader, "D3DCompile")) return true;
   if (errors) OutputDebugStringA(static_cast<const char*>(errors->GetBufferPointer()));
   return false;
 }
 
+// An object that cannot be made stays null, and the blit draws without it.
 void CreateFixedStates(ID3D11Device* device, BlitPipeline& pipeline) {
+  constexpr FailureKind kind = FailureKind::BlitObjects;
   D3D11_SAMPLER_DESC sampler{};
   sampler.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
   sampler.AddressU = D3D11_TEXTURE_ADDRESS_CLAMP;
   sampler.AddressV = D3D11_TEXTURE_ADDRESS_CLAMP;
   sampler.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
   sampler.MaxLOD = D3D11_FLOAT32_MAX;
-  device->CreateSamplerState(&sampler, pipeline.sampler.Put());
+  ReportIfFailed(device->CreateSamplerState(&sampler, pipeline.sampler.Put()), kind, "CreateSamplerState");
 
   D3D11_BLEND_DESC blend{};
   blend.RenderTarget[0].RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
-  device->CreateBlendState(&blend, pipeline.blendState.Put());
+  ReportIfFailed(device->CreateBlendState(&blend, pipeline.blendState.Put()), kind, "CreateBlendState");
 
   D3D11_RASTERIZER_DESC rasterizer{};
   rasterizer.FillMode = D3D11_FILL_SOLID;
   rasterizer.CullMode = D3D11_CULL_NONE;
-  device->CreateRasterizerState(&rasterizer, pipeline.rasterizerState.Put());
+  ReportIfFailed(device->CreateRasterizerState(&rasterizer, pipeline.rasterizerState.Put()), kind,
+                 "CreateRasterizerState");
 
   D3D11_DEPTH_STENCIL_DESC depthStencil{};
-  device->CreateDepthStencilState(&depthStencil, pipeline.depthStencilState.Put());
+  ReportIfFailed(device->CreateDepthStencilState(&depthStencil, pipeline.depthStencilState.Put()), kind,
+                 "CreateDepthStencilState");
 
   D3D11_BUFFER_DESC constants{};
   constants.ByteWidth = 16;
   constants.Usage = D3D11_USAGE_DYNAMIC;
   constants.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
   constants.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-  device->CreateBuffer(&constants, nullptr, pipeline.uvConstantBuffer.Put());
+  ReportIfFailed(device->CreateBuffer(&constants, nullptr, pipeline.uvConstantBuffer.Put()), kind, "CreateBuffer");
   pipeline.uvRectInBuffer.reset();
 }
 
@@ -79,10 +85,12 @@ void InitGraphics(GraphicsAccess& access, ID3D11Device* device) {
   if (!CompileShader(kBlitVertexShader, kBlitVertexShaderLength, "BlitVS", "vs_5_0", vertexCode)) return;
   if (!CompileShader(kBlitPixelShader, kBlitPixelShaderLength, "BlitPS", "ps_5_0", pixelCode)) return;
 
-  device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), nullptr,
-                             pipeline.vertexShader.Put());
-  device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), nullptr,
-                            pipeline.pixelShader.Put());
+  ReportIfFailed(device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), nullptr,
+                                            pipeline.vertexShader.Put()),
+                 FailureKind::BlitObjects, "CreateVertexShader");
+  ReportIfFailed(device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), nullptr,
+                                           pipeline.pixelShader.Put()),
+                 FailureKind::BlitObjects, "CreatePixelShader");
   CreateFixedStates(device, pipeline);
   InitOverlay(device, pipeline.context.Get());
 }

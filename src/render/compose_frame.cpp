@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "blit_pipeline.h"
+#include "failed_call.h"
 #include "overlay.h"
 #include "pipeline_state_backup.h"
 #include "render_seam.h"
@@ -27,7 +28,10 @@ bool CreateTextureView(const BlitPipeline& pipeline, ID3D11Texture2D* texture,
   viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
   viewDesc.Texture2D.MostDetailedMip = 0;
   viewDesc.Texture2D.MipLevels = 1;
-  if (FAILED(pipeline.device->CreateShaderResourceView(texture, &viewDesc, view.Put()))) view.Reset();
+  if (ReportIfFailed(pipeline.device->CreateShaderResourceView(texture, &viewDesc, view.Put()),
+                     FailureKind::TextureView, "CreateShaderResourceView")) {
+    view.Reset();
+  }
   return static_cast<bool>(view);
 }
 
@@ -37,7 +41,8 @@ void WriteUvRect(BlitPipeline& pipeline, const WindowState& state) {
                                 state.uvRect.v1.load()};
   if (pipeline.uvRectInBuffer == uv) return;
   D3D11_MAPPED_SUBRESOURCE mapped{};
-  if (FAILED(pipeline.context->Map(pipeline.uvConstantBuffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
+  if (ReportIfFailed(pipeline.context->Map(pipeline.uvConstantBuffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped),
+                     FailureKind::UvConstants, "Map")) {
     return;  // the buffer keeps the last frame's rectangle
   }
   std::memcpy(mapped.pData, uv.data(), sizeof uv);
@@ -84,7 +89,7 @@ void DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slo
   PresentTarget& target = *slot.target;
   Blit(pipeline, target.backBufferView.Get(), textureView.Get(), width, height);
   if (OverlayReady()) RunOverlayFrame(state, width, height);
-  target.swapChain->Present(0, 0);
+  ReportIfFailed(target.swapChain->Present(0, 0), FailureKind::Present, "Present");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "failed_call.h"
 #include "render_seam.h"
 
 namespace orvik {
@@ -21,7 +22,7 @@ void ReleaseForRebuild(const BlitPipeline& pipeline, PresentTarget& target) {
 
 bool SizeMatches(IDXGISwapChain* chain, int32_t width, int32_t height) {
   DXGI_SWAP_CHAIN_DESC desc{};
-  if (FAILED(chain->GetDesc(&desc))) return false;
+  if (ReportIfFailed(chain->GetDesc(&desc), FailureKind::SwapChainDesc, "GetDesc")) return false;
   return desc.BufferDesc.Width == static_cast<UINT>(width) && desc.BufferDesc.Height == static_cast<UINT>(height);
 }
 
@@ -50,9 +51,15 @@ bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSl
   ComPtr<IDXGIDevice> dxgiDevice;
   ComPtr<IDXGIAdapter> adapter;
   ComPtr<IDXGIFactory> factory;
-  if (FAILED(pipeline.device->QueryInterface(__uuidof(IDXGIDevice), dxgiDevice.PutVoid()))) return false;
-  if (FAILED(dxgiDevice->GetAdapter(adapter.Put()))) return false;
-  if (FAILED(adapter->GetParent(__uuidof(IDXGIFactory), factory.PutVoid()))) return false;
+  constexpr FailureKind factoryKind = FailureKind::DxgiFactory;
+  if (ReportIfFailed(pipeline.device->QueryInterface(__uuidof(IDXGIDevice), dxgiDevice.PutVoid()), factoryKind,
+                     "QueryInterface(IDXGIDevice)")) {
+    return false;
+  }
+  if (ReportIfFailed(dxgiDevice->GetAdapter(adapter.Put()), factoryKind, "GetAdapter")) return false;
+  if (ReportIfFailed(adapter->GetParent(__uuidof(IDXGIFactory), factory.PutVoid()), factoryKind, "GetParent")) {
+    return false;
+  }
 
   DXGI_SWAP_CHAIN_DESC desc{};
   desc.BufferDesc.Width = static_cast<UINT>(width);
@@ -68,16 +75,23 @@ bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSl
   desc.Windowed = TRUE;
   desc.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
   desc.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
-  if (FAILED(factory->CreateSwapChain(pipeline.device, &desc, target.swapChain.Put())) || !target.swapChain) {
+  if (ReportIfFailed(factory->CreateSwapChain(pipeline.device, &desc, target.swapChain.Put()), FailureKind::SwapChain,
+                     "CreateSwapChain") ||
+      !target.swapChain) {
     target.swapChain.Reset();
     return false;
   }
   target.generation = pipeline.generation;
-  factory->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER);
+  ReportIfFailed(factory->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER), FailureKind::WindowAssociation,
+                 "MakeWindowAssociation");
 
   ComPtr<ID3D11Texture2D> buffer;
-  target.swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), buffer.PutVoid());
-  if (buffer) pipeline.device->CreateRenderTargetView(buffer.Get(), nullptr, target.backBufferView.Put());
+  ReportIfFailed(target.swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), buffer.PutVoid()), FailureKind::BackBuffer,
+                 "GetBuffer");
+  if (buffer) {
+    ReportIfFailed(pipeline.device->CreateRenderTargetView(buffer.Get(), nullptr, target.backBufferView.Put()),
+                   FailureKind::BackBuffer, "CreateRenderTargetView");
+  }
   return static_cast<bool>(target.backBufferView);
 }
 

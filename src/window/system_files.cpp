@@ -4,9 +4,11 @@
 
 #include <io.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "diagnostics.h"
 #include "window_host.h"
 
 namespace orvik {
@@ -19,29 +21,56 @@ const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const 
 
 std::u16string ExecutablePath() {
   wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  // A path cut at MAX_PATH comes back whole-length with ERROR_INSUFFICIENT_BUFFER.
+  if (length == 0 || length >= MAX_PATH) {
+    ReportFailure(FailureKind::ExecutablePath, "GetModuleFileNameW", static_cast<long>(GetLastError()));
+  }
   return std::u16string(reinterpret_cast<const char16_t*>(path));
 }
 
 // _wfopen_s opens without sharing, so a second writer at the same moment fails instead of mixing.
+// A file that is not there to be read is the first run's normal case, not a failure.
 std::FILE* OpenFile(const std::u16string& path, const char* mode) {
   std::wstring wideMode(mode, mode + std::strlen(mode));
   std::FILE* file = nullptr;
-  if (_wfopen_s(&file, Wide(path), wideMode.c_str()) != 0) return nullptr;
-  return file;
+  const errno_t error = _wfopen_s(&file, Wide(path), wideMode.c_str());
+  if (error == 0) return file;
+  const bool writing = std::strpbrk(mode, "wa+") != nullptr;
+  if (writing) {
+    ReportFailure(FailureKind::FileOpenForWriting, "_wfopen_s", error);
+  } else if (error != ENOENT) {
+    ReportFailure(FailureKind::FileOpenForReading, "_wfopen_s", error);
+  }
+  return nullptr;
 }
 
 // _commit is FlushFileBuffers on the file's handle: without it a power cut soon after the rename may
 // leave the new name on data that never reached the disk.
 bool CloseFileDurably(std::FILE* file) {
-  const bool flushed = std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
-  return std::fclose(file) == 0 && flushed;
+  bool flushed = std::fflush(file) == 0;
+  if (!flushed) {
+    ReportFailure(FailureKind::FileFlush, "fflush", errno);
+  } else if (_commit(_fileno(file)) != 0) {
+    flushed = false;
+    ReportFailure(FailureKind::FileFlush, "_commit", errno);
+  }
+  const bool closed = std::fclose(file) == 0;
+  if (!closed) ReportFailure(FailureKind::FileFlush, "fclose", errno);
+  return closed && flushed;
 }
 
 bool ReplaceFileWith(const std::u16string& replacement, const std::u16string& target) {
-  return MoveFileExW(Wide(replacement), Wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  if (MoveFileExW(Wide(replacement), Wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  ReportFailure(FailureKind::FileReplace, "MoveFileExW", static_cast<long>(GetLastError()));
+  return false;
 }
 
-void RemoveFile(const std::u16string& path) { DeleteFileW(Wide(path)); }
+// A file already gone is what the caller wanted.
+void RemoveFile(const std::u16string& path) {
+  if (DeleteFileW(Wide(path))) return;
+  const DWORD error = GetLastError();
+  if (error != ERROR_FILE_NOT_FOUND) ReportFailure(FailureKind::FileRemove, "DeleteFileW", static_cast<long>(error));
+}
 
 }  // namespace orvik
