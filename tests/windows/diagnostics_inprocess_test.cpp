@@ -1,0 +1,161 @@
+// The diagnostics path on Windows, with the plugin's code linked into this program: a failure the
+// plugin keeps to itself reaches OutputDebugStringW once per kind, however many frames repeat it.
+// The lines are caught as a debugger catches them, from the exception OutputDebugString raises.
+#include <windows.h>
+
+#include <d3d11.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "blit_pipeline.h"
+#include "check.h"
+#include "compose_frame.h"
+#include "lab_agent.h"
+#include "render_seam.h"
+#include "window_host.h"
+#include "window_state.h"
+
+#ifndef DBG_PRINTEXCEPTION_WIDE_C
+#define DBG_PRINTEXCEPTION_WIDE_C 0x4001000AL
+#endif
+
+namespace {
+
+using namespace orvik;
+
+// What reached the debugger's output, in order: the lines that came as UTF-16, from
+// OutputDebugStringW, and those that came narrow.
+struct DebugOutput {
+  std::mutex mutex;
+  std::vector<std::string> wide;
+  std::vector<std::string> narrow;
+};
+DebugOutput& Output() {
+  static DebugOutput output;
+  return output;
+}
+
+// OutputDebugStringW raises the wide exception first; handled, no narrow copy follows. A narrow one
+// alone comes from OutputDebugStringA (the shader compiler's messages).
+LONG CALLBACK CatchDebugOutput(EXCEPTION_POINTERS* pointers) {
+  const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+  const bool wide = record.ExceptionCode == static_cast<DWORD>(DBG_PRINTEXCEPTION_WIDE_C);
+  if (!wide && record.ExceptionCode != static_cast<DWORD>(DBG_PRINTEXCEPTION_C)) return EXCEPTION_CONTINUE_SEARCH;
+  if (record.NumberParameters < 2) return EXCEPTION_CONTINUE_EXECUTION;
+  std::string line;
+  if (wide) {
+    for (const auto* c = reinterpret_cast<const wchar_t*>(record.ExceptionInformation[1]); *c != L'\0'; ++c) {
+      line.push_back(static_cast<char>(*c));  // the plugin's lines are ASCII
+    }
+  } else {
+    line = reinterpret_cast<const char*>(record.ExceptionInformation[1]);
+  }
+  std::lock_guard<std::mutex> lock(Output().mutex);
+  (wide ? Output().wide : Output().narrow).push_back(line);
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// Catches the debug output from construction to destruction, starting with nothing caught.
+struct CaughtDebugOutput {
+  CaughtDebugOutput() {
+    {
+      std::lock_guard<std::mutex> lock(Output().mutex);
+      Output().wide.clear();
+      Output().narrow.clear();
+    }
+    handler = AddVectoredExceptionHandler(1, CatchDebugOutput);
+  }
+  ~CaughtDebugOutput() { RemoveVectoredExceptionHandler(handler); }
+  CaughtDebugOutput(const CaughtDebugOutput&) = delete;
+  CaughtDebugOutput& operator=(const CaughtDebugOutput&) = delete;
+  PVOID handler = nullptr;
+};
+
+// How often `line` came through OutputDebugStringW.
+size_t Count(const std::string& line) {
+  std::lock_guard<std::mutex> lock(Output().mutex);
+  return static_cast<size_t>(std::count(Output().wide.begin(), Output().wide.end(), line));
+}
+void PrintLines() {
+  std::lock_guard<std::mutex> lock(Output().mutex);
+  for (const std::string& line : Output().wide) std::printf("  debug output: %s", line.c_str());
+  for (const std::string& line : Output().narrow) std::printf("  debug output (narrow): %s", line.c_str());
+}
+
+TEST_CASE("the debug output is caught here: a line of OutputDebugStringW arrives whole, as UTF-16") {
+  CaughtDebugOutput caught;
+  OutputDebugStringW(L"diagnostics test: hello\n");
+  CHECK_EQ(Count("diagnostics test: hello\n"), size_t{1});
+  std::lock_guard<std::mutex> lock(Output().mutex);
+  CHECK(Output().narrow.empty());
+}
+
+TEST_CASE("a settings file that cannot be made is reported once with its call and code; a missing one to read is not") {
+  CaughtDebugOutput caught;
+  const std::u16string missingFolder = u"C:\\orvik-diagnostics-no-such-folder\\";
+  CHECK(OpenFile(missingFolder + u"config.ini", "r") == nullptr);
+  CHECK_EQ(Count("Orvik: _wfopen_s failed: 0x00000002\n"), size_t{0});
+  for (int attempt = 0; attempt < 3; ++attempt) CHECK(OpenFile(missingFolder + u"config.ini.tmp", "wb") == nullptr);
+  CHECK_EQ(Count("Orvik: _wfopen_s failed: 0x00000002\n"), size_t{1});
+  PrintLines();
+}
+
+// A texture without the shader-resource binding cannot be viewed: every frame fails the same call.
+TEST_CASE("a call that fails on every frame is reported once, with the code the device gives") {
+  ComPtr<ID3D11Device> device;
+  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(),
+                    nullptr, nullptr);
+  REQUIRE(device);
+  D3D11_TEXTURE2D_DESC desc{};
+  desc.Width = desc.Height = 16;
+  desc.MipLevels = desc.ArraySize = 1;
+  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  desc.SampleDesc.Count = 1;
+  desc.Usage = D3D11_USAGE_DEFAULT;
+  desc.BindFlags = D3D11_BIND_RENDER_TARGET;
+  ComPtr<ID3D11Texture2D> texture;
+  REQUIRE(SUCCEEDED(device->CreateTexture2D(&desc, nullptr, texture.Put())));
+  D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
+  viewDesc.Format = desc.Format;
+  viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+  viewDesc.Texture2D.MipLevels = 1;
+  ComPtr<ID3D11ShaderResourceView> view;
+  const HRESULT refused = device->CreateShaderResourceView(texture.Get(), &viewDesc, view.Put());
+  if (SUCCEEDED(refused)) SKIP("this Direct3D makes a view of a texture without the binding");
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "Orvik: CreateShaderResourceView failed: 0x%08lX\n",
+                static_cast<unsigned long>(refused));
+
+  WNDCLASSEXW windowClass{sizeof(WNDCLASSEXW)};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"DiagnosticsInProcess";
+  RegisterClassExW(&windowClass);
+  HWND window = CreateWindowExW(0, L"DiagnosticsInProcess", L"diagnostics", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
+                                200, 150, nullptr, nullptr, windowClass.hInstance, nullptr);
+  REQUIRE(window != nullptr);
+  lab::PumpMessages(100);
+  auto state = std::make_shared<WindowState>();
+  state->contentWindow.store(window);
+  state->clientWidth.store(160);
+  state->clientHeight.store(120);
+  state->frameTexture.store(texture.Get());
+
+  CaughtDebugOutput caught;
+  InitGraphics(device.Get());
+  for (int frame = 0; frame < 20; ++frame) ComposeFrame(state.get());
+  PrintLines();
+  CHECK_EQ(Count(expected), size_t{1});
+  TryReleaseSwapChain(*state);
+  ShutdownGraphics();
+  DestroyWindow(window);
+}
+
+}  // namespace
+
+CHECK_MAIN()
