@@ -3,6 +3,7 @@
 #include "diagnostics.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -23,9 +24,11 @@ void ReportFailure(FailureKind kind, const char* call, long code) {
   if (reported[index].load(std::memory_order_relaxed) || reported[index].exchange(true)) return;
   // Codes are 32 bits wide everywhere; a negative HRESULT in a 64-bit long would print 16 digits.
   const auto bits = static_cast<unsigned long>(static_cast<uint32_t>(code));
+  const int callersErrno = errno;  // reporting leaves the caller's view of the failure as it was
   char line[192];
   std::snprintf(line, sizeof line, "Orvik: %s failed: 0x%08lX\n", call != nullptr ? call : "?", bits);
   WriteDebugLine(line);
+  errno = callersErrno;
 }
 
 }  // namespace orvik

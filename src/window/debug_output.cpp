@@ -7,8 +7,9 @@
 namespace orvik {
 
 // The lines are ASCII (call names and hexadecimal digits); each byte widens to one UTF-16 unit. A
-// longer line than the buffer is cut, never overrun.
+// longer line than the buffer is cut, never overrun. The caller's last error stays as it was.
 void WriteDebugLine(const char* line) {
+  const DWORD lastError = GetLastError();
   wchar_t wide[256];
   size_t length = 0;
   for (; line[length] != '\0' && length + 1 < sizeof wide / sizeof wide[0]; ++length) {
@@ -16,6 +17,7 @@ void WriteDebugLine(const char* line) {
   }
   wide[length] = L'\0';
   OutputDebugStringW(wide);
+  SetLastError(lastError);
 }
 
 }  // namespace orvik

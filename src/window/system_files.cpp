@@ -22,7 +22,7 @@ const wchar_t* Wide(const std::u16string& text) { return reinterpret_cast<const 
 std::u16string ExecutablePath() {
   wchar_t path[MAX_PATH] = {};
   const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  // A path cut at MAX_PATH comes back whole-length with ERROR_INSUFFICIENT_BUFFER.
+  // A path longer than the buffer comes back cut, at the buffer's full length.
   if (length == 0 || length >= MAX_PATH) {
     ReportFailure(FailureKind::ExecutablePath, "GetModuleFileNameW", static_cast<long>(GetLastError()));
   }
