@@ -17,11 +17,7 @@ void PushCommand(WindowState& state, OverlayCommand code, float argument) {
 
 int PollEvents(WindowState& state, InputEvent* events, int capacity) {
   if (capacity <= 0 || events == nullptr) return 0;
-  int n = 0;
-  {
-    auto queue = state.eventQueue.Lock();
-    while (n < capacity && queue->Pop(events[n])) ++n;
-  }
+  const int n = static_cast<int>(state.eventQueue.Lock()->PopInto(events, static_cast<std::size_t>(capacity)));
   // The flag decides at the moment of the poll; the filter runs outside the lock.
   if (!state.overlayWantsMouse.load()) return n;
   int kept = 0;

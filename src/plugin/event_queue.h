@@ -2,6 +2,7 @@
 // A fixed ring, so that pushing from a window procedure or an overlay frame never allocates.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -22,12 +23,17 @@ class EventQueue {
     ++count_;
     return true;
   }
-  bool Pop(InputEvent& out) {
-    if (count_ == 0) return false;
-    out = records_[head_];
-    head_ = (head_ + 1) % kCapacity;
-    --count_;
-    return true;
+  bool Pop(InputEvent& out) { return PopInto(&out, 1) == 1; }
+  // Moves up to `max` of the oldest records into `out` in at most two copies (the ring may wrap);
+  // returns how many.
+  std::size_t PopInto(InputEvent* out, std::size_t max) {
+    const std::size_t taken = max < count_ ? max : count_;
+    const std::size_t first = taken < kCapacity - head_ ? taken : kCapacity - head_;
+    std::copy_n(records_.begin() + head_, first, out);
+    std::copy_n(records_.begin(), taken - first, out + first);
+    head_ = (head_ + taken) % kCapacity;
+    count_ -= taken;
+    return taken;
   }
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }

@@ -1,6 +1,7 @@
 // The event queue: its 256-record limit, the overlay's mouse filter and the exact record bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -48,6 +49,22 @@ TEST_F(Queue, HoldsAtMost256AndTakesAgainAfterAPoll) {
   EXPECT_EQ(rest[0].x, 1.0f);
   EXPECT_EQ(rest[254].x, 255.0f);
   EXPECT_EQ(rest[255].x, 999.0f);
+}
+
+// Polls take records in bulk: in every chunk size, from every place in the ring, the order holds.
+TEST(Ring, TakesInAnyChunkAcrossTheWrapInOrder) {
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{255}, std::size_t{256}, std::size_t{300}}) {
+    EventQueue ring;
+    std::vector<InputEvent> out(chunk);
+    float pushed = 0, expected = 0;
+    for (int round = 0; round < 40; ++round) {
+      while (ring.Push(Mouse(InputEventKind::MouseMove, pushed))) pushed += 1;
+      const std::size_t taken = ring.PopInto(out.data(), chunk / 2 + 1);
+      ASSERT_EQ(taken, std::min(chunk / 2 + 1, EventQueue::kCapacity)) << chunk;
+      for (std::size_t i = 0; i < taken; ++i) ASSERT_EQ(out[i].x, expected++) << chunk << " round " << round;
+      ASSERT_EQ(ring.size(), EventQueue::kCapacity - taken);
+    }
+  }
 }
 
 TEST_F(Queue, WithholdsMouseRecordsWhileTheOverlayHoldsTheMouse) {
