@@ -2,6 +2,8 @@
 // The type of a field says what guards it: Guarded<T> is "T, guarded by its own mutex".
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -18,6 +20,18 @@ class Guarded {
     Access(std::unique_lock<std::mutex> lock, T& value) : lock_(std::move(lock)), value_(value) {}
     T& operator*() const { return value_; }
     T* operator->() const { return &value_; }
+
+    // Waits, the lock given up meanwhile, until `ready(value)` holds; those who change the value
+    // notify `changed` while they hold the lock. WaitFor gives up after `timeout` and says whether
+    // the value became ready.
+    template <typename Ready>
+    void Wait(std::condition_variable& changed, Ready ready) {
+      changed.wait(lock_, [&] { return ready(value_); });
+    }
+    template <typename Ready>
+    bool WaitFor(std::condition_variable& changed, std::chrono::milliseconds timeout, Ready ready) {
+      return changed.wait_for(lock_, timeout, [&] { return ready(value_); });
+    }
 
    private:
     std::unique_lock<std::mutex> lock_;

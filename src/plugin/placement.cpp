@@ -26,8 +26,11 @@ void FitInto(int64_t& position, int64_t& size, int64_t from, int64_t to) {
 
 }  // namespace
 
-CreationGeometry PlaceWindow(const SavedWindow& saved, int32_t requestedWidth, int32_t requestedHeight,
+CreationGeometry PlaceWindow(const SettingsValues& settings, int32_t requestedWidth, int32_t requestedHeight,
                              const FrameMetrics& frame, const MonitorLayout& monitors) {
+  const struct {
+    int32_t x, y, width, height;
+  } saved{settings.windowX, settings.windowY, settings.windowWidth, settings.windowHeight};
   CreationGeometry geometry;
   geometry.width = saved.width > 0 ? saved.width : requestedWidth;
   geometry.height = saved.height > 0 ? saved.height : requestedHeight;

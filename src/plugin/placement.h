@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "settings_keys.h"
+
 namespace orvik {
 
 // A rectangle in screen pixels; right and bottom lie just outside it.
@@ -30,15 +32,8 @@ class MonitorLayout {
   virtual MonitorAreas Nearest(const ScreenRect& rect) const = 0;
 };
 
-// What the file says of the window: any position other than (-1, -1) was saved, negative ones
-// included (monitors left of or above the primary one have negative coordinates).
-struct SavedWindow {
-  int32_t x = -1;
-  int32_t y = -1;
-  int32_t width = 0;
-  int32_t height = 0;
-};
-
+// The position a file without one leaves in the settings; any other position was saved, negative
+// ones included (monitors left of or above the primary one have negative coordinates).
 inline constexpr int32_t kNoSavedPosition = -1;
 // What older files hold after a close while minimised: the corner where the system parks minimised
 // windows, with the size of the minimised title bar.
@@ -59,9 +54,9 @@ struct CreationGeometry {
   int32_t height = 0;
 };
 
-// Sizes of zero or less fall back to the requested size. A saved position stays when some of the
-// caption lies on a monitor.
-CreationGeometry PlaceWindow(const SavedWindow& saved, int32_t requestedWidth, int32_t requestedHeight,
+// From the settings' windowX, windowY, windowWidth and windowHeight. Sizes of zero or less fall back
+// to the requested size. A saved position stays when some of the caption lies on a monitor.
+CreationGeometry PlaceWindow(const SettingsValues& saved, int32_t requestedWidth, int32_t requestedHeight,
                              const FrameMetrics& frame, const MonitorLayout& monitors);
 
 }  // namespace orvik

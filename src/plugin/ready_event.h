@@ -7,16 +7,25 @@
 #include <cstdint>
 #include <mutex>
 
+#include "guarded.h"
+
 namespace orvik {
+
+// What the thread reported, and whether the waiter gave up first.
+struct ReadyOutcome {
+  bool signalled = false;
+  bool created = false;
+  bool abandoned = false;
+};
 
 class ReadyEvent {
  public:
   // Reports the outcome once. False when the waiter has already given up.
   bool Signal(bool created) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (abandoned_ || signalled_) return false;
-    signalled_ = true;
-    created_ = created;
+    auto outcome = outcome_.Lock();
+    if (outcome->abandoned || outcome->signalled) return false;
+    outcome->signalled = true;
+    outcome->created = created;
     signal_.notify_all();
     return true;
   }
@@ -24,18 +33,15 @@ class ReadyEvent {
   // Waits at most `timeoutMs` for the outcome. True only when the thread reported a created window
   // in time; after a timeout the event is abandoned and refuses a late signal.
   bool WaitCreated(uint32_t timeoutMs) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    signal_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return signalled_; });
-    if (!signalled_) abandoned_ = true;
-    return signalled_ && created_;
+    auto outcome = outcome_.Lock();
+    outcome.WaitFor(signal_, std::chrono::milliseconds(timeoutMs), [](const ReadyOutcome& o) { return o.signalled; });
+    if (!outcome->signalled) outcome->abandoned = true;
+    return outcome->signalled && outcome->created;
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable signal_;
-  bool signalled_ = false;  // guarded by mutex_
-  bool created_ = false;    // guarded by mutex_
-  bool abandoned_ = false;  // guarded by mutex_
+  Guarded<ReadyOutcome> outcome_;
+  std::condition_variable signal_;  // notified under outcome_'s lock
 };
 
 }  // namespace orvik

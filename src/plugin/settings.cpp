@@ -122,11 +122,16 @@ void LoadSettingsStream(std::FILE* file, WindowState& state) {
   }
 }
 
-SettingsValues ValuesToSave(const SavedPlacement& placement, const WindowState& state) {
+SettingsValues SnapshotSettings(const WindowState& state) {
   SettingsValues values;
 #define ORVIK_COPY_SETTING(name, form) values.name = state.name.load();
   ORVIK_SETTINGS_LINES(ORVIK_COPY_SETTING)
 #undef ORVIK_COPY_SETTING
+  return values;
+}
+
+SettingsValues ValuesToSave(const SavedPlacement& placement, const WindowState& state) {
+  SettingsValues values = SnapshotSettings(state);
   // The placement comes from the window itself, never from what was loaded at start.
   const OuterRect& rect = placement.restored;
   values.windowX = rect.left;
@@ -146,15 +151,13 @@ std::string FormatSettings(const SettingsValues& values) {
   return text;
 }
 
-void SaveSettings(const SavedPlacement& placement, const WindowState& state) {
-  SaveSettingsFile(GetSettingsPath(state.settingsSlot), placement, state);
-}
+void SaveSettings(const SettingsValues& values, int32_t slot) { SaveSettingsFile(GetSettingsPath(slot), values); }
 
 // The new bytes go to a file beside the old one, which they replace only once they are all written
 // and on the disk: a failure or a crash at any point leaves the old file as it was. A temporary file
 // left by a crash is simply written over next time.
-bool SaveSettingsFile(const std::u16string& path, const SavedPlacement& placement, const WindowState& state) {
-  const std::string text = FormatSettings(ValuesToSave(placement, state));
+bool SaveSettingsFile(const std::u16string& path, const SettingsValues& values) {
+  const std::string text = FormatSettings(values);
   const std::u16string temporary = path + kTemporarySuffix;
   std::FILE* file = OpenFile(temporary, "wb");
   if (file == nullptr) return false;  // nothing was made that needs removing

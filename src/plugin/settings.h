@@ -32,14 +32,19 @@ void LoadSettingsFile(const std::u16string& path, WindowState& state);
 // Reads settings from an open stream (text mode), as LoadSettingsFile does after opening the file.
 void LoadSettingsStream(std::FILE* file, WindowState& state);
 
-// Writes every line to the file of the state's slot, replacing it only once they are all written:
+// What the file holds of the window as it stands now: every line's field, read from the record.
+SettingsValues SnapshotSettings(const WindowState& state);
+// What a close writes: the record's values, with the float window's own placement in place of the
+// one that was loaded at start.
+SettingsValues ValuesToSave(const SavedPlacement& placement, const WindowState& state);
+
+// Writes every line to the file of settings slot `slot`, replacing it only once they are all written:
 // whatever fails, the file is left as it was and no temporary file stays behind. SaveSettingsFile
 // says whether the file was replaced.
-void SaveSettings(const SavedPlacement& placement, const WindowState& state);
-bool SaveSettingsFile(const std::u16string& path, const SavedPlacement& placement, const WindowState& state);
+void SaveSettings(const SettingsValues& values, int32_t slot);
+bool SaveSettingsFile(const std::u16string& path, const SettingsValues& values);
 
-// What the writer makes of the state and the placement, and the file's bytes for them.
-SettingsValues ValuesToSave(const SavedPlacement& placement, const WindowState& state);
+// The file's bytes for the values.
 std::string FormatSettings(const SettingsValues& values);
 
 // The reader's conversions, exposed for tests.

@@ -9,30 +9,30 @@ WindowRegistry& Registry() {
   return *registry;
 }
 
-WindowStatePtr FindWindowState(WindowId id) {
-  WindowRegistry& registry = Registry();
-  std::lock_guard<std::mutex> lock(registry.registryLock);
-  auto it = registry.entries.find(id);
-  return it == registry.entries.end() ? nullptr : it->second;
+WindowStatePtr WindowRegistry::Find(WindowId id) {
+  auto entries = entries_.Lock();
+  auto entry = entries->find(id);
+  return entry == entries->end() ? nullptr : entry->second;
 }
 
-void RegisterWindowState(WindowId id, WindowStatePtr state) {
-  WindowRegistry& registry = Registry();
-  std::lock_guard<std::mutex> lock(registry.registryLock);
-  registry.entries[id] = std::move(state);
-}
+void WindowRegistry::Register(WindowId id, WindowStatePtr state) { (*entries_.Lock())[id] = std::move(state); }
 
-WindowStatePtr UnregisterWindowState(WindowId id) {
-  WindowRegistry& registry = Registry();
+WindowStatePtr WindowRegistry::Unregister(WindowId id) {
   WindowStatePtr state;
   {
-    std::lock_guard<std::mutex> lock(registry.registryLock);
-    auto it = registry.entries.find(id);
-    if (it == registry.entries.end()) return nullptr;
-    state = std::move(it->second);
-    registry.entries.erase(it);
+    auto entries = entries_.Lock();
+    auto entry = entries->find(id);
+    if (entry == entries->end()) return nullptr;
+    state = std::move(entry->second);
+    entries->erase(entry);
   }
   return state;  // released by the caller, outside the lock
 }
+
+std::size_t WindowRegistry::Count() { return entries_.Lock()->size(); }
+
+WindowStatePtr FindWindowState(WindowId id) { return Registry().Find(id); }
+void RegisterWindowState(WindowId id, WindowStatePtr state) { Registry().Register(id, std::move(state)); }
+WindowStatePtr UnregisterWindowState(WindowId id) { return Registry().Unregister(id); }
 
 }  // namespace orvik

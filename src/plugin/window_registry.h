@@ -3,10 +3,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 
+#include "guarded.h"
 #include "settings_slots.h"
 #include "window_state.h"
 
@@ -14,19 +15,44 @@ namespace orvik {
 
 using WindowStatePtr = std::shared_ptr<WindowState>;
 
-struct WindowRegistry {
-  std::mutex registryLock;
-  std::unordered_map<WindowId, WindowStatePtr> entries;  // guarded by registryLock
+// Its lock is taken alone: nothing else is locked while it is held, and it is held only for a search,
+// an insertion or a removal (and what a WhileRegistered caller does in that moment).
+class WindowRegistry {
+ public:
+  // The registered record for `id`, or null.
+  WindowStatePtr Find(WindowId id);
+  void Register(WindowId id, WindowStatePtr state);
+  // Removes and returns the entry; null when `id` was not registered.
+  WindowStatePtr Unregister(WindowId id);
+  std::size_t Count();
+
+  // Whether `id` still maps to `record`, the record a window thread holds since it looked the id up:
+  // false once the game has destroyed the id. When it does, `then(record)` runs with the lock held, so
+  // that no destroy can come between the answer and what `then` does.
+  template <typename Then>
+  bool WhileRegistered(WindowId id, const WindowState* record, Then&& then) {
+    auto entries = entries_.Lock();
+    auto entry = entries->find(id);
+    if (entry == entries->end() || entry->second.get() != record) return false;
+    then(*entry->second);
+    return true;
+  }
+  bool IsRegistered(WindowId id, const WindowState* record) {
+    return WhileRegistered(id, record, [](WindowState&) {});
+  }
+
   std::atomic<int32_t> nextWindowId{1};
   Guarded<SettingsSlotSet> settingsSlotsTaken;  // by the window threads that run
+
+ private:
+  Guarded<std::unordered_map<WindowId, WindowStatePtr>> entries_;
 };
 
 WindowRegistry& Registry();
 
-// The registered record for `id`, or null. The lock is held only for the search.
+// Registry().Find, Register and Unregister.
 WindowStatePtr FindWindowState(WindowId id);
 void RegisterWindowState(WindowId id, WindowStatePtr state);
-// Removes and returns the entry; null when `id` was not registered.
 WindowStatePtr UnregisterWindowState(WindowId id);
 
 }  // namespace orvik

@@ -3,13 +3,11 @@
 // press or a hover. Runs only on the window's own thread.
 #include <windowsx.h>
 
-#include <mutex>
-
 #include "event_queue.h"
 #include "render_seam.h"
-#include "settings.h"
 #include "window_classes.h"
 #include "window_dpi.h"
+#include "window_lifecycle.h"
 #include "window_placement.h"
 #include "window_procs.h"
 #include "window_registry.h"
@@ -29,13 +27,12 @@ WindowState* BoundState(HWND window) {
 void Bind(HWND window, const CREATESTRUCTW& create) {
   const auto* creation = static_cast<const FloatWindowCreation*>(create.lpCreateParams);
   if (creation == nullptr || creation->heldState == nullptr) return;
-  WindowRegistry& registry = Registry();
-  std::lock_guard<std::mutex> lock(registry.registryLock);
-  auto entry = registry.entries.find(creation->windowId);
-  if (entry == registry.entries.end() || entry->second.get() != creation->heldState) return;
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(entry->second.get()));
-  entry->second->dpi.store(WindowDpi(window));
-  entry->second->frameWindow.store(window);
+  // Under the registry's lock: a destroy that comes later finds the frame window to close.
+  Registry().WhileRegistered(creation->windowId, creation->heldState, [window](WindowState& state) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+    state.dpi.store(WindowDpi(window));
+    state.frameWindow.store(window);
+  });
 }
 
 // The render thread holds the swap chain for a whole frame and may meanwhile send this thread a
@@ -79,10 +76,7 @@ void OnSize(WindowState& state, LPARAM lParam) {
 }
 
 void OnClose(HWND window, WindowState* state) {
-  if (state != nullptr) {
-    SaveSettings(PlacementToSave(window), *state);
-    state->windowOpen.store(false);
-  }
+  if (state != nullptr) SaveOnClose(*state, PlacementToSave(window));
   DestroyWindow(window);
 }
 

@@ -1,16 +1,12 @@
-// The window thread: settings, placement, the float window and its creation handshake, dark frame,
-// system menu, content window and message loop; and the creating side's start, wait and close.
+// The window thread: the system's side of a window's life (the float window, dark frame, system menu,
+// content window and message loop); and the creating side's start, wait and close.
 #include "window_thread.h"
 
-#include <mutex>
-#include <optional>
-
 #include "dark_frame.h"
-#include "settings.h"
 #include "window_classes.h"
+#include "window_lifecycle.h"
 #include "window_placement.h"
 #include "window_procs.h"
-#include "window_registry.h"
 #include "window_switches.h"
 
 namespace orvik {
@@ -23,13 +19,6 @@ struct ThreadStart {
   HMODULE module = nullptr;
 };
 
-// The saved placement checked against the monitors that exist now.
-CreationGeometry ChooseGeometry(const WindowState& state, int32_t requestedWidth, int32_t requestedHeight) {
-  const SavedWindow saved{state.windowX.load(), state.windowY.load(), state.windowWidth.load(),
-                          state.windowHeight.load()};
-  return PlaceWindow(saved, requestedWidth, requestedHeight, OverlappedFrame(), SystemMonitors());
-}
-
 void CreateContentWindow(HWND frame, WindowState& state, HINSTANCE instance) {
   RegisterContentWindowClassOnce();
   RECT client{};
@@ -41,21 +30,59 @@ void CreateContentWindow(HWND frame, WindowState& state, HINSTANCE instance) {
   state.clientHeight.store(client.bottom);
 }
 
-// The loop ends with WM_QUIT, which the float window posts when it is destroyed.
-void RunMessageLoop() {
-  MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
+// The system's side of a window's life: the float window with its dark frame, system menu switches
+// and content window, and the message loop that ends with WM_QUIT, which the float window posts when
+// it is destroyed. The close's save happens in the float window's procedure.
+class SystemWindowPlatform final : public WindowPlatform {
+ public:
+  const MonitorLayout& Monitors() override { return monitors_; }
+  FrameMetrics Frame() override { return OverlappedFrame(); }
 
-void MarkClosedIfRegistered(WindowId id, const WindowState* held) {
-  WindowRegistry& registry = Registry();
-  std::lock_guard<std::mutex> lock(registry.registryLock);
-  auto entry = registry.entries.find(id);
-  if (entry != registry.entries.end() && entry->second.get() == held) entry->second->windowOpen.store(false);
-}
+  bool Create(const WindowOpening& opening) override {
+    opening_ = opening;
+    const CreationGeometry& geometry = opening.geometry;
+    const int x = geometry.systemPlaces ? CW_USEDEFAULT : geometry.x;
+    const int y = geometry.systemPlaces ? CW_USEDEFAULT : geometry.y;
+    FloatWindowCreation creation{opening.id, opening.state};
+    frame_ = CreateWindowExW(FloatWindowExtendedStyle(opening.keepGameFocus), kFloatWindowClassName,
+                             reinterpret_cast<const wchar_t*>(opening.title.c_str()),
+                             WS_OVERLAPPEDWINDOW | (opening.maximized ? WS_MAXIMIZE : 0), x, y, geometry.width,
+                             geometry.height, nullptr, nullptr, instance_, &creation);
+    return frame_ != nullptr;
+  }
+
+  void Discard() override { DestroyWindow(frame_); }
+
+  void Show(bool registered) override {
+    WindowState* state = opening_.state;
+    ApplyDarkFrame(frame_);
+    if (AddSwitchItems(frame_) && state != nullptr) {
+      if (state->alwaysOnTop.load()) {
+        SetTopmost(frame_, true);
+        CheckSwitchItem(frame_, kAlwaysOnTopCommandId, true);
+      }
+      CheckSwitchItem(frame_, kKeepGameFocusCommandId, state->keepGameFocus.load());
+    }
+    if (state != nullptr && registered) CreateContentWindow(frame_, *state, instance_);
+    // Shown as it was made, without taking the game's keyboard when it should keep it.
+    ShowWindow(frame_, opening_.keepGameFocus ? SW_SHOWNA : opening_.maximized ? SW_SHOWMAXIMIZED : SW_SHOWDEFAULT);
+    UpdateWindow(frame_);
+  }
+
+  void RunUntilDestroyed() override {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+
+ private:
+  SystemMonitors monitors_;
+  HINSTANCE instance_ = GetModuleHandleW(nullptr);
+  WindowOpening opening_;
+  HWND frame_ = nullptr;
+};
 
 DWORD WINAPI WindowThreadEntry(void* raw) {
   HMODULE module = nullptr;
@@ -72,62 +99,8 @@ DWORD WINAPI WindowThreadEntry(void* raw) {
 }  // namespace
 
 DWORD WindowThreadMain(std::shared_ptr<WindowThreadParams> params) {
-  const WindowId id = params->windowId;
-  const std::u16string title = params->title;
-  const int32_t requestedWidth = params->requestedWidth;
-  const int32_t requestedHeight = params->requestedHeight;
-
-  // Held until the thread ends: the float window keeps the record's address, and the record must
-  // outlive every message, even when the game has already destroyed the window's id.
-  const WindowStatePtr state = FindWindowState(id);
-  CreationGeometry geometry{true, 0, 0, requestedWidth, requestedHeight};
-  // The settings file is this window's until the thread ends, after the close has saved it.
-  std::optional<SettingsSlotLease> slot;
-  if (state) {
-    slot.emplace(Registry().settingsSlotsTaken);
-    state->settingsSlot = slot->Number();
-    state->windowWidth.store(requestedWidth);
-    state->windowHeight.store(requestedHeight);
-    LoadSettings(state.get());
-    geometry = ChooseGeometry(*state, requestedWidth, requestedHeight);
-  }
-  const int x = geometry.systemPlaces ? CW_USEDEFAULT : geometry.x;
-  const int y = geometry.systemPlaces ? CW_USEDEFAULT : geometry.y;
-
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  FloatWindowCreation creation{id, state.get()};
-  const bool keepGameFocus = !state || state->keepGameFocus.load();
-  // Made maximised at once from its restored rectangle, the window maximises on that monitor.
-  const bool maximized = state && state->windowMaximized.load();
-  HWND frame = CreateWindowExW(FloatWindowExtendedStyle(keepGameFocus), kFloatWindowClassName,
-                               reinterpret_cast<const wchar_t*>(title.c_str()),
-                               WS_OVERLAPPEDWINDOW | (maximized ? WS_MAXIMIZE : 0), x, y, geometry.width,
-                               geometry.height, nullptr, nullptr, instance, &creation);
-  const bool someoneWaits = params->readyEvent.Signal(frame != nullptr);
-  params.reset();
-  if (frame == nullptr) return 1;
-  if (!someoneWaits) {
-    // The creator gave up and has retired the id: this window is nobody's. It goes without saving.
-    DestroyWindow(frame);
-    return 1;
-  }
-
-  ApplyDarkFrame(frame);
-  if (AddSwitchItems(frame) && state) {
-    if (state->alwaysOnTop.load()) {
-      SetTopmost(frame, true);
-      CheckSwitchItem(frame, kAlwaysOnTopCommandId, true);
-    }
-    CheckSwitchItem(frame, kKeepGameFocusCommandId, state->keepGameFocus.load());
-  }
-  if (state && FindWindowState(id) == state) CreateContentWindow(frame, *state, instance);
-  // Shown as it was made, without taking the game's keyboard when it should keep it.
-  ShowWindow(frame, keepGameFocus ? SW_SHOWNA : maximized ? SW_SHOWMAXIMIZED : SW_SHOWDEFAULT);
-  UpdateWindow(frame);
-
-  RunMessageLoop();
-  MarkClosedIfRegistered(id, state.get());
-  return 0;
+  SystemWindowPlatform platform;
+  return static_cast<DWORD>(RunWindowLife(std::move(params), platform));
 }
 
 void WindowThreadCloser::operator()(WindowThread* thread) const noexcept { delete thread; }

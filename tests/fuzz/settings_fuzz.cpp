@@ -88,7 +88,7 @@ Snapshot SaveAndReload(const Snapshot& state, WindowState& source, bool checkLin
   };
   const OuterRect outer{state.windowX, state.windowY, edge(state.windowX, state.windowWidth),
                         edge(state.windowY, state.windowHeight)};
-  SaveSettingsFile(ScratchPath(), SavedPlacement{outer, state.windowMaximized}, source);
+  SaveSettingsFile(ScratchPath(), ValuesToSave(SavedPlacement{outer, state.windowMaximized}, source));
   if (checkLines) {
     const std::string written = ReadScratch();
     std::size_t lines = 0;

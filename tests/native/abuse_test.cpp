@@ -153,8 +153,7 @@ class Abuse : public ::testing::TestWithParam<AbuseCase> {
     state_.reset();
     for (int32_t id : opened_) ORVIK_DestroyWindow(id);
     EXPECT_EQ(standin::RunningWindowThreads(), 0);
-    std::lock_guard<std::mutex> lock(Registry().registryLock);
-    EXPECT_TRUE(Registry().entries.empty());
+    EXPECT_EQ(Registry().Count(), 0u);
   }
 
  private:

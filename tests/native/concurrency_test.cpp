@@ -77,8 +77,7 @@ TEST(Concurrency, CreatorsDestroyersSettersPollersAndFramesTogether) {
   for (int i = 0; i < 300 && standin::RunningWindowThreads() > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(standin::RunningWindowThreads(), 0);
-  std::lock_guard<std::mutex> lock(Registry().registryLock);
-  EXPECT_TRUE(Registry().entries.empty());
+  EXPECT_EQ(Registry().Count(), 0u);
 }
 
 }  // namespace

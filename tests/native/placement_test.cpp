@@ -48,6 +48,22 @@ class MonitorTable final : public MonitorLayout {
   std::vector<MonitorAreas> monitors_;
 };
 
+// The placement lines of a settings file.
+struct SavedWindow {
+  int32_t x = -1;
+  int32_t y = -1;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+SettingsValues Settings(const SavedWindow& saved) {
+  SettingsValues values;
+  values.windowX = saved.x;
+  values.windowY = saved.y;
+  values.windowWidth = saved.width;
+  values.windowHeight = saved.height;
+  return values;
+}
+
 // A monitor with a taskbar of 40 pixels along its bottom.
 MonitorAreas Monitor(int32_t left, int32_t top, int32_t width, int32_t height) {
   return {{left, top, left + width, top + height}, {left, top, left + width, top + height - 40}};
@@ -101,7 +117,7 @@ TEST(Placement, FollowsTheMonitorsThatExistNow) {
   };
   for (const PlacementCase& c : cases) {
     const MonitorTable monitors(c.monitors);
-    const CreationGeometry got = PlaceWindow(c.saved, kRequestedWidth, kRequestedHeight, kFrame, monitors);
+    const CreationGeometry got = PlaceWindow(Settings(c.saved), kRequestedWidth, kRequestedHeight, kFrame, monitors);
     EXPECT_EQ(got.systemPlaces, c.expected.systemPlaces) << c.name;
     if (!c.expected.systemPlaces) {
       EXPECT_EQ(got.x, c.expected.x) << c.name;
@@ -119,7 +135,7 @@ TEST(Placement, EveryPlacedWindowHasItsCaptionOnAMonitorAndARescuedOneFitsTheWor
   for (int32_t x = -40000; x <= 40000; x += 731) {
     for (int32_t y = -40000; y <= 40000; y += 877) {
       const SavedWindow saved{x, y, 900, 700};
-      const CreationGeometry got = PlaceWindow(saved, kRequestedWidth, kRequestedHeight, kFrame, monitors);
+      const CreationGeometry got = PlaceWindow(Settings(saved), kRequestedWidth, kRequestedHeight, kFrame, monitors);
       if (got.systemPlaces) continue;
       const ScreenRect titleBar{got.x + kFrame.border, got.y + kFrame.border, got.x + got.width - kFrame.border,
                                 got.y + kFrame.border + kFrame.caption};

@@ -143,6 +143,20 @@ TEST_F(Registry, DestroyClosesTheWindowSavesAndEndsItsThread) {
   EXPECT_TRUE(record.expired());
 }
 
+TEST_F(Registry, OnlyTheRecordAnIdMapsToNowIsStillRegistered) {
+  const int32_t id = ORVIK_CreateWindow(u"Map", 640, 480);
+  const WindowStatePtr record = FindWindowState(id);
+  const WindowState other;
+  EXPECT_TRUE(orvik::Registry().IsRegistered(id, record.get()));
+  EXPECT_FALSE(orvik::Registry().IsRegistered(id, &other));
+  EXPECT_FALSE(orvik::Registry().IsRegistered(id + 1, record.get()));
+  bool ran = false;
+  EXPECT_FALSE(orvik::Registry().WhileRegistered(id, &other, [&](WindowState&) { ran = true; }));
+  EXPECT_FALSE(ran);
+  ORVIK_DestroyWindow(id);
+  EXPECT_FALSE(orvik::Registry().IsRegistered(id, record.get()));
+}
+
 TEST_F(Registry, TheRenderEventFunctionIsFixed) {
   EXPECT_NE(ORVIK_GetRenderEventFunc(), nullptr);
   EXPECT_EQ(ORVIK_GetRenderEventFunc(), ORVIK_GetRenderEventFunc());

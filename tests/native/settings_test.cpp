@@ -98,13 +98,13 @@ TEST(SettingsWriter, WritesEveryLineExactly) {
   // What was loaded at start never reaches the file: the placement is the window's own.
   state.windowX.store(5);
   state.windowMaximized.store(true);
-  SaveSettings(SavedPlacement{OuterRect{-8, 20, 892, 720}, false}, state);
+  SaveSettings(ValuesToSave(SavedPlacement{OuterRect{-8, 20, 892, 720}, false}, state), state.settingsSlot);
   EXPECT_EQ(folder.ReadSettings(),
             "windowX=-8\r\nwindowY=20\r\nwindowWidth=900\r\nwindowHeight=700\r\nalwaysOnTop=1\r\n"
             "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=0\r\n"
             "keepGameFocus=1\r\n");
   state.keepGameFocus.store(false);
-  SaveSettings(SavedPlacement{OuterRect{-1700, -900, -100, 0}, true}, state);
+  SaveSettings(ValuesToSave(SavedPlacement{OuterRect{-1700, -900, -100, 0}, true}, state), state.settingsSlot);
   EXPECT_EQ(folder.ReadSettings(),
             "windowX=-1700\r\nwindowY=-900\r\nwindowWidth=1600\r\nwindowHeight=900\r\nalwaysOnTop=1\r\n"
             "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=1\r\n"
@@ -136,7 +136,7 @@ TEST(SettingsWriter, RoundTripsThroughTheFile) {
   saved.followPlayer.store(true);
   saved.mapRotation.store(123.456f);
   saved.mapZoom.store(750.04f);
-  SaveSettings(SavedPlacement{OuterRect{100, 200, 1000, 900}, true}, saved);
+  SaveSettings(ValuesToSave(SavedPlacement{OuterRect{100, 200, 1000, 900}, true}, saved), saved.settingsSlot);
   WindowState loaded;
   LoadSettings(&loaded);
   EXPECT_EQ(loaded.windowX.load(), 100);
@@ -165,7 +165,7 @@ TEST(SettingsSave, AFailedStepLeavesTheOldFileAndNoTemporaryFile) {
       WindowState state;
       state.mapZoom.store(123.0f);
       standin::SetFileFault(fault);
-      EXPECT_FALSE(SaveSettingsFile(GetSettingsPath(), SavedPlacement{OuterRect{1, 2, 3, 4}, false}, state));
+      EXPECT_FALSE(SaveSettingsFile(GetSettingsPath(), ValuesToSave(SavedPlacement{OuterRect{1, 2, 3, 4}, false}, state)));
       standin::SetFileFault(standin::FileFault::None);
       if (old != nullptr) {
         EXPECT_EQ(folder.ReadSettings(), old);
@@ -181,7 +181,7 @@ TEST(SettingsSave, ReplacesTheFileWholeAndLeavesNothingElse) {
   testing::GameFolder folder;
   folder.WriteSettings(std::string(5000, 'x'));  // longer than what replaces it: nothing of it stays
   WindowState state;
-  EXPECT_TRUE(SaveSettingsFile(GetSettingsPath(), SavedPlacement{OuterRect{10, 20, 30, 40}, false}, state));
+  EXPECT_TRUE(SaveSettingsFile(GetSettingsPath(), ValuesToSave(SavedPlacement{OuterRect{10, 20, 30, 40}, false}, state)));
   EXPECT_EQ(folder.ReadSettings(), FormatSettings(ValuesToSave(SavedPlacement{OuterRect{10, 20, 30, 40}, false}, state)));
   EXPECT_EQ(folder.SettingsFolderEntries(), std::vector<std::string>{"config.ini"});
 }
@@ -196,7 +196,7 @@ TEST(SettingsSave, AStaleTemporaryFileFromACrashDoesNoHarm) {
   EXPECT_EQ(loaded.mapZoom.load(), 750.0f);
   EXPECT_EQ(loaded.windowX.load(), -1);
   loaded.mapZoom.store(250.0f);
-  SaveSettings(SavedPlacement{OuterRect{0, 0, 640, 480}, false}, loaded);
+  SaveSettings(ValuesToSave(SavedPlacement{OuterRect{0, 0, 640, 480}, false}, loaded), loaded.settingsSlot);
   EXPECT_NE(folder.ReadSettings().find("mapZoom=250.0\r\n"), std::string::npos);
   EXPECT_EQ(folder.SettingsFolderEntries(), std::vector<std::string>{"config.ini"});
 }
@@ -208,7 +208,7 @@ TEST(SettingsFile, MissingFolderLoadsNothingAndSavesNothing) {
   LoadSettings(&state);
   LoadSettings(nullptr);
   EXPECT_EQ(state.mapZoom.load(), 42.0f);
-  SaveSettings(SavedPlacement{}, state);
+  SaveSettings(ValuesToSave(SavedPlacement{}, state), state.settingsSlot);
   EXPECT_EQ(folder.ReadSettings(), "");
 }
 

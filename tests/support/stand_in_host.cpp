@@ -1,5 +1,5 @@
-// The stand-in window host: a thread per window that loads the settings, reports once, waits for the
-// close request and saves the settings on close, exactly as the real window thread does.
+// The stand-in window host: a thread per window that runs the real window thread's life (settings,
+// placement, report, close, save) with a stand-in window in place of the system's.
 #include "stand_in_host.h"
 
 #include <unistd.h>
@@ -15,27 +15,30 @@
 #include <set>
 #include <thread>
 
+#include "guarded.h"
 #include "render_seam.h"
-#include "settings.h"
 #include "text_utf8.h"
 #include "window_host.h"
+#include "window_lifecycle.h"
 #include "window_registry.h"
 
 namespace orvik {
 namespace {
 
 struct StandInWindow {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool closeRequested = false;  // guarded by mutex
+  Guarded<bool> closeRequested;
+  std::condition_variable changed;  // notified under closeRequested's lock
+};
+
+struct CreationControls {
+  standin::CreationOutcome outcome = standin::CreationOutcome::Created;
+  uint32_t lateByMs = 0;
 };
 
 struct Controls {
-  std::mutex mutex;
-  standin::CreationOutcome outcome = standin::CreationOutcome::Created;  // guarded by mutex
-  uint32_t lateByMs = 0;                                                  // guarded by mutex
-  std::u16string executablePath;                                          // guarded by mutex
-  std::set<StandInWindow*> liveWindows;                                   // guarded by mutex
+  Guarded<CreationControls> creation;
+  Guarded<std::u16string> executablePath;
+  Guarded<std::set<StandInWindow*>> liveWindows;
   std::atomic<bool> registrationFails{false};
   std::atomic<standin::FileFault> fileFault{standin::FileFault::None};
   std::atomic<int> runningThreads{0};
@@ -47,72 +50,85 @@ Controls& Ctl() {
 }
 
 void RequestClose(StandInWindow* window) {
-  std::lock_guard<std::mutex> lock(window->mutex);
-  window->closeRequested = true;
+  *window->closeRequested.Lock() = true;
   window->changed.notify_all();
 }
 
-void RunWindow(const std::shared_ptr<WindowThreadParams>& params) {
-  const int32_t id = params->windowId;
-  WindowStatePtr state = FindWindowState(id);
-  std::optional<SettingsSlotLease> slot;
-  if (state) {
-    slot.emplace(Registry().settingsSlotsTaken);
-    state->settingsSlot = slot->Number();
-    state->windowWidth.store(params->requestedWidth);
-    state->windowHeight.store(params->requestedHeight);
-    LoadSettings(state.get());
-  }
-  standin::CreationOutcome outcome;
-  uint32_t lateBy;
-  {
-    std::lock_guard<std::mutex> lock(Ctl().mutex);
-    outcome = Ctl().outcome;
-    lateBy = Ctl().lateByMs;
-  }
-  if (outcome == standin::CreationOutcome::Fails) {
-    params->readyEvent.Signal(false);
-    return;
-  }
-  StandInWindow window;
-  {
-    std::lock_guard<std::mutex> lock(Ctl().mutex);
-    Ctl().liveWindows.insert(&window);
-  }
-  if (state) state->frameWindow.store(&window);
-  if (outcome == standin::CreationOutcome::ReportsLate) std::this_thread::sleep_for(std::chrono::milliseconds(lateBy));
-  const bool someoneWaits = params->readyEvent.Signal(true);
-  if (someoneWaits) {
-    std::unique_lock<std::mutex> lock(window.mutex);
-    window.changed.wait(lock, [&] { return window.closeRequested; });
-    lock.unlock();
-    // The close handling of the real float window: save, then mark closed.
-    if (state) {
-      // Summed wide: a loaded placement may hold any 32-bit values (windowWidth=-inf loads as INT32_MIN).
-      auto edge = [](int32_t from, int32_t span) { return static_cast<int32_t>(int64_t{from} + span); };
-      OuterRect outer{state->windowX.load(), state->windowY.load(),
-                      edge(state->windowX.load(), state->windowWidth.load()),
-                      edge(state->windowY.load(), state->windowHeight.load())};
-      SaveSettings(SavedPlacement{outer, state->windowMaximized.load()}, *state);
-      state->windowOpen.store(false);
+// The stand-in's screen: one monitor, whichever rectangle is asked about.
+class StandInScreen final : public MonitorLayout {
+ public:
+  std::optional<MonitorAreas> Overlapping(const ScreenRect& rect) const override {
+    const ScreenRect& m = standin::kMonitor.monitor;
+    if (rect.left < m.right && m.left < rect.right && rect.top < m.bottom && m.top < rect.bottom) {
+      return standin::kMonitor;
     }
+    return std::nullopt;
   }
-  {
-    std::lock_guard<std::mutex> lock(Ctl().mutex);
-    Ctl().liveWindows.erase(&window);
+  MonitorAreas Nearest(const ScreenRect&) const override { return standin::kMonitor; }
+};
+
+// A window without a window system: it stands where the placement put it (a window the system places
+// at the work area's top left), binds to its record as the float window does, and waits for the close
+// request, whose handling saves as the float window's does.
+class StandInPlatform final : public WindowPlatform {
+ public:
+  ~StandInPlatform() override { Destroy(); }
+
+  const MonitorLayout& Monitors() override { return screen_; }
+  FrameMetrics Frame() override { return standin::kFrame; }
+
+  bool Create(const WindowOpening& opening) override {
+    const CreationControls controls = *Ctl().creation.Lock();
+    if (controls.outcome == standin::CreationOutcome::Fails) return false;
+    const CreationGeometry& geometry = opening.geometry;
+    const int32_t x = geometry.systemPlaces ? standin::kMonitor.work.left : geometry.x;
+    const int32_t y = geometry.systemPlaces ? standin::kMonitor.work.top : geometry.y;
+    // Summed wide and wrapped, as the system's rectangles do: the size saved comes back as it was.
+    auto edge = [](int32_t from, int32_t span) { return static_cast<int32_t>(int64_t{from} + span); };
+    placement_ = SavedPlacement{OuterRect{x, y, edge(x, geometry.width), edge(y, geometry.height)}, opening.maximized};
+    Ctl().liveWindows.Lock()->insert(&window_);
+    created_ = true;
+    if (opening.state != nullptr) {
+      Registry().WhileRegistered(opening.id, opening.state, [this](WindowState& state) {
+        bound_ = &state;
+        state.frameWindow.store(&window_);
+      });
+    }
+    if (controls.outcome == standin::CreationOutcome::ReportsLate) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(controls.lateByMs));
+    }
+    return true;
   }
-  if (state) {
-    state->frameWindow.store(nullptr);
-    if (FindWindowState(id)) state->windowOpen.store(false);
+
+  void Discard() override { Destroy(); }
+  void Show(bool) override {}
+
+  void RunUntilDestroyed() override {
+    window_.closeRequested.Lock().Wait(window_.changed, [](bool requested) { return requested; });
+    if (bound_ != nullptr) SaveOnClose(*bound_, placement_);
+    Destroy();
   }
-}
+
+ private:
+  void Destroy() {
+    if (!created_) return;
+    created_ = false;
+    Ctl().liveWindows.Lock()->erase(&window_);
+    if (bound_ != nullptr) bound_->frameWindow.store(nullptr);
+  }
+
+  StandInScreen screen_;
+  StandInWindow window_;
+  bool created_ = false;
+  WindowState* bound_ = nullptr;  // the record, as the float window's procedure finds it
+  SavedPlacement placement_;
+};
 
 }  // namespace
 
 struct ThreadEnd {
-  std::mutex mutex;
-  std::condition_variable ended;
-  bool finished = false;  // guarded by mutex
+  Guarded<bool> finished;
+  std::condition_variable ended;  // notified under finished's lock
 };
 
 class WindowThread {
@@ -122,11 +138,7 @@ class WindowThread {
 };
 
 void WindowThreadCloser::operator()(WindowThread* thread) const noexcept {
-  bool finished;
-  {
-    std::lock_guard<std::mutex> lock(thread->end->mutex);
-    finished = thread->end->finished;
-  }
+  const bool finished = *thread->end->finished.Lock();
   // A thread that has not ended runs on by itself, as a real one does after its handle is closed.
   if (finished) {
     thread->thread.join();
@@ -141,11 +153,14 @@ bool RegisterFloatWindowClass() { return !Ctl().registrationFails.load(); }
 WindowThreadHandle StartWindowThread(std::shared_ptr<WindowThreadParams> params) {
   WindowThreadHandle handle(new WindowThread());
   Ctl().runningThreads.fetch_add(1);
-  handle->thread = std::thread([end = handle->end, params] {
-    RunWindow(params);
+  handle->thread = std::thread([end = handle->end, params]() mutable {
+    {
+      StandInPlatform platform;
+      RunWindowLife(std::move(params), platform);
+    }
     Ctl().runningThreads.fetch_sub(1);
-    std::lock_guard<std::mutex> lock(end->mutex);
-    end->finished = true;
+    auto finished = end->finished.Lock();
+    *finished = true;
     end->ended.notify_all();
   });
   return handle;
@@ -153,20 +168,19 @@ WindowThreadHandle StartWindowThread(std::shared_ptr<WindowThreadParams> params)
 
 bool WaitForWindowThread(WindowThread& thread, uint32_t timeoutMs) {
   ThreadEnd& end = *thread.end;
-  std::unique_lock<std::mutex> lock(end.mutex);
-  return end.ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return end.finished; });
+  return end.finished.Lock().WaitFor(end.ended, std::chrono::milliseconds(timeoutMs), [](bool finished) { return finished; });
 }
 
 void PostCloseRequest(NativeWindow frameWindow) {
-  std::lock_guard<std::mutex> lock(Ctl().mutex);
+  auto live = Ctl().liveWindows.Lock();
   auto* window = static_cast<StandInWindow*>(frameWindow);
-  if (Ctl().liveWindows.count(window) != 0) RequestClose(window);
+  if (live->count(window) != 0) RequestClose(window);
 }
 
 std::u16string ExecutablePath() {
   {
-    std::lock_guard<std::mutex> lock(Ctl().mutex);
-    if (!Ctl().executablePath.empty()) return Ctl().executablePath;
+    auto configured = Ctl().executablePath.Lock();
+    if (!configured->empty()) return *configured;
   }
   char buffer[PATH_MAX] = {};
   ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -248,26 +262,21 @@ bool TryReleaseSwapChain(WindowState& state) {
 namespace standin {
 
 void SetCreationOutcome(CreationOutcome outcome, uint32_t lateByMs) {
-  std::lock_guard<std::mutex> lock(Ctl().mutex);
-  Ctl().outcome = outcome;
-  Ctl().lateByMs = lateByMs;
+  *Ctl().creation.Lock() = CreationControls{outcome, lateByMs};
 }
 
 void SetClassRegistrationFails(bool fails) { Ctl().registrationFails.store(fails); }
 
 void SetFileFault(FileFault fault) { Ctl().fileFault.store(fault); }
 
-void SetExecutablePath(const std::u16string& path) {
-  std::lock_guard<std::mutex> lock(Ctl().mutex);
-  Ctl().executablePath = path;
-}
+void SetExecutablePath(const std::u16string& path) { *Ctl().executablePath.Lock() = path; }
 
 bool CloseByUser(int32_t id) {
   WindowStatePtr state = FindWindowState(id);
   if (!state) return false;
-  std::lock_guard<std::mutex> lock(Ctl().mutex);
+  auto live = Ctl().liveWindows.Lock();
   auto* window = static_cast<StandInWindow*>(state->frameWindow.load());
-  if (window == nullptr || Ctl().liveWindows.count(window) == 0) return false;
+  if (window == nullptr || live->count(window) == 0) return false;
   RequestClose(window);
   return true;
 }

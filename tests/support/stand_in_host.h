@@ -5,7 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "placement.h"
+
 namespace orvik::standin {
+
+// The stand-in's screen, which its windows are placed on: one monitor at the origin with a taskbar
+// along its bottom, and the frame of a window on it.
+inline constexpr MonitorAreas kMonitor{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}};
+inline constexpr FrameMetrics kFrame{8, 23};
 
 enum class CreationOutcome {
   Created,      // the window opens and reports in time

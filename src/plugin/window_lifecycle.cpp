@@ -1,0 +1,58 @@
+// The sequence of a window thread, with the platform's calls behind WindowPlatform. The settings file
+// is the window's from before it loads until after its close has saved, and the record is held as
+// long as the thread runs: the platform's window keeps its address.
+#include "window_lifecycle.h"
+
+#include <optional>
+#include <utility>
+
+#include "window_registry.h"
+
+namespace orvik {
+
+int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& platform) {
+  const WindowStatePtr state = FindWindowState(params->windowId);
+  WindowOpening opening;
+  opening.id = params->windowId;
+  opening.state = state.get();
+  opening.title = params->title;
+  opening.geometry = CreationGeometry{true, 0, 0, params->requestedWidth, params->requestedHeight};
+  std::optional<SettingsSlotLease> slot;
+  if (state) {
+    slot.emplace(Registry().settingsSlotsTaken);
+    state->settingsSlot = slot->Number();
+    state->windowWidth.store(params->requestedWidth);
+    state->windowHeight.store(params->requestedHeight);
+    LoadSettings(state.get());
+    // The saved placement checked against the monitors that exist now.
+    opening.geometry = PlaceWindow(SnapshotSettings(*state), params->requestedWidth, params->requestedHeight,
+                                   platform.Frame(), platform.Monitors());
+    opening.keepGameFocus = state->keepGameFocus.load();
+    opening.maximized = state->windowMaximized.load();
+  }
+
+  const bool created = platform.Create(opening);
+  const bool someoneWaits = params->readyEvent.Signal(created);
+  params.reset();
+  if (!created) return 1;
+  if (!someoneWaits) {
+    // The creator gave up and has retired the id: this window is nobody's.
+    platform.Discard();
+    return 1;
+  }
+
+  platform.Show(state && Registry().IsRegistered(opening.id, state.get()));
+  platform.RunUntilDestroyed();
+  // However the window ended, a record whose id still lives reads as closed from now on.
+  if (state) {
+    Registry().WhileRegistered(opening.id, state.get(), [](WindowState& record) { record.windowOpen.store(false); });
+  }
+  return 0;
+}
+
+void SaveOnClose(WindowState& state, const SavedPlacement& placement) {
+  SaveSettings(ValuesToSave(placement, state), state.settingsSlot);
+  state.windowOpen.store(false);
+}
+
+}  // namespace orvik

@@ -1,0 +1,47 @@
+// One window's life as the window thread runs it, here with the stand-in's window: the saved
+// placement checked against the monitor on opening, and the place the window stands in saved on close.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "orvik_api.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace orvik {
+namespace {
+
+TEST(WindowLife, AWindowOpensWhereThePlacementPutsItAndSavesThatPlaceOnClose) {
+  const struct {
+    const char* name;
+    std::string saved;
+    std::string placed;  // the placement lines the close writes
+  } cases[] = {
+      {"on the monitor", "windowX=100\r\nwindowY=80\r\nwindowWidth=700\r\nwindowHeight=500\r\n",
+       "windowX=100\r\nwindowY=80\r\nwindowWidth=700\r\nwindowHeight=500\r\n"},
+      {"left of the monitor, on one unplugged since", "windowX=-5000\r\nwindowY=300\r\nwindowWidth=700\r\n"
+       "windowHeight=500\r\n", "windowX=0\r\nwindowY=300\r\nwindowWidth=700\r\nwindowHeight=500\r\n"},
+      {"larger than the work area, below it", "windowX=50\r\nwindowY=3000\r\nwindowWidth=2500\r\n"
+       "windowHeight=1200\r\n", "windowX=0\r\nwindowY=0\r\nwindowWidth=1920\r\nwindowHeight=1040\r\n"},
+      {"no saved position: the system's place, the requested size", "mapZoom=750.0\r\n",
+       "windowX=0\r\nwindowY=0\r\nwindowWidth=640\r\nwindowHeight=480\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::GameFolder folder;
+    folder.WriteSettings(c.saved);
+    const int32_t id = ORVIK_CreateWindow(u"Map", 640, 480);
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(standin::CloseByUser(id));
+    for (int i = 0; i < 200 && ORVIK_IsWindowOpen(id); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(ORVIK_IsWindowOpen(id));
+    EXPECT_EQ(folder.ReadSettings().rfind(c.placed, 0), 0u) << folder.ReadSettings();
+    ORVIK_DestroyWindow(id);
+  }
+  EXPECT_EQ(standin::RunningWindowThreads(), 0);
+}
+
+}  // namespace
+}  // namespace orvik
