@@ -8,9 +8,9 @@ RenderThread::RenderThread() : thread_([this] { Main(); }) {}
 
 RenderThread::~RenderThread() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    shared_.stopping = true;
-    shared_.loop = nullptr;
+    auto shared = shared_.Lock();
+    shared->stopping = true;
+    shared->loop = nullptr;
   }
   changed_.notify_all();
   thread_.join();
@@ -21,49 +21,55 @@ void RenderThread::Run(std::function<void()> task) {
     task();
     return;
   }
-  bool done = false;
-  std::unique_lock<std::mutex> lock(mutex_);
-  shared_.tasks.push_back([&] {
+  bool done = false;  // under shared_'s lock, as the rest
+  auto shared = shared_.Lock();
+  shared->tasks.push_back([&] {
     task();
-    std::lock_guard<std::mutex> doneLock(mutex_);
+    auto doneLock = shared_.Lock();
     done = true;
     changed_.notify_all();
   });
   changed_.notify_all();
-  changed_.wait(lock, [&] { return done; });
+  shared.Wait(changed_, [&](const RenderThreadShared&) { return done; });
 }
 
 void RenderThread::StartLoop(std::function<void()> frame) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  shared_.loop = std::move(frame);
+  auto shared = shared_.Lock();
+  shared->loop = std::move(frame);
   changed_.notify_all();
 }
 
 void RenderThread::StopLoop() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  shared_.loop = nullptr;
-  changed_.wait(lock, [&] { return !shared_.loopRunning; });
+  auto shared = shared_.Lock();
+  shared->loop = nullptr;
+  shared.Wait(changed_, [](const RenderThreadShared& s) { return !s.loopRunning; });
 }
 
+// A task or a frame runs without the lock, which is taken again for what follows.
 void RenderThread::Main() {
-  std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return shared_.stopping || !shared_.tasks.empty() || shared_.loop; });
-    if (!shared_.tasks.empty()) {
-      std::function<void()> task = std::move(shared_.tasks.front());
-      shared_.tasks.pop_front();
-      lock.unlock();
+    std::function<void()> task;
+    std::function<void()> frame;
+    {
+      auto shared = shared_.Lock();
+      shared.Wait(changed_, [](const RenderThreadShared& s) { return s.stopping || !s.tasks.empty() || s.loop; });
+      if (!shared->tasks.empty()) {
+        task = std::move(shared->tasks.front());
+        shared->tasks.pop_front();
+      } else if (shared->stopping) {
+        return;
+      } else {
+        frame = shared->loop;
+        shared->loopRunning = true;
+      }
+    }
+    if (task) {
       task();
-      lock.lock();
       continue;
     }
-    if (shared_.stopping) return;
-    std::function<void()> frame = shared_.loop;
-    shared_.loopRunning = true;
-    lock.unlock();
     frame();
-    lock.lock();
-    shared_.loopRunning = false;
+    auto shared = shared_.Lock();
+    shared->loopRunning = false;
     changed_.notify_all();
   }
 }

@@ -8,7 +8,17 @@
 #include <mutex>
 #include <thread>
 
+#include "guarded.h"
+
 namespace orvik::host {
+
+// What the render thread and its callers share.
+struct RenderThreadShared {
+  std::deque<std::function<void()>> tasks;
+  std::function<void()> loop;
+  bool loopRunning = false;  // the loop function is being called right now
+  bool stopping = false;
+};
 
 class RenderThread {
  public:
@@ -26,17 +36,10 @@ class RenderThread {
   bool IsCurrent() const { return std::this_thread::get_id() == thread_.get_id(); }
 
  private:
-  struct Shared {
-    std::deque<std::function<void()>> tasks;
-    std::function<void()> loop;
-    bool loopRunning = false;  // the loop function is being called right now
-    bool stopping = false;
-  };
   void Main();
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  Shared shared_;  // guarded by mutex_
+  Guarded<RenderThreadShared> shared_;
+  std::condition_variable changed_;  // notified under shared_'s lock
   std::thread thread_;
 };
 

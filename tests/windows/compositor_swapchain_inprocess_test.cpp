@@ -72,6 +72,11 @@ ComPtr<IDXGISwapChain> Chain(WindowState& state) {
   return present->target ? present->target->swapChain : nullptr;
 }
 
+struct PresentHolding {
+  bool held = false;
+  bool released = false;
+};
+
 // A frame's hold on a window's present slot, taken on a thread of its own as the render thread takes
 // it, from construction until Release (or destruction).
 class HeldPresentLock {
@@ -79,32 +84,26 @@ class HeldPresentLock {
   explicit HeldPresentLock(WindowState& state)
       : thread_([this, &state] {
           Guarded<PresentSlot>::Access present = state.present.Lock();
-          std::unique_lock<std::mutex> lock(mutex_);
-          held_ = true;
+          auto holding = holding_.Lock();
+          holding->held = true;
           changed_.notify_all();
-          changed_.wait(lock, [&] { return released_; });
+          holding.Wait(changed_, [](const PresentHolding& h) { return h.released; });
         }) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return held_; });
+    holding_.Lock().Wait(changed_, [](const PresentHolding& h) { return h.held; });
   }
   ~HeldPresentLock() { Release(); }
   HeldPresentLock(const HeldPresentLock&) = delete;
   HeldPresentLock& operator=(const HeldPresentLock&) = delete;
 
   void Release() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      released_ = true;
-    }
+    holding_.Lock()->released = true;
     changed_.notify_all();
     if (thread_.joinable()) thread_.join();
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool held_ = false;      // guarded by mutex_
-  bool released_ = false;  // guarded by mutex_
+  Guarded<PresentHolding> holding_;
+  std::condition_variable changed_;  // notified under holding_'s lock, or just after
   std::thread thread_;     // last: it starts at once and uses the members above
 };
 
