@@ -1,6 +1,5 @@
-// The sequence of a window thread, with the platform's calls behind WindowPlatform. The settings file
-// is the window's from before it loads until after its close has saved, and the record is held as
-// long as the thread runs: the platform's window keeps its address.
+// The sequence of a window thread, the platform's calls behind WindowPlatform. The record and the
+// settings slot are held until the thread ends: the window keeps the record's address, its close saves.
 #include "window_lifecycle.h"
 
 #include <optional>

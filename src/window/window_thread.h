@@ -21,9 +21,9 @@ class WindowThread {
   UniqueHandle handle_;
 };
 
-// Loads the settings, creates the float window, reports through `readyEvent`, then runs the message
-// loop until the float window is destroyed. 1 when the window was not created (or nobody waited for
-// it any more), 0 after the loop.
+// Runs the window's life (window_lifecycle.h) with the system's windows: settings, placement, the
+// float window, the report through `readyEvent`, and the message loop until the float window is
+// destroyed. 1 when the window was not created (or nobody waited for it any more), 0 after the loop.
 DWORD WindowThreadMain(std::shared_ptr<WindowThreadParams> params);
 
 }  // namespace orvik
