@@ -90,8 +90,8 @@ ORVIK_EXPORT void ORVIK_CALL ORVIK_GetPersistedState(int32_t id, int32_t* follow
   WindowStatePtr state = FindWindowState(id);
   const int32_t follow = state && state->followPlayer.load() ? 1 : 0;
   const int32_t sync = state && state->syncRotation.load() ? 1 : 0;
-  const float rotation = state ? state->mapRotation.load() : 0.0f;
-  const float zoom = state ? state->mapZoom.load() : 500.0f;
+  const float rotation = state ? state->mapRotation.load() : kInitialSettings.mapRotation;
+  const float zoom = state ? state->mapZoom.load() : kInitialSettings.mapZoom;
   if (followPlayer != nullptr) *followPlayer = follow;
   if (syncRotation != nullptr) *syncRotation = sync;
   if (mapRotation != nullptr) *mapRotation = rotation;

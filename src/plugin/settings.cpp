@@ -49,7 +49,7 @@ SettingType<form> FromFile(float value) {
 
 // The first key that matches wins; a key that matches none is ignored.
 void ApplySetting(WindowState& state, const char* key, float value) {
-#define ORVIK_APPLY_SETTING(name, form)                             \
+#define ORVIK_APPLY_SETTING(name, form, initial)                             \
   if (std::strcmp(key, #name) == 0) {                               \
     state.name.store(FromFile<SettingForm::form>(value));           \
     return;                                                         \
@@ -124,7 +124,7 @@ void LoadSettingsStream(std::FILE* file, WindowState& state) {
 
 SettingsValues SnapshotSettings(const WindowState& state) {
   SettingsValues values;
-#define ORVIK_COPY_SETTING(name, form) values.name = state.name.load();
+#define ORVIK_COPY_SETTING(name, form, initial) values.name = state.name.load();
   ORVIK_SETTINGS_LINES(ORVIK_COPY_SETTING)
 #undef ORVIK_COPY_SETTING
   return values;
@@ -145,7 +145,7 @@ SettingsValues ValuesToSave(const SavedPlacement& placement, const WindowState& 
 
 std::string FormatSettings(const SettingsValues& values) {
   std::string text;
-#define ORVIK_FORMAT_SETTING(name, form) AppendLine<SettingForm::form>(text, #name, values.name);
+#define ORVIK_FORMAT_SETTING(name, form, initial) AppendLine<SettingForm::form>(text, #name, values.name);
   ORVIK_SETTINGS_LINES(ORVIK_FORMAT_SETTING)
 #undef ORVIK_FORMAT_SETTING
   return text;

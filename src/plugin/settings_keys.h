@@ -24,30 +24,33 @@ struct SettingTypeOf<SettingForm::Flag> {
 template <SettingForm form>
 using SettingType = typename SettingTypeOf<form>::type;
 
-// LINE(key, form) for every line. The key is also the name of the WindowState field that it loads
-// into. Lines are only ever added at the end, so that older readers and files stay good.
-#define ORVIK_SETTINGS_LINES(LINE) \
-  LINE(windowX, Integer)           \
-  LINE(windowY, Integer)           \
-  LINE(windowWidth, Integer)       \
-  LINE(windowHeight, Integer)      \
-  LINE(alwaysOnTop, Flag)          \
-  LINE(followPlayer, Flag)         \
-  LINE(syncRotation, Flag)         \
-  LINE(mapRotation, Hundredths)    \
-  LINE(mapZoom, Tenths)            \
-  LINE(windowMaximized, Flag)      \
-  LINE(keepGameFocus, Flag)
+// LINE(key, form, initial) for every line. The key is also the name of the WindowState field that it
+// loads into; `initial` is what a window has before (or without) a file, and what a key missing from
+// the file leaves. Lines are only ever added at the end, so that older readers and files stay good.
+#define ORVIK_SETTINGS_LINES(LINE)      \
+  LINE(windowX, Integer, -1)            \
+  LINE(windowY, Integer, -1)            \
+  LINE(windowWidth, Integer, 900)       \
+  LINE(windowHeight, Integer, 700)      \
+  LINE(alwaysOnTop, Flag, false)        \
+  LINE(followPlayer, Flag, false)       \
+  LINE(syncRotation, Flag, false)       \
+  LINE(mapRotation, Hundredths, 0.0f)   \
+  LINE(mapZoom, Tenths, 500.0f)         \
+  LINE(windowMaximized, Flag, false)    \
+  LINE(keepGameFocus, Flag, true)
 
-// One value per line, as the writer gets them.
+// One value per line, as the writer gets them; a value made without a file holds the initial ones.
 struct SettingsValues {
-#define ORVIK_SETTINGS_VALUE_FIELD(key, form) SettingType<SettingForm::form> key{};
+#define ORVIK_SETTINGS_VALUE_FIELD(key, form, initial) SettingType<SettingForm::form> key{initial};
   ORVIK_SETTINGS_LINES(ORVIK_SETTINGS_VALUE_FIELD)
 #undef ORVIK_SETTINGS_VALUE_FIELD
 };
 
+inline constexpr SettingsValues kInitialSettings{};
+
 inline constexpr const char* kSettingsKeys[] = {
-#define ORVIK_SETTINGS_KEY_NAME(key, form) #key,
+#define ORVIK_SETTINGS_KEY_NAME(key, form, initial) #key,
     ORVIK_SETTINGS_LINES(ORVIK_SETTINGS_KEY_NAME)
 #undef ORVIK_SETTINGS_KEY_NAME
 };

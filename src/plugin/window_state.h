@@ -11,6 +11,7 @@
 #include "event_queue.h"
 #include "guarded.h"
 #include "name_list.h"
+#include "settings_keys.h"
 #include "window_host.h"
 
 namespace orvik {
@@ -116,19 +117,20 @@ struct WindowState {
     uint32_t names = 0;
   } textsLookedOver;
 
-  std::atomic<float> mapRotation{0.0f};
-  std::atomic<float> mapZoom{500.0f};
-  std::atomic<bool> syncRotation{false};
+  // The fields the settings file holds start as its table gives them (settings_keys.h).
+  std::atomic<float> mapRotation{kInitialSettings.mapRotation};
+  std::atomic<float> mapZoom{kInitialSettings.mapZoom};
+  std::atomic<bool> syncRotation{kInitialSettings.syncRotation};
   std::atomic<bool> cartwellInstalled{false};
-  std::atomic<bool> followPlayer{false};
-  std::atomic<bool> alwaysOnTop{false};
-  std::atomic<bool> keepGameFocus{true};  // the window takes no activation; older files: on
+  std::atomic<bool> followPlayer{kInitialSettings.followPlayer};
+  std::atomic<bool> alwaysOnTop{kInitialSettings.alwaysOnTop};
+  std::atomic<bool> keepGameFocus{kInitialSettings.keepGameFocus};  // the window takes no activation
 
-  std::atomic<int32_t> windowX{-1};
-  std::atomic<int32_t> windowY{-1};
-  std::atomic<int32_t> windowWidth{900};
-  std::atomic<int32_t> windowHeight{700};
-  std::atomic<bool> windowMaximized{false};  // reopen maximised; older files without the line: no
+  std::atomic<int32_t> windowX{kInitialSettings.windowX};
+  std::atomic<int32_t> windowY{kInitialSettings.windowY};
+  std::atomic<int32_t> windowWidth{kInitialSettings.windowWidth};
+  std::atomic<int32_t> windowHeight{kInitialSettings.windowHeight};
+  std::atomic<bool> windowMaximized{kInitialSettings.windowMaximized};  // reopen maximised
   int32_t settingsSlot = 1;  // window thread only: the settings file it loads and saves
 };
 

@@ -24,7 +24,7 @@ namespace {
 // Every field the file can set, as the reader left it.
 struct Snapshot : SettingsValues {
   explicit Snapshot(const WindowState& s) {
-#define SNAPSHOT_FIELD(key, form) key = s.key.load();
+#define SNAPSHOT_FIELD(key, form, initial) key = s.key.load();
     ORVIK_SETTINGS_LINES(SNAPSHOT_FIELD)
 #undef SNAPSHOT_FIELD
   }
@@ -47,7 +47,7 @@ bool SameValue(float a, float b) { return SameFloat(a, b); }
 
 bool Same(const Snapshot& a, const Snapshot& b) {
   bool same = true;
-#define SAME_FIELD(key, form) same = same && SameValue(a.key, b.key);
+#define SAME_FIELD(key, form, initial) same = same && SameValue(a.key, b.key);
   ORVIK_SETTINGS_LINES(SAME_FIELD)
 #undef SAME_FIELD
   return same;
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const Snapshot loaded(state);
 
   // A field changes only when its key, followed by '=', stands somewhere in the input.
-#define UNCHANGED_UNLESS_MENTIONED(key, form) \
+#define UNCHANGED_UNLESS_MENTIONED(key, form, initial) \
   FUZZ_CHECK(Mentions(data, size, #key) || SameValue(loaded.key, defaults.key));
   ORVIK_SETTINGS_LINES(UNCHANGED_UNLESS_MENTIONED)
 #undef UNCHANGED_UNLESS_MENTIONED
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(!std::isfinite(loaded.mapZoom) || WithinRounding(loaded.mapZoom, once.mapZoom, 0.05));
 
   WindowState again;
-#define STORE_FIELD(key, form) again.key.store(once.key);
+#define STORE_FIELD(key, form, initial) again.key.store(once.key);
   ORVIK_SETTINGS_LINES(STORE_FIELD)
 #undef STORE_FIELD
   FUZZ_CHECK(Same(SaveAndReload(once, again, false), once));
