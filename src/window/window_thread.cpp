@@ -121,7 +121,7 @@ WindowThreadHandle StartWindowThread(std::shared_ptr<WindowThreadParams> params)
     FreeLibrary(self);
     return nullptr;
   }
-  start.release();  // the thread owns it now
+  static_cast<void>(start.release());  // the thread owns it now
   return WindowThreadHandle(new WindowThread(UniqueHandle(thread)));
 }
 

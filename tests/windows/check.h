@@ -95,32 +95,40 @@ inline int RunAll(int argc, char** argv) {
 
 #define CHECK_CONCAT2(a, b) a##b
 #define CHECK_CONCAT(a, b) CHECK_CONCAT2(a, b)
-#define TEST_CASE(name)                                                         \
-  static void CHECK_CONCAT(check_case_, __LINE__)();                            \
+#define TEST_CASE(name)                                                                                 \
+  static void CHECK_CONCAT(check_case_, __LINE__)();                                                    \
   static check::Register CHECK_CONCAT(check_reg_, __LINE__)(name, CHECK_CONCAT(check_case_, __LINE__)); \
   static void CHECK_CONCAT(check_case_, __LINE__)()
 
-#define CHECK(cond) \
-  do { if (!(cond)) check::Fail(__FILE__, __LINE__, #cond); } while (0)
+#define CHECK(cond)                                      \
+  do {                                                   \
+    if (!(cond)) check::Fail(__FILE__, __LINE__, #cond); \
+  } while (0)
 // Like CHECK, but ends the case: for a condition the rest of the case cannot go on without.
-#define REQUIRE(cond) \
-  do { if (!(cond)) check::Stop(__FILE__, __LINE__, #cond); } while (0)
+#define REQUIRE(cond)                                    \
+  do {                                                   \
+    if (!(cond)) check::Stop(__FILE__, __LINE__, #cond); \
+  } while (0)
 // Ends the case as skipped, with the reason: for a behaviour this system cannot show (say, one that
 // Wine does not enforce). The runner counts it apart from the passed checks.
-#define SKIP(reason) throw check::CaseSkipped{reason}
-#define CHECK_EQ(a, b)                                                                          \
-  do {                                                                                          \
-    auto check_a_ = (a); auto check_b_ = (b);                                                   \
-    if (!(check_a_ == check_b_))                                                                \
-      check::Fail(__FILE__, __LINE__, std::string(#a " == " #b "  (") + std::to_string(check_a_) + \
-                  " vs " + std::to_string(check_b_) + ")");                                     \
+#define SKIP(reason) \
+  throw check::CaseSkipped { reason }
+#define CHECK_EQ(a, b)                                                                                           \
+  do {                                                                                                           \
+    auto check_a_ = (a);                                                                                         \
+    auto check_b_ = (b);                                                                                         \
+    if (!(check_a_ == check_b_))                                                                                 \
+      check::Fail(                                                                                               \
+          __FILE__, __LINE__,                                                                                    \
+          std::string(#a " == " #b "  (") + std::to_string(check_a_) + " vs " + std::to_string(check_b_) + ")"); \
   } while (0)
-#define CHECK_NEAR(a, b, eps)                                                                   \
-  do {                                                                                          \
-    double check_a_ = (a), check_b_ = (b);                                                      \
-    if (!(std::fabs(check_a_ - check_b_) <= (eps)))                                             \
-      check::Fail(__FILE__, __LINE__, std::string(#a " ~ " #b "  (") + std::to_string(check_a_) + \
-                  " vs " + std::to_string(check_b_) + ")");                                     \
+#define CHECK_NEAR(a, b, eps)                                                                                   \
+  do {                                                                                                          \
+    double check_a_ = (a), check_b_ = (b);                                                                      \
+    if (!(std::fabs(check_a_ - check_b_) <= (eps)))                                                             \
+      check::Fail(                                                                                              \
+          __FILE__, __LINE__,                                                                                   \
+          std::string(#a " ~ " #b "  (") + std::to_string(check_a_) + " vs " + std::to_string(check_b_) + ")"); \
   } while (0)
 
 #define CHECK_MAIN() \
