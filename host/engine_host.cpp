@@ -11,9 +11,7 @@ namespace {
 
 std::atomic<EngineHost*> activeHost{nullptr};
 
-bool SameGuid(const UnityInterfaceGUID& a, const UnityInterfaceGUID& b) {
-  return a.high == b.high && a.low == b.low;
-}
+bool SameGuid(const UnityInterfaceGUID& a, const UnityInterfaceGUID& b) { return a.high == b.high && a.low == b.low; }
 
 }  // namespace
 

@@ -21,9 +21,9 @@ namespace orvik::host {
 
 // What the stand-in engine offers through its interface registry.
 struct EngineOptions {
-  bool offerGraphics = true;  // IUnityGraphics is found (device events can be registered)
-  bool offerD3D11 = true;     // IUnityGraphicsD3D11 is found
-  bool handOutDevice = true;  // its GetDevice returns the device (else null)
+  bool offerGraphics = true;                  // IUnityGraphics is found (device events can be registered)
+  bool offerD3D11 = true;                     // IUnityGraphicsD3D11 is found
+  bool handOutDevice = true;                  // its GetDevice returns the device (else null)
   int32_t renderer = kUnityGfxRendererD3D11;  // what IUnityGraphics::GetRenderer reports
 };
 

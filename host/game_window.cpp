@@ -32,9 +32,9 @@ GameWindow::~GameWindow() {
 
 void GameWindow::Run(const wchar_t* caption, RECT outer) {
   RegisterClassOnce(&GameWindow::Procedure);
-  HWND window = CreateWindowExW(0, kClassName, caption, WS_OVERLAPPEDWINDOW, outer.left, outer.top,
-                                outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), this);
+  HWND window =
+      CreateWindowExW(0, kClassName, caption, WS_OVERLAPPEDWINDOW, outer.left, outer.top, outer.right - outer.left,
+                      outer.bottom - outer.top, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (window != nullptr) {
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);

@@ -310,9 +310,8 @@ bool DemoGame::ShowFrame(int width, int height, double seconds) {
   ID3D11Texture2D* texture = texture_.Get();
   const void* pixels = canvas_.Pixels();
   const UINT pitch = canvas_.Pitch();
-  host_.RenderEvent(id_, [&](ID3D11DeviceContext* context) {
-    context->UpdateSubresource(texture, 0, nullptr, pixels, pitch, 0);
-  });
+  host_.RenderEvent(
+      id_, [&](ID3D11DeviceContext* context) { context->UpdateSubresource(texture, 0, nullptr, pixels, pitch, 0); });
   return true;
 }
 

@@ -29,7 +29,7 @@ inline constexpr wchar_t kDemoCaption[] = L"Ostvale Railway - Orvik demo";
 struct DemoOptions {
   bool cartwellInstalled = false;  // the companion map add-on is present
   std::wstring caption = kDemoCaption;
-  int width = 960;   // asked-for window size; the settings file may hold another
+  int width = 960;  // asked-for window size; the settings file may hold another
   int height = 640;
 };
 
@@ -42,8 +42,8 @@ struct GameSnapshot {
   int followedTrain = -1;  // followed locomotive, -1 for none (following the player is separate)
   int imageWidth = 0;      // the map texture's size: the window's client size at that frame
   int imageHeight = 0;
-  long long frames = 0;    // frames shown so far
-  bool open = false;       // the window is open (false once the player closed it)
+  long long frames = 0;  // frames shown so far
+  bool open = false;     // the window is open (false once the player closed it)
   // What ORVIK_GetPersistedState gave at start.
   int32_t restoredFollow = 0, restoredSync = 0;
   float restoredRotation = 0, restoredZoom = 0;
@@ -98,7 +98,7 @@ class DemoGame {
   bool followPlayer_ = false;
   bool syncRotation_ = false;
   int followedTrain_ = -1;
-  int selectedTrain_ = 0;    // "Selected loco": the last locomotive the player chose
+  int selectedTrain_ = 0;  // "Selected loco": the last locomotive the player chose
   bool lastFollowWasTrain_ = false;
   bool dragging_ = false;
   float dragX_ = 0, dragY_ = 0;  // last pointer position of a drag, normalised

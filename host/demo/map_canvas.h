@@ -31,10 +31,10 @@ class MapCanvas {
  private:
   void Release();
 
-  HDC dc_ = nullptr;           // owned memory DC
-  HBITMAP bitmap_ = nullptr;   // owned DIB section, selected into dc_
-  HGDIOBJ previous_ = nullptr; // the DC's own bitmap, put back before the DIB is deleted
-  uint32_t* bits_ = nullptr;   // the DIB's pixels, owned by bitmap_
+  HDC dc_ = nullptr;            // owned memory DC
+  HBITMAP bitmap_ = nullptr;    // owned DIB section, selected into dc_
+  HGDIOBJ previous_ = nullptr;  // the DC's own bitmap, put back before the DIB is deleted
+  uint32_t* bits_ = nullptr;    // the DIB's pixels, owned by bitmap_
   int width_ = 0;
   int height_ = 0;
 };

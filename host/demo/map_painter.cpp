@@ -28,7 +28,9 @@ GdiObject Font(int height, int weight) {
                                CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
 }
 
-POINT Pixel(const ImagePoint& p) { return POINT{static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))}; }
+POINT Pixel(const ImagePoint& p) {
+  return POINT{static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))};
+}
 
 // The image direction of a bearing measured clockwise from straight up.
 ImagePoint Along(const ImagePoint& from, double bearingDegrees, double distance) {
@@ -89,8 +91,8 @@ std::vector<POINT> OnImage(const std::vector<WorldPoint>& line, const MapView& v
 void PaintGrid(HDC dc, const MapView& view, int w, int h) {
   constexpr double kSpacing = 500.0;
   double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
-  for (const ImagePoint corner : {ImagePoint{0, 0}, ImagePoint{double(w), 0}, ImagePoint{0, double(h)},
-                                  ImagePoint{double(w), double(h)}}) {
+  for (const ImagePoint corner :
+       {ImagePoint{0, 0}, ImagePoint{double(w), 0}, ImagePoint{0, double(h)}, ImagePoint{double(w), double(h)}}) {
     const WorldPoint p = ToWorld(view, corner, w, h);
     minX = (std::min)(minX, p.x), maxX = (std::max)(maxX, p.x);
     minY = (std::min)(minY, p.y), maxY = (std::max)(maxY, p.y);
@@ -171,7 +173,8 @@ void MapPainter::Paint(MapCanvas& canvas, const MapScene& scene) const {
   for (int train = 0; train < world.TrainCount(); ++train) {
     const TrainPosition position = world.TrainAt(train, scene.seconds);
     const ImagePoint at = ToImage(view, position.at, w, h);
-    const COLORREF colour = kTrainColours[static_cast<size_t>(train) % (sizeof kTrainColours / sizeof kTrainColours[0])];
+    const COLORREF colour =
+        kTrainColours[static_cast<size_t>(train) % (sizeof kTrainColours / sizeof kTrainColours[0])];
     if (train == scene.followedTrain) Disc(dc, at, 15, kLand, colour, 2);
     const double heading = ImageBearing(view, position.heading);
     Triangle(dc, Along(at, heading, 16), Along(at, heading - 90, 6), Along(at, heading + 90, 6), colour, kWhite);

@@ -10,8 +10,8 @@ namespace orvik::demo {
 // from straight up, as the compass needle shows it.
 struct MapView {
   WorldPoint centre;
-  float zoom = 500.0f;     // the map's zoom value: the image's height spans 6 x zoom metres
-  float rotation = 0.0f;   // degrees
+  float zoom = 500.0f;    // the map's zoom value: the image's height spans 6 x zoom metres
+  float rotation = 0.0f;  // degrees
 };
 
 struct ImagePoint {

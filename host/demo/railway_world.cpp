@@ -52,18 +52,25 @@ std::u16string Lines(const std::vector<std::u16string>& names) {
 RailwayWorld::RailwayWorld() {
   // A name in each of Europe's scripts: Latin with its extensions, Greek, Cyrillic, Armenian, Georgian.
   stations_ = {
-      {u"Ostvale", {0, 0}},
-      {u"Brønnholm", {1150, 520}},
-      {u"Timișeni Junction", {2100, -150}},
-      {u"Łękowo", {1500, -1050}},
-      {u"Λιμνοχώρι", {250, -1200}},
-      {u"Солёная Пристань", {-950, -420}},
+      {u"Ostvale", {0, 0}},       {u"Brønnholm", {1150, 520}},  {u"Timișeni Junction", {2100, -150}},
+      {u"Łękowo", {1500, -1050}}, {u"Λιμνοχώρι", {250, -1200}}, {u"Солёная Пристань", {-950, -420}},
   };
   // The main loop runs through every station back to Ostvale; the branch leaves the junction for the
   // quarry in the north-east.
   tracks_ = {
-      {{0, 0}, {520, 330}, {1150, 520}, {1700, 330}, {2100, -150}, {1950, -700}, {1500, -1050}, {900, -1280},
-       {250, -1200}, {-450, -1000}, {-950, -420}, {-620, -90}, {0, 0}},
+      {{0, 0},
+       {520, 330},
+       {1150, 520},
+       {1700, 330},
+       {2100, -150},
+       {1950, -700},
+       {1500, -1050},
+       {900, -1280},
+       {250, -1200},
+       {-450, -1000},
+       {-950, -420},
+       {-620, -90},
+       {0, 0}},
       {{2100, -150}, {2450, 250}, {2600, 900}, {2380, 1320}},
   };
   river_ = {{-1400, 900}, {-700, 700}, {-100, 820}, {600, 1050}, {1300, 1150}, {1900, 1500}, {2400, 1950}};

@@ -48,8 +48,8 @@ class RailwayWorld {
   struct Train {
     std::u16string name;
     int track = 0;
-    double speed = 0;   // metres per second along the track
-    double offset = 0;  // metres along the track at time 0
+    double speed = 0;      // metres per second along the track
+    double offset = 0;     // metres along the track at time 0
     bool shuttle = false;  // runs to the end of its track and back instead of round a loop
   };
 

@@ -48,9 +48,9 @@ static_assert(kDiscActive == 0xE6282828u && kNeedleNorth == 0xFF3232CDu && kNort
               "IM_COL32 packs red in the low byte");
 
 constexpr ImGuiWindowFlags kWindowFlags =
-    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
-    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
+    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+    ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
 static_assert(kWindowFlags == 0x3118F, "compass window flags");
 
 ImVec2 Along(ImVec2 from, float distance, ImVec2 direction) {
@@ -92,8 +92,8 @@ void DrawDial(ImDrawList& draw, const OverlayMetrics& m, ImVec2 c, float rotatio
 
   const float label = m.Length(kLabelRadius);
   draw.AddText(ImGui::GetFont(), m.Length(kLabelFontSize),
-               ImVec2(c.x + label * s - m.Length(4.0f), c.y - label * k - m.Length(7.0f)), kNorthLabel, "N",
-               nullptr, 0.0f, nullptr);
+               ImVec2(c.x + label * s - m.Length(4.0f), c.y - label * k - m.Length(7.0f)), kNorthLabel, "N", nullptr,
+               0.0f, nullptr);
 }
 
 }  // namespace

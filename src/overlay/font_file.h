@@ -25,8 +25,7 @@ class FontFile {
   // Merges the characters of `ranges` that the file has into the atlas's last font, at `pixels`. The
   // atlas reads the file's bytes and `ranges` when it is built, so both must live until then; one
   // file may be merged at several sizes.
-  void MergeInto(ImFontAtlas& atlas, float pixels, const ImWchar* ranges,
-                 ImFontConfig config = ImFontConfig()) const;
+  void MergeInto(ImFontAtlas& atlas, float pixels, const ImWchar* ranges, ImFontConfig config = ImFontConfig()) const;
 
  private:
   struct Free {

@@ -48,7 +48,7 @@ class OverlayFonts {
 
   ImFontAtlas& atlas_;
   const FontFiles files_;
-  std::bitset<0x10000> wanted_;  // the atlas holds 16-bit characters
+  std::bitset<0x10000> wanted_;      // the atlas holds 16-bit characters
   std::vector<float> scales_{1.0f};  // the atlas's fonts, in this order
   std::size_t builtScales_ = 0;      // how many of them the last build made
   bool newlyWanted_ = false;

@@ -14,10 +14,10 @@ namespace {
 
 const ImVec4 kFollowingColour(0.18f, 0.52f, 0.18f, 1.0f);
 
-constexpr ImGuiWindowFlags kWindowFlags =
-    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-    ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
+constexpr ImGuiWindowFlags kWindowFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                          ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                          ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
 static_assert(kWindowFlags == 0x3110F, "toolbar window flags");
 
 // U+25CE and U+2699; what follows "##" only makes the identity.

@@ -24,11 +24,11 @@ class WindowUiContext;
 // its current context in one process-wide variable, so only the holder of this lock may use any of
 // the contexts; an overlay frame holds it from start to end.
 struct SharedOverlay {
-  std::unique_ptr<ImFontAtlas> fonts;          // the renderer uploads its glyphs once for all windows
-  std::unique_ptr<OverlayFonts> fontBuilder;   // builds `fonts`, again when texts bring new characters
-  uint32_t number = 0;                         // counts InitOverlay over the process, from 1
-  UiContext rendererContext;                   // holds the renderer backend and runs no frames
-  std::vector<WindowUiContext*> windows;       // every window whose context exists now
+  std::unique_ptr<ImFontAtlas> fonts;         // the renderer uploads its glyphs once for all windows
+  std::unique_ptr<OverlayFonts> fontBuilder;  // builds `fonts`, again when texts bring new characters
+  uint32_t number = 0;                        // counts InitOverlay over the process, from 1
+  UiContext rendererContext;                  // holds the renderer backend and runs no frames
+  std::vector<WindowUiContext*> windows;      // every window whose context exists now
   bool Ready() const { return rendererContext != nullptr; }
 };
 

@@ -15,17 +15,17 @@ enum class FailureKind : int {
   BackBuffer,         // the chain's back buffer and its render-target view
   SwapChainDesc,      // reading a chain's size to see whether it still fits the window
   // Every frame.
-  TextureView,   // the view of the game's texture
-  UvConstants,   // writing the texture rectangle to its constant buffer
-  Present,       // presenting the window's chain
+  TextureView,  // the view of the game's texture
+  UvConstants,  // writing the texture rectangle to its constant buffer
+  Present,      // presenting the window's chain
   // The overlay (src/overlay).
   OverlayRenderer,  // the UI library's renderer and its device objects, the font texture among them
   FontsFolder,      // finding the system's fonts folder
   FontRead,         // reading a font file
   FontParse,        // a font file that holds no font the atlas could use
   // The settings file (src/plugin/settings.cpp and its file operations in src/window).
-  ExecutablePath,     // the executable's path, which the settings file is found beside
-  FileOpenForReading, // any failure but "no such file", which is the first run's normal case
+  ExecutablePath,      // the executable's path, which the settings file is found beside
+  FileOpenForReading,  // any failure but "no such file", which is the first run's normal case
   FileOpenForWriting,
   FileWrite,
   FileFlush,    // flushing to the disk and closing

@@ -5,13 +5,11 @@
 
 namespace orvik {
 
-void PushEvent(WindowState& state, const InputEvent& event) {
-  state.eventQueue.Lock()->Push(event);
-}
+void PushEvent(WindowState& state, const InputEvent& event) { state.eventQueue.Lock()->Push(event); }
 
 void PushCommand(WindowState& state, OverlayCommand code, float argument) {
-  InputEvent event{static_cast<int32_t>(InputEventKind::Command),
-                   static_cast<float>(static_cast<int32_t>(code)), argument, 0.0f};
+  InputEvent event{static_cast<int32_t>(InputEventKind::Command), static_cast<float>(static_cast<int32_t>(code)),
+                   argument, 0.0f};
   PushEvent(state, event);
 }
 

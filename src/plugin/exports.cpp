@@ -13,7 +13,7 @@ namespace {
 
 void ORVIK_CALL RenderEventCallback(int eventId) { RenderEvent(eventId); }
 
-void ReplaceNameList(WindowId id, const char16_t* text, Guarded<NameList> WindowState::*list) {
+void ReplaceNameList(WindowId id, const char16_t* text, Guarded<NameList> WindowState::* list) {
   WindowStatePtr state = FindWindowState(id);
   if (!state || text == nullptr) return;
   NameList fresh = BuildNameList(text);
@@ -106,8 +106,7 @@ ORVIK_EXPORT int32_t ORVIK_CALL ORVIK_PollInputEvents(int32_t id, InputEvent* ev
   return PollEvents(*state, events, capacity);
 }
 
-ORVIK_EXPORT void ORVIK_CALL ORVIK_SetFrameTexture(int32_t id, void* texture, float u0, float v0, float u1,
-                                                   float v1) {
+ORVIK_EXPORT void ORVIK_CALL ORVIK_SetFrameTexture(int32_t id, void* texture, float u0, float v0, float u1, float v1) {
   WindowStatePtr state = FindWindowState(id);
   if (!state) return;
   state->uvRect.u0.store(u0);
@@ -135,8 +134,8 @@ ORVIK_EXPORT void ORVIK_CALL ORVIK_SetLocationList(int32_t id, const char16_t* t
 }
 
 // Setters store one word each; a bool argument is read from its lowest byte only.
-#define ORVIK_DEFINE_SETTER(name, type, field)                    \
-  ORVIK_EXPORT void ORVIK_CALL name(int32_t id, type value) {     \
+#define ORVIK_DEFINE_SETTER(name, type, field)                                 \
+  ORVIK_EXPORT void ORVIK_CALL name(int32_t id, type value) {                  \
     if (WindowStatePtr state = FindWindowState(id)) state->field.store(value); \
   }
 

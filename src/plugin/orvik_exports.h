@@ -5,32 +5,35 @@
 // X(name, member, result, parameters). `member` is what the in-process callers (the engine stand-in,
 // the test programs) name the resolved pointer. The game's calls: extern "C", ORVIK_CALL (stdcall).
 // Texts are NUL-terminated UTF-16; bools are one byte; every call is safe with any id.
-#define ORVIK_GAME_EXPORTS(X)                                                                                    \
-  X(ORVIK_CreateWindow, createWindow, int32_t, (const char16_t* title, int32_t width, int32_t height))          \
-  X(ORVIK_DestroyWindow, destroyWindow, void, (int32_t id))                                                      \
-  X(ORVIK_GetWindowSize, getWindowSize, void, (int32_t id, int32_t* width, int32_t* height))                     \
-  /* True while the player has not closed the window and the game has not destroyed it; a minimised */         \
-  /* window is open (its size reads 0 x 0 all the same). False for every id that is not registered. */          \
-  X(ORVIK_IsWindowOpen, isWindowOpen, bool, (int32_t id))                                                        \
-  X(ORVIK_GetPersistedState, getPersistedState, void,                                                            \
-    (int32_t id, int32_t* followPlayer, int32_t* syncRotation, float* mapRotation, float* mapZoom))              \
-  X(ORVIK_GetRenderEventFunc, getRenderEventFunc, OrvikRenderEventFunc, ())                                      \
-  X(ORVIK_PollInputEvents, pollInputEvents, int32_t, (int32_t id, orvik::InputEvent* events, int32_t capacity)) \
+#define ORVIK_GAME_EXPORTS(X)                                                                                          \
+  X(ORVIK_CreateWindow, createWindow, int32_t, (const char16_t* title, int32_t width, int32_t height))                 \
+  X(ORVIK_DestroyWindow, destroyWindow, void, (int32_t id))                                                            \
+  X(ORVIK_GetWindowSize, getWindowSize, void, (int32_t id, int32_t* width, int32_t* height))                           \
+  /* True while the player has not closed the window and the game has not destroyed it; a minimised */                 \
+  /* window is open (its size reads 0 x 0 all the same). False for every id that is not registered. */                 \
+  X(ORVIK_IsWindowOpen, isWindowOpen, bool, (int32_t id))                                                              \
+  X(ORVIK_GetPersistedState, getPersistedState, void,                                                                  \
+    (int32_t id, int32_t* followPlayer, int32_t* syncRotation, float* mapRotation, float* mapZoom))                    \
+  X(ORVIK_GetRenderEventFunc, getRenderEventFunc, OrvikRenderEventFunc, ())                                            \
+  X(ORVIK_PollInputEvents, pollInputEvents, int32_t, (int32_t id, orvik::InputEvent* events, int32_t capacity))        \
   X(ORVIK_SetFrameTexture, setFrameTexture, void, (int32_t id, void* texture, float u0, float v0, float u1, float v1)) \
-  X(ORVIK_SetStatusText, setStatusText, void, (int32_t id, const char16_t* text))                                \
-  X(ORVIK_SetLocoList, setLocoList, void, (int32_t id, const char16_t* text))                                    \
-  X(ORVIK_SetLocationList, setLocationList, void, (int32_t id, const char16_t* text))                            \
-  X(ORVIK_SetFollowPlayer, setFollowPlayer, void, (int32_t id, bool value))                                      \
-  X(ORVIK_SetMapSyncPlayer, setMapSyncPlayer, void, (int32_t id, bool value))                                    \
-  X(ORVIK_SetCartwellInstalled, setCartwellInstalled, void, (int32_t id, bool value))                            \
-  X(ORVIK_SetMapRotation, setMapRotation, void, (int32_t id, float degrees))                                     \
+  X(ORVIK_SetStatusText, setStatusText, void, (int32_t id, const char16_t* text))                                      \
+  X(ORVIK_SetLocoList, setLocoList, void, (int32_t id, const char16_t* text))                                          \
+  X(ORVIK_SetLocationList, setLocationList, void, (int32_t id, const char16_t* text))                                  \
+  X(ORVIK_SetFollowPlayer, setFollowPlayer, void, (int32_t id, bool value))                                            \
+  X(ORVIK_SetMapSyncPlayer, setMapSyncPlayer, void, (int32_t id, bool value))                                          \
+  X(ORVIK_SetCartwellInstalled, setCartwellInstalled, void, (int32_t id, bool value))                                  \
+  X(ORVIK_SetMapRotation, setMapRotation, void, (int32_t id, float degrees))                                           \
   X(ORVIK_SetMapZoom, setMapZoom, void, (int32_t id, float zoom))
 
 // The engine's two hooks, in the same form. unity_interfaces.h declares them as the engine's own
 // header does (UNITY_INTERFACE_API, also stdcall); engine_hooks.cpp checks that they match this list.
-#define ORVIK_ENGINE_EXPORTS(X)                                    \
+// (Left as written: the layout tool reads the parameter list as a product.)
+// clang-format off
+#define ORVIK_ENGINE_EXPORTS(X)                                        \
   X(UnityPluginLoad, pluginLoad, void, (IUnityInterfaces* interfaces)) \
   X(UnityPluginUnload, pluginUnload, void, ())
+// clang-format on
 
 // Everything in the DLL's export table; tools/dll-exports.txt holds the same names (a native test
 // compares them) for the script that reads the built DLL's table.

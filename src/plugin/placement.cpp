@@ -9,8 +9,8 @@ namespace orvik {
 namespace {
 
 int32_t ToScreen(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 ScreenRect RectAt(int64_t x, int64_t y, int64_t width, int64_t height) {

@@ -49,10 +49,10 @@ SettingType<form> FromFile(float value) {
 
 // The first key that matches wins; a key that matches none is ignored.
 void ApplySetting(WindowState& state, const char* key, float value) {
-#define ORVIK_APPLY_SETTING(name, form, initial)                             \
-  if (std::strcmp(key, #name) == 0) {                               \
-    state.name.store(FromFile<SettingForm::form>(value));           \
-    return;                                                         \
+#define ORVIK_APPLY_SETTING(name, form, initial)          \
+  if (std::strcmp(key, #name) == 0) {                     \
+    state.name.store(FromFile<SettingForm::form>(value)); \
+    return;                                               \
   }
   ORVIK_SETTINGS_LINES(ORVIK_APPLY_SETTING)
 #undef ORVIK_APPLY_SETTING

@@ -27,17 +27,17 @@ using SettingType = typename SettingTypeOf<form>::type;
 // LINE(key, form, initial) for every line. The key is also the name of the WindowState field that it
 // loads into; `initial` is what a window has before (or without) a file, and what a key missing from
 // the file leaves. Lines are only ever added at the end, so that older readers and files stay good.
-#define ORVIK_SETTINGS_LINES(LINE)      \
-  LINE(windowX, Integer, -1)            \
-  LINE(windowY, Integer, -1)            \
-  LINE(windowWidth, Integer, 900)       \
-  LINE(windowHeight, Integer, 700)      \
-  LINE(alwaysOnTop, Flag, false)        \
-  LINE(followPlayer, Flag, false)       \
-  LINE(syncRotation, Flag, false)       \
-  LINE(mapRotation, Hundredths, 0.0f)   \
-  LINE(mapZoom, Tenths, 500.0f)         \
-  LINE(windowMaximized, Flag, false)    \
+#define ORVIK_SETTINGS_LINES(LINE)    \
+  LINE(windowX, Integer, -1)          \
+  LINE(windowY, Integer, -1)          \
+  LINE(windowWidth, Integer, 900)     \
+  LINE(windowHeight, Integer, 700)    \
+  LINE(alwaysOnTop, Flag, false)      \
+  LINE(followPlayer, Flag, false)     \
+  LINE(syncRotation, Flag, false)     \
+  LINE(mapRotation, Hundredths, 0.0f) \
+  LINE(mapZoom, Tenths, 500.0f)       \
+  LINE(windowMaximized, Flag, false)  \
   LINE(keepGameFocus, Flag, true)
 
 // One value per line, as the writer gets them; a value made without a file holds the initial ones.

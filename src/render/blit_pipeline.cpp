@@ -14,11 +14,10 @@ namespace {
 
 // Compiles one blit shader. A failure sends the compiler's message to an attached debugger, and the
 // first one its code as well.
-bool CompileShader(const char* text, size_t length, const char* name, const char* target,
-                   ComPtr<ID3DBlob>& code) {
+bool CompileShader(const char* text, size_t length, const char* name, const char* target, ComPtr<ID3DBlob>& code) {
   ComPtr<ID3DBlob> errors;
-  const HRESULT result = D3DCompile(text, length, name, nullptr, nullptr, "main", target, 0, 0, code.Put(),
-                                    errors.Put());
+  const HRESULT result =
+      D3DCompile(text, length, name, nullptr, nullptr, "main", target, 0, 0, code.Put(), errors.Put());
   if (!ReportIfFailed(result, FailureKind::BlitShader, "D3DCompile")) return true;
   if (errors) OutputDebugStringA(static_cast<const char*>(errors->GetBufferPointer()));
   return false;

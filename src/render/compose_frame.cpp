@@ -19,8 +19,7 @@
 namespace orvik {
 namespace {
 
-bool CreateTextureView(const BlitPipeline& pipeline, ID3D11Texture2D* texture,
-                       ComPtr<ID3D11ShaderResourceView>& view) {
+bool CreateTextureView(const BlitPipeline& pipeline, ID3D11Texture2D* texture, ComPtr<ID3D11ShaderResourceView>& view) {
   D3D11_TEXTURE2D_DESC textureDesc{};
   texture->GetDesc(&textureDesc);
   D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};

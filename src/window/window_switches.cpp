@@ -26,9 +26,7 @@ void SetTopmost(HWND window, bool on) {
 bool IsTopmost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
 // WS_EX_APPWINDOW keeps a window with WS_EX_NOACTIVATE in the taskbar and in Alt+Tab.
-DWORD FloatWindowExtendedStyle(bool keepGameFocus) {
-  return WS_EX_APPWINDOW | (keepGameFocus ? WS_EX_NOACTIVATE : 0);
-}
+DWORD FloatWindowExtendedStyle(bool keepGameFocus) { return WS_EX_APPWINDOW | (keepGameFocus ? WS_EX_NOACTIVATE : 0); }
 
 bool TakesActivation(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_NOACTIVATE) == 0; }
 
@@ -38,8 +36,7 @@ void SetTakesActivation(HWND window, bool takes) {
   if (wanted == style) return;
   SetWindowLongPtrW(window, GWL_EXSTYLE, wanted);
   // The frame and the window manager learn of the style only through a frame change.
-  SetWindowPos(window, nullptr, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 }  // namespace orvik

@@ -109,8 +109,8 @@ WindowThreadHandle StartWindowThread(std::shared_ptr<WindowThreadParams> params)
   // The thread's own reference on this library, taken before the thread exists so that no moment
   // is left in which an unload could pull the code from under it.
   HMODULE self = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                          reinterpret_cast<LPCWSTR>(&WindowThreadEntry), &self)) {
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&WindowThreadEntry),
+                          &self)) {
     return nullptr;
   }
   auto start = std::make_unique<ThreadStart>();
@@ -129,8 +129,6 @@ bool WaitForWindowThread(WindowThread& thread, uint32_t timeoutMs) {
   return WaitForSingleObject(thread.Handle(), timeoutMs) == WAIT_OBJECT_0;
 }
 
-void PostCloseRequest(NativeWindow frameWindow) {
-  PostMessageW(static_cast<HWND>(frameWindow), WM_CLOSE, 0, 0);
-}
+void PostCloseRequest(NativeWindow frameWindow) { PostMessageW(static_cast<HWND>(frameWindow), WM_CLOSE, 0, 0); }
 
 }  // namespace orvik

@@ -43,9 +43,7 @@ double MedianNsPerOp(const std::function<std::pair<double, double>()>& timedBatc
   return trials[kTrials / 2];
 }
 
-double Since(Clock::time_point start) {
-  return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
+double Since(Clock::time_point start) { return std::chrono::duration<double, std::nano>(Clock::now() - start).count(); }
 
 void Drain(WindowState& state) {
   auto queue = state.eventQueue.Lock();
@@ -169,12 +167,11 @@ int main(int argc, char** argv) {
 
   uint64_t pushedTotal = 0, deliveredTotal = 0, floorPushed = 0, floorDelivered = 0;
   std::vector<InputEvent> sink(kBatch);
-  const double twoThreads = TwoThreadNsPerRecord([&] { PushEvent(*state, move); },
-                                                 [&] { return ORVIK_PollInputEvents(id, sink.data(), kBatch); },
-                                                 pushedTotal, deliveredTotal);
-  const double floorTwoThreads = TwoThreadNsPerRecord([&] { floor->Push(move); },
-                                                      [&] { return floor->Drain(sink.data()); }, floorPushed,
-                                                      floorDelivered);
+  const double twoThreads =
+      TwoThreadNsPerRecord([&] { PushEvent(*state, move); },
+                           [&] { return ORVIK_PollInputEvents(id, sink.data(), kBatch); }, pushedTotal, deliveredTotal);
+  const double floorTwoThreads = TwoThreadNsPerRecord(
+      [&] { floor->Push(move); }, [&] { return floor->Drain(sink.data()); }, floorPushed, floorDelivered);
   ORVIK_DestroyWindow(id);
 
   const std::string lockedPush = "locked push of one record into a 256-record ring";

@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       const char16_t* end = segment;
       while (*end != u'\0' && *end != u'\n') ++end;
       FUZZ_CHECK(entry < list.size());
-      fuzz::CheckBoundedConversion(segment, static_cast<std::size_t>(end - segment), list[entry].data(),
-                                   kNameEntrySize, kNameEntrySize - 1);
+      fuzz::CheckBoundedConversion(segment, static_cast<std::size_t>(end - segment), list[entry].data(), kNameEntrySize,
+                                   kNameEntrySize - 1);
       ++entry;
       if (*end == u'\0' || end[1] == u'\0') break;
       segment = end + 1;

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace orvik::fuzz {
@@ -14,8 +14,8 @@ namespace orvik::fuzz {
   std::fprintf(stderr, "invariant broken: %s\n", what);
   std::abort();
 }
-#define FUZZ_CHECK(condition) \
-  do {                        \
+#define FUZZ_CHECK(condition)                          \
+  do {                                                 \
     if (!(condition)) ::orvik::fuzz::Fail(#condition); \
   } while (0)
 
@@ -45,9 +45,7 @@ inline std::vector<uint32_t> DecodeUtf16(const char16_t* text, std::size_t count
   return points;
 }
 
-inline std::size_t Utf8Size(uint32_t point) {
-  return point < 0x80 ? 1 : point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
-}
+inline std::size_t Utf8Size(uint32_t point) { return point < 0x80 ? 1 : point < 0x800 ? 2 : point < 0x10000 ? 3 : 4; }
 
 // Strict decoding: false for a stray continuation byte, a cut sequence, an overlong form, a surrogate
 // or a point beyond U+10FFFF.
@@ -57,11 +55,20 @@ inline bool DecodeUtf8(const char* bytes, std::size_t size, std::vector<uint32_t
     const auto lead = static_cast<unsigned char>(bytes[i]);
     std::size_t length;
     uint32_t point;
-    if (lead < 0x80) { length = 1; point = lead; }
-    else if ((lead & 0xE0) == 0xC0) { length = 2; point = lead & 0x1Fu; }
-    else if ((lead & 0xF0) == 0xE0) { length = 3; point = lead & 0x0Fu; }
-    else if ((lead & 0xF8) == 0xF0) { length = 4; point = lead & 0x07u; }
-    else return false;
+    if (lead < 0x80) {
+      length = 1;
+      point = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+      point = lead & 0x1Fu;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+      point = lead & 0x0Fu;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+      point = lead & 0x07u;
+    } else
+      return false;
     if (i + length > size) return false;
     for (std::size_t k = 1; k < length; ++k) {
       const auto next = static_cast<unsigned char>(bytes[i + k]);
@@ -78,8 +85,8 @@ inline bool DecodeUtf8(const char* bytes, std::size_t size, std::vector<uint32_t
 // Judges a buffer of `bufferSize` zero-filled bytes into which `units` were converted with `room`
 // bytes allowed: the text is valid UTF-8, NUL-terminated inside the buffer with zeros behind it, and
 // holds the longest run of whole characters of the full conversion that fits `room`.
-inline void CheckBoundedConversion(const char16_t* units, std::size_t count, const char* buffer,
-                                   std::size_t bufferSize, std::size_t room) {
+inline void CheckBoundedConversion(const char16_t* units, std::size_t count, const char* buffer, std::size_t bufferSize,
+                                   std::size_t room) {
   std::size_t length = 0;
   while (length < bufferSize && buffer[length] != '\0') ++length;
   FUZZ_CHECK(length < bufferSize);

@@ -23,7 +23,7 @@ int32_t CopyOut(const char* text, std::size_t room, uint8_t* out, int32_t capaci
   return static_cast<int32_t>(length);
 }
 
-Guarded<NameList> WindowState::*ListOf(int32_t which) {
+Guarded<NameList> WindowState::* ListOf(int32_t which) {
   return which == 0 ? &WindowState::locoNames : &WindowState::locationNames;
 }
 
@@ -112,8 +112,8 @@ ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_GetCartwellInstalled(int32_t id) {
 }
 
 // The texture and sub-rectangle as stored; 0 when the id is not registered.
-ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_GetFrameTexture(int32_t id, void** texture, float* u0, float* v0,
-                                                          float* u1, float* v1) {
+ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_GetFrameTexture(int32_t id, void** texture, float* u0, float* v0, float* u1,
+                                                          float* v1) {
   WindowStatePtr state = FindWindowState(id);
   if (!state) return 0;
   *texture = state->frameTexture.load();

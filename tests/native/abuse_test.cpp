@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <ostream>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -54,9 +54,8 @@ std::string Fingerprint(int32_t id) {
     out << " status '" << Stored(*state->statusText.Lock()) << "' queue " << state->eventQueue.Lock()->size()
         << " locos " << state->locoNames.Lock()->size() << " locations " << state->locationNames.Lock()->size()
         << " texture " << state->frameTexture.load() << " uv " << Bits(state->uvRect.u0.load()) << ','
-        << Bits(state->uvRect.v0.load()) << ',' << Bits(state->uvRect.u1.load()) << ','
-        << Bits(state->uvRect.v1.load()) << " cartwell " << state->cartwellInstalled.load() << " open "
-        << state->windowOpen.load();
+        << Bits(state->uvRect.v0.load()) << ',' << Bits(state->uvRect.u1.load()) << ',' << Bits(state->uvRect.v1.load())
+        << " cartwell " << state->cartwellInstalled.load() << " open " << state->windowOpen.load();
   }
   return out.str();
 }
@@ -343,9 +342,24 @@ const AbuseCase kCases[] = {
          std::string stored;
        } cases[] = {
            {u"x", std::string(255, 'x')},
-           {u"\u2014", [] { std::string s; for (int i = 0; i < 85; ++i) s += "\xE2\x80\x94"; return s; }()},
-           {u"\U0001F682", [] { std::string s; for (int i = 0; i < 63; ++i) s += "\xF0\x9F\x9A\x82"; return s; }()},
-           {{char16_t(0xDC00)}, [] { std::string s; for (int i = 0; i < 85; ++i) s += "\xEF\xBF\xBD"; return s; }()},
+           {u"\u2014",
+            [] {
+              std::string s;
+              for (int i = 0; i < 85; ++i) s += "\xE2\x80\x94";
+              return s;
+            }()},
+           {u"\U0001F682",
+            [] {
+              std::string s;
+              for (int i = 0; i < 63; ++i) s += "\xF0\x9F\x9A\x82";
+              return s;
+            }()},
+           {{char16_t(0xDC00)},
+            [] {
+              std::string s;
+              for (int i = 0; i < 85; ++i) s += "\xEF\xBF\xBD";
+              return s;
+            }()},
        };
        for (const auto& c : cases) {
          const std::u16string character(c.unit);

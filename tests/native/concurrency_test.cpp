@@ -35,8 +35,10 @@ TEST(Concurrency, CreatorsDestroyersSettersPollersAndFramesTogether) {
         newestId.store(id);
         ORVIK_SetLocationList(id, u"A\nB\nC");
         ORVIK_SetStatusText(id, u"busy \u2014 now");
-        if (random() % 2) ORVIK_DestroyWindow(id);
-        else std::thread([id] { ORVIK_DestroyWindow(id); }).join();
+        if (random() % 2)
+          ORVIK_DestroyWindow(id);
+        else
+          std::thread([id] { ORVIK_DestroyWindow(id); }).join();
       }
     });
   }

@@ -49,7 +49,7 @@ TEST_F(CompassTest, TheWholeSquareIsTheButton) {
     float x, y;
     bool over;
   } cases[] = {
-      {698.0f, 476.0f, true},  {789.9f, 567.9f, true}, {698.0f, 567.9f, true}, {789.9f, 476.0f, true},
+      {698.0f, 476.0f, true},  {789.9f, 567.9f, true},  {698.0f, 567.9f, true},  {789.9f, 476.0f, true},
       {697.9f, 500.0f, false}, {790.0f, 500.0f, false}, {744.0f, 475.9f, false}, {744.0f, 568.0f, false},
   };
   for (const auto& c : cases) {
@@ -65,9 +65,9 @@ TEST_F(CompassTest, PressSetsTheBearingAroundTheCentre) {
     float x, y;
     float angle;
   } cases[] = {
-      {"above", kCentreX, kCentreY - 10.0f, 0.0f},      {"right", kCentreX + 10.0f, kCentreY, 90.0f},
-      {"below", kCentreX, kCentreY + 10.0f, 180.0f},    {"left", kCentreX - 10.0f, kCentreY, 270.0f},
-      {"top-left corner", 698.0f, 476.0f, 315.0f},      {"lower right", kCentreX + 20.0f, kCentreY + 20.0f, 135.0f},
+      {"above", kCentreX, kCentreY - 10.0f, 0.0f},   {"right", kCentreX + 10.0f, kCentreY, 90.0f},
+      {"below", kCentreX, kCentreY + 10.0f, 180.0f}, {"left", kCentreX - 10.0f, kCentreY, 270.0f},
+      {"top-left corner", 698.0f, 476.0f, 315.0f},   {"lower right", kCentreX + 20.0f, kCentreY + 20.0f, 135.0f},
   };
   for (const auto& c : cases) {
     Window w;

@@ -135,7 +135,7 @@ TEST_F(ContextTest, PressAndReleaseBetweenFramesAreNotSeen) {
   const struct {
     const char* what;
     float x, y;
-    std::atomic<bool> WindowState::*button;
+    std::atomic<bool> WindowState::* button;
   } cases[] = {
       {"follow button", w.FollowX(), w.ButtonY(), &WindowState::leftButtonDown},
       {"gear button", w.GearX(), w.ButtonY(), &WindowState::leftButtonDown},

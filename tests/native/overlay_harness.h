@@ -257,14 +257,16 @@ class DrawnText {
         const ImFontGlyph& g = *found->second;
         if (v[i + 1].uv.x == g.U1 && v[i + 2].uv.y == g.V1) {
           const float scale = (v[i + 1].pos.x - v[i].pos.x) / (g.X1 - g.X0);
-          items_.push_back({false, {g.Codepoint, ImVec2(v[i].pos.x - g.X0 * scale, v[i].pos.y - g.Y0 * scale),
-                                    scale, g.AdvanceX * scale, v[i].col}});
+          items_.push_back({false,
+                            {g.Codepoint, ImVec2(v[i].pos.x - g.X0 * scale, v[i].pos.y - g.Y0 * scale), scale,
+                             g.AdvanceX * scale, v[i].col}});
           i += 4;
           continue;
         }
       }
       bool bar = true;
-      for (int k = 0; k < 4; ++k) bar = bar && v[i + k].col == separator && v[i + k].uv.x == white.x && v[i + k].uv.y == white.y;
+      for (int k = 0; k < 4; ++k)
+        bar = bar && v[i + k].col == separator && v[i + k].uv.x == white.x && v[i + k].uv.y == white.y;
       if (bar && std::fabs(v[i + 2].pos.y - v[i].pos.y) <= 1.5f && std::fabs(v[i + 2].pos.x - v[i].pos.x) >= 8.0f) {
         items_.push_back({true, {}});
         i += 4;

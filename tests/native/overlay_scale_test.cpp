@@ -55,7 +55,8 @@ TEST_F(ScaleTest, ToolbarAndCompassStandWhereTheScaleSays) {
 
     // Each button's edges: the first pixel inside, the first one outside.
     const float top = g.buttonTop, bottom = g.buttonTop + g.buttonHeight, mid = g.buttonTop + g.buttonHeight / 2;
-    for (const auto& [left, item] : {std::pair<float, Item>(g.followLeft, Follow), std::pair<float, Item>(g.gearLeft, Gear)}) {
+    for (const auto& [left, item] :
+         {std::pair<float, Item>(g.followLeft, Follow), std::pair<float, Item>(g.gearLeft, Gear)}) {
       const float right = left + g.buttonWidth;
       EXPECT_EQ(ButtonAt(w, left, top), item) << g.dpi << " at " << left << ", " << top;
       EXPECT_EQ(ButtonAt(w, right - 0.1f, bottom - 0.1f), item) << g.dpi << " at " << right << ", " << bottom;
@@ -107,7 +108,8 @@ TEST_F(ScaleTest, DeadZoneScalesWithTheCompass) {
     const float cx = g.compassX + g.compassSize / 2.0f, cy = g.compassY + g.compassSize / 2.0f;
     // Pointer positions are whole pixels: the last one inside the dead zone and the first one beyond it.
     const float inside = std::floor(3.0f * scale);
-    for (const auto& [offset, sets] : {std::pair<float, bool>(inside, false), std::pair<float, bool>(inside + 1.0f, true)}) {
+    for (const auto& [offset, sets] :
+         {std::pair<float, bool>(inside, false), std::pair<float, bool>(inside + 1.0f, true)}) {
       Window w(800, 600);
       w.state().dpi.store(g.dpi);
       w.state().mapRotation.store(33.0f);

@@ -4,15 +4,15 @@
 // texts read back from the draw lists.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstring>
-#include <iterator>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <future>
-#include <thread>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "counted_heap.h"
@@ -36,8 +36,8 @@ struct Name {
 };
 // Drawn from the alphabets merged when the overlay is built.
 const Name kAlphabetNames[] = {
-    {"Latin Extended-A", "Łódź"},   {"Latin-1", "Ærøskøbing"},       {"Greek", "Θεσσαλονίκη"},
-    {"Cyrillic", "Новосибирск"}, {"Latin Extended-B", "Timișoara"},
+    {"Latin Extended-A", "Łódź"}, {"Latin-1", "Ærøskøbing"},         {"Greek", "Θεσσαλονίκη"},
+    {"Cyrillic", "Новосибирск"},  {"Latin Extended-B", "Timișoara"},
 };
 // Merged when a text brings them: from the UI font, then (Glagolitic) from the next file.
 const Name kOnDemandNames[] = {
@@ -216,8 +216,14 @@ TEST_F(ScriptsTest, WhatNoFileHasShowsTheFallbackAndAsksForOneBuildOnly) {
       {"unassigned Greek", "Α\u0378Ω", 1},
       {"CJK", "東京", 1},
       {"beyond 16 bits", "Zug \U0001F682", 0},  // the atlas holds none of these, asks for none
-      {"replacement character", "a\xEF\xBF\xBD" "b", 0},
-      {"undecodable bytes", "a\xC3" "b\xFF", 0},
+      {"replacement character",
+       "a\xEF\xBF\xBD"
+       "b",
+       0},
+      {"undecodable bytes",
+       "a\xC3"
+       "b\xFF",
+       0},
   };
   Window w;
   for (const auto& c : cases) {
@@ -388,7 +394,8 @@ TEST_F(FontBuilderTest, AScaleIsBuiltOnceWithEveryCharacterAtItsSize) {
   ASSERT_TRUE(fonts.RebuildIfWanted());
   for (float scale : {1.0f, 1.5f}) {
     for (unsigned c : Codepoints("ԳյումրիⰁთ")) {
-      EXPECT_NE(fonts.FontAt(scale)->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr) << scale << " " << std::hex << c;
+      EXPECT_NE(fonts.FontAt(scale)->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+          << scale << " " << std::hex << c;
     }
   }
 }

@@ -25,10 +25,10 @@ TEST_F(ToolbarTest, ButtonsAtTheRightEnd) {
     float x, y;
     Item item;
   } cases[] = {
-      {745.9f, 589.0f, None},  {746.0f, 589.0f, Follow}, {767.9f, 589.0f, Follow}, {768.0f, 589.0f, None},
-      {771.9f, 589.0f, None},  {772.0f, 589.0f, Gear},   {793.9f, 589.0f, Gear},   {794.0f, 589.0f, None},
-      {757.0f, 579.9f, None},  {757.0f, 580.0f, Follow}, {757.0f, 597.9f, Follow}, {757.0f, 598.0f, None},
-      {783.0f, 580.0f, Gear},  {783.0f, 597.9f, Gear},   {783.0f, 598.0f, None},
+      {745.9f, 589.0f, None}, {746.0f, 589.0f, Follow}, {767.9f, 589.0f, Follow}, {768.0f, 589.0f, None},
+      {771.9f, 589.0f, None}, {772.0f, 589.0f, Gear},   {793.9f, 589.0f, Gear},   {794.0f, 589.0f, None},
+      {757.0f, 579.9f, None}, {757.0f, 580.0f, Follow}, {757.0f, 597.9f, Follow}, {757.0f, 598.0f, None},
+      {783.0f, 580.0f, Gear}, {783.0f, 597.9f, Gear},   {783.0f, 598.0f, None},
   };
   for (const auto& c : cases) {
     w.MoveTo(c.x, c.y);
@@ -72,7 +72,8 @@ TEST_F(ToolbarTest, StatusLineIsDrawnFromItsCopy) {
     std::string drawn;
   } cases[] = {
       {"initial", 800, "", "Ostvale \xE2\x80\x94 Map"},
-      {"plain", 800, "Gare du Nord \xE2\x80\x93 \xE2\x80\x9CNorth\xE2\x80\x9D\xE2\x80\xA6", "Gare du Nord \xE2\x80\x93 \xE2\x80\x9CNorth\xE2\x80\x9D\xE2\x80\xA6"},
+      {"plain", 800, "Gare du Nord \xE2\x80\x93 \xE2\x80\x9CNorth\xE2\x80\x9D\xE2\x80\xA6",
+       "Gare du Nord \xE2\x80\x93 \xE2\x80\x9CNorth\xE2\x80\x9D\xE2\x80\xA6"},
       {"unterminated", 2000, std::string(256, 'A'), std::string(255, 'A')},
   };
   for (const auto& c : cases) {

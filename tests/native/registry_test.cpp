@@ -25,7 +25,10 @@ Persisted Read(int32_t id) {
 
 class Registry : public ::testing::Test {
  protected:
-  void TearDown() override { standin::SetCreationOutcome(CreationOutcome::Created); standin::SetClassRegistrationFails(false); }
+  void TearDown() override {
+    standin::SetCreationOutcome(CreationOutcome::Created);
+    standin::SetClassRegistrationFails(false);
+  }
   testing::GameFolder folder_;
 };
 

@@ -165,7 +165,8 @@ TEST(SettingsSave, AFailedStepLeavesTheOldFileAndNoTemporaryFile) {
       WindowState state;
       state.mapZoom.store(123.0f);
       standin::SetFileFault(fault);
-      EXPECT_FALSE(SaveSettingsFile(GetSettingsPath(), ValuesToSave(SavedPlacement{OuterRect{1, 2, 3, 4}, false}, state)));
+      EXPECT_FALSE(
+          SaveSettingsFile(GetSettingsPath(), ValuesToSave(SavedPlacement{OuterRect{1, 2, 3, 4}, false}, state)));
       standin::SetFileFault(standin::FileFault::None);
       if (old != nullptr) {
         EXPECT_EQ(folder.ReadSettings(), old);
@@ -181,8 +182,10 @@ TEST(SettingsSave, ReplacesTheFileWholeAndLeavesNothingElse) {
   testing::GameFolder folder;
   folder.WriteSettings(std::string(5000, 'x'));  // longer than what replaces it: nothing of it stays
   WindowState state;
-  EXPECT_TRUE(SaveSettingsFile(GetSettingsPath(), ValuesToSave(SavedPlacement{OuterRect{10, 20, 30, 40}, false}, state)));
-  EXPECT_EQ(folder.ReadSettings(), FormatSettings(ValuesToSave(SavedPlacement{OuterRect{10, 20, 30, 40}, false}, state)));
+  EXPECT_TRUE(
+      SaveSettingsFile(GetSettingsPath(), ValuesToSave(SavedPlacement{OuterRect{10, 20, 30, 40}, false}, state)));
+  EXPECT_EQ(folder.ReadSettings(),
+            FormatSettings(ValuesToSave(SavedPlacement{OuterRect{10, 20, 30, 40}, false}, state)));
   EXPECT_EQ(folder.SettingsFolderEntries(), std::vector<std::string>{"config.ini"});
 }
 

@@ -70,7 +70,9 @@ TEST(Utf8, EncodesEveryRangeAndReplacesLoneSurrogates) {
       {u"\u2014", "\xE2\x80\x94"},
       {u"\U0001F682", "\xF0\x9F\x9A\x82"},
       {std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD"},
-      {std::u16string(1, char16_t(0xDC00)) + u"a", "\xEF\xBF\xBD" "a"},
+      {std::u16string(1, char16_t(0xDC00)) + u"a",
+       "\xEF\xBF\xBD"
+       "a"},
       {std::u16string{char16_t(0xD83D), u'x'}, "\xEF\xBF\xBDx"},
   };
   for (const auto& c : cases) {

@@ -21,10 +21,14 @@ TEST(WindowLife, AWindowOpensWhereThePlacementPutsItAndSavesThatPlaceOnClose) {
   } cases[] = {
       {"on the monitor", "windowX=100\r\nwindowY=80\r\nwindowWidth=700\r\nwindowHeight=500\r\n",
        "windowX=100\r\nwindowY=80\r\nwindowWidth=700\r\nwindowHeight=500\r\n"},
-      {"left of the monitor, on one unplugged since", "windowX=-5000\r\nwindowY=300\r\nwindowWidth=700\r\n"
-       "windowHeight=500\r\n", "windowX=0\r\nwindowY=300\r\nwindowWidth=700\r\nwindowHeight=500\r\n"},
-      {"larger than the work area, below it", "windowX=50\r\nwindowY=3000\r\nwindowWidth=2500\r\n"
-       "windowHeight=1200\r\n", "windowX=0\r\nwindowY=0\r\nwindowWidth=1920\r\nwindowHeight=1040\r\n"},
+      {"left of the monitor, on one unplugged since",
+       "windowX=-5000\r\nwindowY=300\r\nwindowWidth=700\r\n"
+       "windowHeight=500\r\n",
+       "windowX=0\r\nwindowY=300\r\nwindowWidth=700\r\nwindowHeight=500\r\n"},
+      {"larger than the work area, below it",
+       "windowX=50\r\nwindowY=3000\r\nwindowWidth=2500\r\n"
+       "windowHeight=1200\r\n",
+       "windowX=0\r\nwindowY=0\r\nwindowWidth=1920\r\nwindowHeight=1040\r\n"},
       {"no saved position: the system's place, the requested size", "mapZoom=750.0\r\n",
        "windowX=0\r\nwindowY=0\r\nwindowWidth=640\r\nwindowHeight=480\r\n"},
   };

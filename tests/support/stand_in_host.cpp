@@ -4,12 +4,12 @@
 
 #include <unistd.h>
 
+#include <limits.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <condition_variable>
-#include <limits.h>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -168,7 +168,8 @@ WindowThreadHandle StartWindowThread(std::shared_ptr<WindowThreadParams> params)
 
 bool WaitForWindowThread(WindowThread& thread, uint32_t timeoutMs) {
   ThreadEnd& end = *thread.end;
-  return end.finished.Lock().WaitFor(end.ended, std::chrono::milliseconds(timeoutMs), [](bool finished) { return finished; });
+  return end.finished.Lock().WaitFor(end.ended, std::chrono::milliseconds(timeoutMs),
+                                     [](bool finished) { return finished; });
 }
 
 void PostCloseRequest(NativeWindow frameWindow) {

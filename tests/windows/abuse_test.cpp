@@ -459,7 +459,8 @@ const Row kRows[] = {
        const struct {
          int32_t word;
          int32_t reads;
-       } cases[] = {{0x100, 0}, {0x101, 1}, {static_cast<int32_t>(0xFFFFFF00u), 0}, {1, 1}, {2, 1}, {0xFF, 1}, {-1, 1}, {0, 0}};
+       } cases[] = {{0x100, 0}, {0x101, 1}, {static_cast<int32_t>(0xFFFFFF00u), 0}, {1, 1}, {2, 1}, {0xFF, 1},
+                    {-1, 1},    {0, 0}};
        for (const auto& c : cases) {
          follow(row.id(), c.word);
          sync(row.id(), c.word);

@@ -360,9 +360,9 @@ inline DrawWork RenderEventWork(EngineHost& host, int32_t id, const orvik::host:
       });
   host.Render().Run([&] {
     D3D11_QUERY_DATA_PIPELINE_STATISTICS statistics{};
-    const bool ready = lab::WaitUntil(
-        [&] { return host.Context()->GetData(query.Get(), &statistics, sizeof statistics, 0) == S_OK; },
-        lab::kReachesScreenMs);
+    const bool ready =
+        lab::WaitUntil([&] { return host.Context()->GetData(query.Get(), &statistics, sizeof statistics, 0) == S_OK; },
+                       lab::kReachesScreenMs);
     if (!ready) return;
     work.counted = true;
     work.vertices = statistics.VSInvocations;

@@ -49,7 +49,8 @@ struct Engine {
   }
 };
 
-TEST_CASE("device at load, then the initialize event and foreign events: one set of objects, all released at shutdown") {
+TEST_CASE(
+    "device at load, then the initialize event and foreign events: one set of objects, all released at shutdown") {
   Engine engine;
   engine.host.CallPluginLoad();
   CHECK(engine.host.DeviceEventsRegistered());
@@ -58,7 +59,8 @@ TEST_CASE("device at load, then the initialize event and foreign events: one set
   // The engine announces the device it already handed over: nothing is built twice.
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
   CHECK(ReferencesReach(engine.host, bound));
-  for (int32_t foreign : {int32_t{kUnityGfxDeviceEventBeforeReset}, int32_t{kUnityGfxDeviceEventAfterReset}, 4, -1, 1000}) {
+  for (int32_t foreign :
+       {int32_t{kUnityGfxDeviceEventBeforeReset}, int32_t{kUnityGfxDeviceEventAfterReset}, 4, -1, 1000}) {
     engine.host.SendDeviceEvent(foreign);
     CHECK(ReferencesReach(engine.host, bound));
   }
@@ -90,7 +92,8 @@ TEST_CASE("after a shutdown event the next frame binds the texture's device agai
   CHECK(ReferencesReach(engine.host, engine.startReferences));
 }
 
-TEST_CASE("the engine replaces its device: the old device's chain is not presented again and the old device is let go") {
+TEST_CASE(
+    "the engine replaces its device: the old device's chain is not presented again and the old device is let go") {
   Engine engine;
   engine.host.CallPluginLoad();
   const PluginWindow window = OpenWindow(engine.host, L"lifecycle new device");

@@ -20,7 +20,8 @@ void Show(ID3D11Texture2D* texture, const UvRect& uv) {
 
 constexpr UvRect kWhole{0, 0, 1, 1};
 
-TEST_CASE("uvRect: the whole texture fills the client area, a part is magnified, u0 > u1 mirrors, outside 0..1 clamps") {
+TEST_CASE(
+    "uvRect: the whole texture fills the client area, a part is magnified, u0 > u1 mirrors, outside 0..1 clamps") {
   CHECK(Window().Valid());
   ComPtr<ID3D11Texture2D> blocks = BlockTexture(Host(), DXGI_FORMAT_R8G8B8A8_UNORM, TexelLayout::Rgba8);
   CHECK(blocks);

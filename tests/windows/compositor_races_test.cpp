@@ -63,11 +63,13 @@ TEST_CASE("windows created and destroyed under a render thread at full speed and
     if (cycle % 3 == 1) {
       // The user closes it first; frames keep coming for the registered record of a dead window.
       PostMessageW(orvik::host::FindFloatWindow(L"compositor races"), WM_CLOSE, 0, 0);
-      lab::WaitUntil([&] {
-        int32_t w = 1, h = 1;
-        api.getWindowSize(id, &w, &h);
-        return w == 0 && h == 0;
-      }, 2000);
+      lab::WaitUntil(
+          [&] {
+            int32_t w = 1, h = 1;
+            api.getWindowSize(id, &w, &h);
+            return w == 0 && h == 0;
+          },
+          2000);
       const long closedAt = frames.load();
       lab::WaitUntil([&] { return frames.load() > closedAt + 2; }, 2000);
     }

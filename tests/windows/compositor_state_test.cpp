@@ -48,32 +48,27 @@ constexpr char kEngineVertexShader[] = "float4 main(float3 p : POSITION) : SV_Po
 constexpr char kEnginePixelShader[] = "float4 main() : SV_Target { return float4(1, 0, 1, 1); }";
 // gs_4_0: dcl_inputprimitive triangle; dcl_outputtopology trianglestrip; dcl_maxout 3; ret
 constexpr uint32_t kEngineGeometryShader[] = {
-    0x43425844, 0x7634647b, 0xc7ba2903, 0x0303c327, 0x471752e4, 0x00000001,
-    0x00000070, 0x00000003, 0x0000002c, 0x0000003c, 0x0000004c, 0x4e475349,
-    0x00000008, 0x00000000, 0x00000008, 0x4e47534f, 0x00000008, 0x00000000,
-    0x00000008, 0x52444853, 0x0000001c, 0x00020040, 0x00000007, 0x0100185d,
-    0x0100285c, 0x0200005e, 0x00000003, 0x0100003e,
+    0x43425844, 0x7634647b, 0xc7ba2903, 0x0303c327, 0x471752e4, 0x00000001, 0x00000070,
+    0x00000003, 0x0000002c, 0x0000003c, 0x0000004c, 0x4e475349, 0x00000008, 0x00000000,
+    0x00000008, 0x4e47534f, 0x00000008, 0x00000000, 0x00000008, 0x52444853, 0x0000001c,
+    0x00020040, 0x00000007, 0x0100185d, 0x0100285c, 0x0200005e, 0x00000003, 0x0100003e,
 };
 // hs_5_0: hs_decls; dcl_input_control_point_count 3; dcl_output_control_point_count 3;
 // dcl_tessellator_domain domain_tri; dcl_tessellator_partitioning partitioning_integer;
 // dcl_tessellator_output_primitive output_triangle_cw; dcl_hs_max_tessfactor 64.0; ret
 constexpr uint32_t kEngineHullShader[] = {
-    0x43425844, 0x2ba74bd9, 0x414deb2a, 0xf0d9399e, 0xf3fb0aa6, 0x00000001,
-    0x00000094, 0x00000004, 0x00000030, 0x00000040, 0x00000050, 0x00000060,
-    0x4e475349, 0x00000008, 0x00000000, 0x00000008, 0x4e47534f, 0x00000008,
-    0x00000000, 0x00000008, 0x47534350, 0x00000008, 0x00000000, 0x00000008,
-    0x58454853, 0x0000002c, 0x00030050, 0x0000000b, 0x01000071, 0x01001893,
-    0x01001894, 0x01001095, 0x01000896, 0x01001897, 0x02000098, 0x42800000,
-    0x0100003e,
+    0x43425844, 0x2ba74bd9, 0x414deb2a, 0xf0d9399e, 0xf3fb0aa6, 0x00000001, 0x00000094, 0x00000004,
+    0x00000030, 0x00000040, 0x00000050, 0x00000060, 0x4e475349, 0x00000008, 0x00000000, 0x00000008,
+    0x4e47534f, 0x00000008, 0x00000000, 0x00000008, 0x47534350, 0x00000008, 0x00000000, 0x00000008,
+    0x58454853, 0x0000002c, 0x00030050, 0x0000000b, 0x01000071, 0x01001893, 0x01001894, 0x01001095,
+    0x01000896, 0x01001897, 0x02000098, 0x42800000, 0x0100003e,
 };
 // ds_5_0: dcl_input_control_point_count 3; dcl_tessellator_domain domain_tri; ret
 constexpr uint32_t kEngineDomainShader[] = {
-    0x43425844, 0x5ffbfc71, 0xa9933585, 0x15087e4f, 0x179807e2, 0x00000001,
-    0x0000007c, 0x00000004, 0x00000030, 0x00000040, 0x00000050, 0x00000060,
-    0x4e475349, 0x00000008, 0x00000000, 0x00000008, 0x4e47534f, 0x00000008,
-    0x00000000, 0x00000008, 0x47534350, 0x00000008, 0x00000000, 0x00000008,
-    0x58454853, 0x00000014, 0x00040050, 0x00000005, 0x01001893, 0x01001095,
-    0x0100003e,
+    0x43425844, 0x5ffbfc71, 0xa9933585, 0x15087e4f, 0x179807e2, 0x00000001, 0x0000007c, 0x00000004,
+    0x00000030, 0x00000040, 0x00000050, 0x00000060, 0x4e475349, 0x00000008, 0x00000000, 0x00000008,
+    0x4e47534f, 0x00000008, 0x00000000, 0x00000008, 0x47534350, 0x00000008, 0x00000000, 0x00000008,
+    0x58454853, 0x00000014, 0x00040050, 0x00000005, 0x01001893, 0x01001095, 0x0100003e,
 };
 constexpr char kEngineComputeShader[] = "[numthreads(1, 1, 1)] void main() {}";
 
@@ -135,7 +130,8 @@ struct KnownState {
     device->CreateGeometryShader(kEngineGeometryShader, sizeof kEngineGeometryShader, nullptr, geometryShader.Put());
     device->CreatePixelShader(ps->GetBufferPointer(), ps->GetBufferSize(), nullptr, pixelShader.Put());
     device->CreateComputeShader(cs->GetBufferPointer(), cs->GetBufferSize(), nullptr, computeShader.Put());
-    const D3D11_INPUT_ELEMENT_DESC element{"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
+    const D3D11_INPUT_ELEMENT_DESC element{
+        "POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
     device->CreateInputLayout(&element, 1, vs->GetBufferPointer(), vs->GetBufferSize(), inputLayout.Put());
 
     for (auto& buffer : constants) buffer = Buffer(device, D3D11_BIND_CONSTANT_BUFFER);
@@ -176,7 +172,8 @@ struct KnownState {
     depthDesc.DepthFunc = D3D11_COMPARISON_LESS;
     depthDesc.StencilEnable = TRUE;
     depthDesc.StencilReadMask = depthDesc.StencilWriteMask = 0xFF;
-    depthDesc.FrontFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_INCR, D3D11_COMPARISON_ALWAYS};
+    depthDesc.FrontFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_INCR,
+                           D3D11_COMPARISON_ALWAYS};
     depthDesc.BackFace = depthDesc.FrontFace;
     device->CreateDepthStencilState(&depthDesc, depthStencil.Put());
     return targets[kTargets - 1] && depthView && vertexShader && hullShader && domainShader && geometryShader &&
@@ -251,12 +248,14 @@ struct KnownState {
     context->VSGetConstantBuffers(0, 2, buffers);
     differ(buffers[0] == constants[0].Get(), "vertex-shader constant buffer 0");
     differ(buffers[1] == constants[1].Get(), "vertex-shader constant buffer 1");
-    for (ID3D11Buffer* b : buffers) if (b) b->Release();
+    for (ID3D11Buffer* b : buffers)
+      if (b) b->Release();
     ID3D11Buffer* pixelBuffers[2] = {};
     context->PSGetConstantBuffers(0, 2, pixelBuffers);
     differ(pixelBuffers[0] == pixelConstants[0].Get(), "pixel-shader constant buffer 0");
     differ(pixelBuffers[1] == pixelConstants[1].Get(), "pixel-shader constant buffer 1");
-    for (ID3D11Buffer* b : pixelBuffers) if (b) b->Release();
+    for (ID3D11Buffer* b : pixelBuffers)
+      if (b) b->Release();
     ComPtr<ID3D11InputLayout> layout;
     context->IAGetInputLayout(layout.Put());
     differ(layout.Get() == inputLayout.Get(), "input layout");
@@ -282,12 +281,14 @@ struct KnownState {
     context->PSGetShaderResources(0, 2, gotResources);
     differ(gotResources[0] == resources[0].Get(), "pixel-shader resource 0");
     differ(gotResources[1] == resources[1].Get(), "pixel-shader resource 1");
-    for (ID3D11ShaderResourceView* r : gotResources) if (r) r->Release();
+    for (ID3D11ShaderResourceView* r : gotResources)
+      if (r) r->Release();
     ID3D11SamplerState* gotSamplers[2] = {};
     context->PSGetSamplers(0, 2, gotSamplers);
     differ(gotSamplers[0] == samplers[0].Get(), "pixel-shader sampler 0");
     differ(gotSamplers[1] == samplers[1].Get(), "pixel-shader sampler 1");
-    for (ID3D11SamplerState* s : gotSamplers) if (s) s->Release();
+    for (ID3D11SamplerState* s : gotSamplers)
+      if (s) s->Release();
 
     ComPtr<ID3D11BlendState> gotBlend;
     float gotFactor[4] = {};
@@ -331,13 +332,14 @@ TEST_CASE("the engine's pipeline state is the same after a render event, whateve
        [] { Host().SendDeviceEvent(kUnityGfxDeviceEventShutdown); }, true},
       {"after a device initialize event", 0xA02050, [] { Host().SendDeviceEvent(kUnityGfxDeviceEventInitialize); },
        true},
-      {"texture without a view: skipped after the swap-chain step", 0, [&] {
-         api.setFrameTexture(window.id, unviewable.Get(), 0, 0, 1, 1);
-       }, false},
-      {"resized, texture without a view: replaces the chain, draws nothing", 0, [&] {
+      {"texture without a view: skipped after the swap-chain step", 0,
+       [&] { api.setFrameTexture(window.id, unviewable.Get(), 0, 0, 1, 1); }, false},
+      {"resized, texture without a view: replaces the chain, draws nothing", 0,
+       [&] {
          CHECK(ResizeClient(Host(), window, start.cx, start.cy));
          api.setFrameTexture(window.id, unviewable.Get(), 0, 0, 1, 1);
-       }, false},
+       },
+       false},
       {"no texture: skipped at once", 0, [&] { api.setFrameTexture(window.id, nullptr, 0, 0, 1, 1); }, false},
   };
   bool counted = true;

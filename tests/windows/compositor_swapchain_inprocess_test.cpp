@@ -26,8 +26,8 @@ using orvik::host::ReferenceCount;
 
 ComPtr<ID3D11Device> NewDevice() {
   ComPtr<ID3D11Device> device;
-  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(),
-                    nullptr, nullptr);
+  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(), nullptr,
+                    nullptr);
   return device;
 }
 
@@ -104,7 +104,7 @@ class HeldPresentLock {
  private:
   Guarded<PresentHolding> holding_;
   std::condition_variable changed_;  // notified under holding_'s lock, or just after
-  std::thread thread_;     // last: it starts at once and uses the members above
+  std::thread thread_;               // last: it starts at once and uses the members above
 };
 
 SIZE ChainSize(IDXGISwapChain* chain) {
@@ -224,7 +224,8 @@ TEST_CASE("device bindings: the same device again changes nothing; a new binding
   CHECK_EQ(ReferenceCount(device.Get()), deviceStart);
 }
 
-TEST_CASE("release on the window thread: refused while a frame holds the chain, then the dead window gets no new chain") {
+TEST_CASE(
+    "release on the window thread: refused while a frame holds the chain, then the dead window gets no new chain") {
   ComPtr<ID3D11Device> device = NewDevice();
   InitGraphics(device.Get());
   TestWindow window;

@@ -84,7 +84,8 @@ TEST_CASE("resize: the next frame fills the new client area pixel for pixel, and
   Host().Api().destroyWindow(window.id);
 }
 
-TEST_CASE("drag: while the window is moved or sized no frame is composed; the first frame after it fits the final size") {
+TEST_CASE(
+    "drag: while the window is moved or sized no frame is composed; the first frame after it fits the final size") {
   const PluginWindow window = OpenWindow(Host(), L"compositor drag", 420, 320);
   CHECK(window.Valid());
   ComPtr<ID3D11Texture2D> texture;
@@ -127,13 +128,14 @@ TEST_CASE("minimise: a minimised window composes nothing, and its map comes back
   }
 
   ShowWindow(window.frame, SW_RESTORE);
-  CHECK(lab::WaitUntil([&] { return ClientSize(Host(), window).cx == size.cx && ClientSize(Host(), window).cy == size.cy; },
-                       3000));
+  CHECK(lab::WaitUntil(
+      [&] { return ClientSize(Host(), window).cx == size.cx && ClientSize(Host(), window).cy == size.cy; }, 3000));
   CHECK(PaintOver(window, kPainted));
   ShowPixels(window, texture);
   CHECK(ShowsPixelExact(window, size.cx, size.cy));
   Host().Api().destroyWindow(window.id);
-  if (!shown.counted) SKIP("the device cannot count a frame's draws (no pipeline statistics): not composing was not shown");
+  if (!shown.counted)
+    SKIP("the device cannot count a frame's draws (no pipeline statistics): not composing was not shown");
 }
 
 }  // namespace

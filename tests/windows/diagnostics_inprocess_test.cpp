@@ -108,8 +108,8 @@ TEST_CASE("a settings file that cannot be made is reported once with its call an
 // A texture without the shader-resource binding cannot be viewed: every frame fails the same call.
 TEST_CASE("a call that fails on every frame is reported once, with the code the device gives") {
   ComPtr<ID3D11Device> device;
-  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(),
-                    nullptr, nullptr);
+  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(), nullptr,
+                    nullptr);
   REQUIRE(device);
   D3D11_TEXTURE2D_DESC desc{};
   desc.Width = desc.Height = 16;

@@ -68,9 +68,9 @@ RECT ScreenRectOfClient(HWND content, int dpi) {
 }
 
 struct Measured {
-  double mapShare = 0;    // of the sample points above the toolbar, away from the compass
-  double toolbar = 0;     // height, window pixels
-  double discWidth = 0;   // window pixels
+  double mapShare = 0;   // of the sample points above the toolbar, away from the compass
+  double toolbar = 0;    // height, window pixels
+  double discWidth = 0;  // window pixels
   double discCentreX = 0, discCentreY = 0;
 };
 
@@ -213,11 +213,13 @@ int PerMonitorAwareGame() {
     std::printf("    moved to %d DPI: suggested (%ld,%ld)-(%ld,%ld), now (%ld,%ld)-(%ld,%ld)\n", dpi, suggested.left,
                 suggested.top, suggested.right, suggested.bottom, now.left, now.top, now.right, now.bottom);
     CHECK(EqualRect(&now, &suggested));
-    lab::WaitUntil([&] {
-      RECT client{};
-      GetClientRect(window.content, &client);
-      return ClientOf(window).cx == client.right && ClientOf(window).cy == client.bottom;
-    }, 2000);
+    lab::WaitUntil(
+        [&] {
+          RECT client{};
+          GetClientRect(window.content, &client);
+          return ClientOf(window).cx == client.right && ClientOf(window).cy == client.bottom;
+        },
+        2000);
     ShowFrames(window);
     // The window's own DPI stays the monitor's, 96: its pixels are the screen's.
     const Expected& e = *ExpectedAt(dpi);
@@ -235,8 +237,8 @@ bool SetPrefixDpi(DWORD dpi) {
                       nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  const bool set = RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) ==
-                   ERROR_SUCCESS;
+  const bool set =
+      RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) == ERROR_SUCCESS;
   RegCloseKey(key);
   return set;
 }

@@ -72,8 +72,7 @@ class Session {
     if (!game_->Open()) return;
     frame_ = game_->FloatWindow();
     loop_ = std::make_unique<GameLoop>(*game_);
-    lab::WaitUntil([&] { return (content_ = fixture::ContentOf(frame_)) != nullptr && IsWindowVisible(frame_); },
-                   5000);
+    lab::WaitUntil([&] { return (content_ = fixture::ContentOf(frame_)) != nullptr && IsWindowVisible(frame_); }, 5000);
     // Ready once a few frames of the map have been shown at the window's measured size.
     WaitFor(
         [&](const GameSnapshot& s) {
@@ -304,13 +303,11 @@ inline bool SettledShot(Session& session, lab::Image& shot, DWORD ms = 250) {
 }
 
 struct Menu {
-  Box box;                                 // client pixels
-  std::vector<std::pair<int, int>> rows;   // text rows inside it
-  lab::Image shot;                         // the client area with it open
+  Box box;                                // client pixels
+  std::vector<std::pair<int, int>> rows;  // text rows inside it
+  lab::Image shot;                        // the client area with it open
   // The middle of text row `index`, in client pixels.
-  POINT Row(size_t index) const {
-    return {box.left + 24, (rows[index].first + rows[index].second) / 2};
-  }
+  POINT Row(size_t index) const { return {box.left + 24, (rows[index].first + rows[index].second) / 2}; }
 };
 
 // Clicks the gear and reads the settings popup off the screen. The game forgets what it received

@@ -50,7 +50,9 @@ bool GameGetsKey(orvik::host::GameWindow& game, const char* key, UINT virtualKey
 void ReportForeground(const char* after, HWND frame, orvik::host::GameWindow& game) {
   const HWND foreground = GetForegroundWindow();
   std::printf("  after %s: foreground is %s\n", after,
-              foreground == game.Handle() ? "the game's window" : foreground == frame ? "the Orvik window" : "another");
+              foreground == game.Handle() ? "the game's window"
+              : foreground == frame       ? "the Orvik window"
+                                          : "another");
 }
 
 // After `after`, the game's window is still the foreground window and still gets the keys.
@@ -72,10 +74,12 @@ bool ChooseAlwaysOnTopFromTheSystemMenu(HWND frame) {
     if (GetMenuItemID(menu, i) == fixture::kAlwaysOnTopCommand) index = i;
   }
   RECT item{};
-  if (index < 0 || !lab::WaitUntil([&] { return FindWindowW(L"#32768", nullptr) != nullptr &&
-                                                 GetMenuItemRect(frame, menu, static_cast<UINT>(index), &item) &&
-                                                 item.right > item.left; },
-                                   3000)) {
+  if (index < 0 || !lab::WaitUntil(
+                       [&] {
+                         return FindWindowW(L"#32768", nullptr) != nullptr &&
+                                GetMenuItemRect(frame, menu, static_cast<UINT>(index), &item) && item.right > item.left;
+                       },
+                       3000)) {
     return false;
   }
   lab::PumpMessages(200);
@@ -106,13 +110,15 @@ TEST_CASE("clicks, drags, wheel, a title-bar drag and an overlay menu choice lea
   RECT before{};
   GetWindowRect(frame, &before);
   const POINT title = session.Screen(200, -10);
-  CHECK(Pointer("mousemove %ld %ld sleep 0.1 mousedown 1 sleep 0.2 mousemove %ld %ld sleep 0.1 mousemove %ld %ld "
-                "sleep 0.3 mouseup 1",
-                title.x, title.y, title.x + 30, title.y + 15, title.x + 60, title.y + 30));
+  CHECK(
+      Pointer("mousemove %ld %ld sleep 0.1 mousedown 1 sleep 0.2 mousemove %ld %ld sleep 0.1 mousemove %ld %ld "
+              "sleep 0.3 mouseup 1",
+              title.x, title.y, title.x + 30, title.y + 15, title.x + 60, title.y + 30));
   RECT after{};
   // (The window manager starts a move only past its drag threshold, so the window goes a little less far.)
   const bool moved = lab::WaitUntil(
-      [&] { return GetWindowRect(frame, &after) && after.left > before.left + 20 && after.top > before.top + 10; }, 3000);
+      [&] { return GetWindowRect(frame, &after) && after.left > before.left + 20 && after.top > before.top + 10; },
+      3000);
   std::printf("  title-bar drag: (%ld,%ld) -> (%ld,%ld)\n", before.left, before.top, after.left, after.top);
   CHECK(moved);
   lab::PumpMessages(200);

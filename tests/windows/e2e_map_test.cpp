@@ -73,7 +73,7 @@ TEST_CASE("wheel notches arrive with the pointer's position and their delta, and
     const char* clicks;  // X buttons: 4 turns the wheel away from the player, 5 towards
     POINT at;            // client pixels
     std::vector<float> deltas;
-    float zoom;          // the zoom after the case, from 500 before the first
+    float zoom;  // the zoom after the case, from 500 before the first
   };
   const WheelCase cases[] = {
       {"click 4", {400, 300}, {1.0f}, 400.0f},
@@ -89,7 +89,8 @@ TEST_CASE("wheel notches arrive with the pointer's position and their delta, and
     const MapView before = session.Snap().view;
     CHECK(Pointer("%s", c.clicks));
     session.WaitFor(
-        [&](const GameSnapshot& s) { return OfKind(s.received, InputEventKind::Wheel).size() >= c.deltas.size(); }, 2000);
+        [&](const GameSnapshot& s) { return OfKind(s.received, InputEventKind::Wheel).size() >= c.deltas.size(); },
+        2000);
     session.Frames(2);
 
     const GameSnapshot snap = session.Snap();

@@ -63,7 +63,8 @@ TEST_CASE("dragging the compass turns the needle and hands the game SetRotation,
   // Press on the compass, drag round to the lower right and let go there.
   const int dx = 26, dy = 15;
   const POINT start = session.Screen(centre.x, centre.y - 20);
-  CHECK(session.Drag({start, session.Screen(centre.x + 20, centre.y - 10), session.Screen(centre.x + dx, centre.y + dy)}));
+  CHECK(session.Drag(
+      {start, session.Screen(centre.x + 20, centre.y - 10), session.Screen(centre.x + dx, centre.y + dy)}));
   lab::PumpMessages(100);
   session.Frames(2);
 

@@ -91,9 +91,7 @@ TEST_CASE("a pointer that leaves from the gear leaves no hover, and the first cl
   // so both waits allow for several of those.
   auto gearShows = [&](lab::Image& shot, bool hover) {
     return lab::WaitUntil(
-        [&] {
-          return session.Frames(1) && gearFace(shot) && (hover ? shot.rgb != idle.rgb : shot.rgb == idle.rgb);
-        },
+        [&] { return session.Frames(1) && gearFace(shot) && (hover ? shot.rgb != idle.rgb : shot.rgb == idle.rgb); },
         3000);
   };
   CHECK(session.Step("mousemove %ld %ld", session.Screen(gear.x, gear.y).x, session.Screen(gear.x, gear.y).y));

@@ -34,10 +34,11 @@ bool MenuItemChecked(HWND window) {
 
 // A drag with the left button, in a few steps so that the window manager follows it.
 bool Drag(POINT from, int dx, int dy) {
-  return Pointer("mousemove %ld %ld sleep 0.1 mousedown 1 sleep 0.2 mousemove %ld %ld sleep 0.1 mousemove %ld %ld "
-                 "sleep 0.1 mousemove %ld %ld sleep 0.3 mouseup 1",
-                 from.x, from.y, from.x + dx / 3, from.y + dy / 3, from.x + 2 * dx / 3, from.y + 2 * dy / 3,
-                 from.x + dx, from.y + dy);
+  return Pointer(
+      "mousemove %ld %ld sleep 0.1 mousedown 1 sleep 0.2 mousemove %ld %ld sleep 0.1 mousemove %ld %ld "
+      "sleep 0.1 mousemove %ld %ld sleep 0.3 mouseup 1",
+      from.x, from.y, from.x + dx / 3, from.y + dy / 3, from.x + 2 * dx / 3, from.y + 2 * dy / 3, from.x + dx,
+      from.y + dy);
 }
 
 double LandShare(const lab::Image& shot) {
@@ -83,8 +84,8 @@ TEST_CASE("moved, resized, topmost and closed with the close button, the window 
     CHECK_EQ(resized.cx - before.cx, 80L);
     CHECK_EQ(resized.cy - before.cy, 50L);
     // The game draws at the new size, and the compass sits in the new corner.
-    CHECK(session.WaitFor([&](const GameSnapshot& s) { return s.imageWidth == resized.cx && s.imageHeight == resized.cy; },
-                          3000));
+    CHECK(session.WaitFor(
+        [&](const GameSnapshot& s) { return s.imageWidth == resized.cx && s.imageHeight == resized.cy; }, 3000));
     lab::Image shot;
     CHECK(SettledShot(session, shot));
     CHECK(AngleBetween(NeedleBearing(shot, session.CompassCentre()), 0.0) < 8.0);
@@ -101,7 +102,8 @@ TEST_CASE("moved, resized, topmost and closed with the close button, the window 
     const POINT centre = session.CompassCentre();
     CHECK(session.Press(session.Screen(centre.x + 30, centre.y)));
     CHECK(session.WaitFor(
-        [](const GameSnapshot& s) { return s.followPlayer && s.view.zoom == 400.0f && s.view.rotation == 90.0f; }, 3000));
+        [](const GameSnapshot& s) { return s.followPlayer && s.view.zoom == 400.0f && s.view.rotation == 90.0f; },
+        3000));
     rotation = session.Snap().view.rotation;
 
     closedAt = OuterRect(frame);
@@ -126,7 +128,8 @@ TEST_CASE("moved, resized, topmost and closed with the close button, the window 
   };
   for (const auto& [key, value] : saved) {
     const std::string line = fixture::SettingsLine(key);
-    if (line != key + "=" + value) std::printf("  saved \"%s\", expected %s=%s\n", line.c_str(), key.c_str(), value.c_str());
+    if (line != key + "=" + value)
+      std::printf("  saved \"%s\", expected %s=%s\n", line.c_str(), key.c_str(), value.c_str());
     CHECK(line == key + "=" + value);
   }
 

@@ -231,7 +231,8 @@ TEST_CASE("a popup left open in one window stays open there while the other wind
   CHECK_EQ(AnyCommands(right), size_t(0));
 }
 
-TEST_CASE("a window closed with its popup open takes it along: the other window and a new one answer their first click") {
+TEST_CASE(
+    "a window closed with its popup open takes it along: the other window and a new one answer their first click") {
   Pair pair = OpenPair();
   REQUIRE(pair.Ready());
   Session& right = *pair.right;

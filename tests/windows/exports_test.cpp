@@ -35,8 +35,8 @@ TEST_CASE("calls without a window give the documented defaults") {
   auto setStatus = api.setStatusText;
   auto setList = api.setLocationList;
   auto setTexture = api.setFrameTexture;
-  if (!getSize || !getPersisted || !isOpen || !poll || !renderFunc || !destroy || !setZoom || !setFollow || !setStatus ||
-      !setList || !setTexture) {
+  if (!getSize || !getPersisted || !isOpen || !poll || !renderFunc || !destroy || !setZoom || !setFollow ||
+      !setStatus || !setList || !setTexture) {
     CHECK(false);
     return;
   }

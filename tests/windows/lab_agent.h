@@ -18,7 +18,7 @@ int AgentRequest(const std::string& line, int timeoutMs = 20000);
 struct Image {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> rgb;  // row-major, 3 bytes a pixel
+  std::vector<uint8_t> rgb;         // row-major, 3 bytes a pixel
   uint32_t At(int x, int y) const;  // 0xRRGGBB
 };
 // The X screen's pixels in the rectangle, as a player would see them.

@@ -16,7 +16,9 @@ namespace {
 template <typename T>
 struct Ref {  // a minimal owning COM pointer for the test
   T* p = nullptr;
-  ~Ref() { if (p) p->Release(); }
+  ~Ref() {
+    if (p) p->Release();
+  }
   T** operator&() { return &p; }
   T* operator->() const { return p; }
   operator T*() const { return p; }
@@ -38,8 +40,8 @@ struct Device {
   Ref<ID3D11DeviceContext> context;
   D3D_FEATURE_LEVEL level{};
   bool Create() {
-    return SUCCEEDED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
-                                       D3D11_SDK_VERSION, &device, &level, &context));
+    return SUCCEEDED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                                       &device, &level, &context));
   }
 };
 
@@ -78,14 +80,14 @@ TEST_CASE("blit into a child window's swap chain reaches the screen; the X point
   childClass.lpszClassName = L"LabChild";
   RegisterClassExW(&childClass);
 
-  HWND parent = CreateWindowExW(0, L"LabParent", L"lab", WS_OVERLAPPEDWINDOW, 100, 100, 420, 340, nullptr,
-                                nullptr, instance, nullptr);
+  HWND parent = CreateWindowExW(0, L"LabParent", L"lab", WS_OVERLAPPEDWINDOW, 100, 100, 420, 340, nullptr, nullptr,
+                                instance, nullptr);
   CHECK(parent != nullptr);
   RECT client{};
   GetClientRect(parent, &client);
   const int w = client.right, h = client.bottom;
-  HWND child = CreateWindowExW(0, L"LabChild", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, w, h, parent, nullptr,
-                               instance, nullptr);
+  HWND child =
+      CreateWindowExW(0, L"LabChild", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, w, h, parent, nullptr, instance, nullptr);
   CHECK(child != nullptr);
   ShowWindow(parent, SW_SHOWDEFAULT);
   UpdateWindow(parent);
@@ -182,8 +184,13 @@ TEST_CASE("blit into a child window's swap chain reaches the screen; the X point
   POINT origin = lab::ClientOrigin(child);
   lab::Image shot;
   CHECK(lab::Screenshot(origin.x, origin.y, w, h, shot));
-  const struct { int x, y; uint32_t rgb; } expected[] = {
-      {w / 4, h / 4, 0xFF0000}, {3 * w / 4, h / 4, 0x00FF00}, {w / 4, 3 * h / 4, 0x0000FF}, {3 * w / 4, 3 * h / 4, 0xFFFFFF}};
+  const struct {
+    int x, y;
+    uint32_t rgb;
+  } expected[] = {{w / 4, h / 4, 0xFF0000},
+                  {3 * w / 4, h / 4, 0x00FF00},
+                  {w / 4, 3 * h / 4, 0x0000FF},
+                  {3 * w / 4, 3 * h / 4, 0xFFFFFF}};
   for (const auto& e : expected) {
     const uint32_t got = shot.At(e.x, e.y);
     if (!lab::ColourNear(got, e.rgb, 8)) std::printf("  pixel (%d,%d) is %06X, expected %06X\n", e.x, e.y, got, e.rgb);

@@ -111,7 +111,8 @@ TEST_CASE("toolbar strip and compass are drawn over the map") {
   const uint32_t disc = (uint32_t(blend(22, Channel(kMap, 16))) << 16) | (uint32_t(blend(22, Channel(kMap, 8))) << 8) |
                         uint32_t(blend(22, Channel(kMap, 0)));
   for (POINT p : {POINT{cx - 18, cy + 12}, POINT{cx + 18, cy + 12}, POINT{cx - 14, cy - 18}}) {
-    if (!lab::ColourNear(shot.At(p.x, p.y), disc, 6)) std::printf("  disc (%ld,%ld) is %06X, expected %06X\n", p.x, p.y, shot.At(p.x, p.y), disc);
+    if (!lab::ColourNear(shot.At(p.x, p.y), disc, 6))
+      std::printf("  disc (%ld,%ld) is %06X, expected %06X\n", p.x, p.y, shot.At(p.x, p.y), disc);
     CHECK(lab::ColourNear(shot.At(p.x, p.y), disc, 6));
   }
   // At rotation 0 the red north half of the needle points up, the light south half down.

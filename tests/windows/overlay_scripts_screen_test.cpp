@@ -79,8 +79,7 @@ double AgainstFallback(const char* script, const std::u16string& name) {
   Ink drawn, twin;
   const bool shown = ShowStatus(name, drawn) && ShowStatus(std::u16string(name.size(), u'?'), twin);
   const double difference = shown && twin.count > 0 ? Difference(drawn, twin) : -1.0;
-  std::printf("  %-26s %4d ink pixels, twin %4d, %3.0f%% differ\n", script, drawn.count, twin.count,
-              difference * 100);
+  std::printf("  %-26s %4d ink pixels, twin %4d, %3.0f%% differ\n", script, drawn.count, twin.count, difference * 100);
   return difference;
 }
 
@@ -91,9 +90,9 @@ struct Name {
 // From the UI font (the alphabets at once, Georgian and Armenian when they come) and, for the
 // Glagolitic, from the historic-scripts font.
 const Name kNames[] = {
-    {"Latin Extended-A", u"Łódź"},         {"Latin-1", u"Ærøskøbing"},     {"Greek", u"Θεσσαλονίκη"},
-    {"Cyrillic", u"Новосибирск"},         {"Latin Extended-B", u"Timișoara"}, {"Georgian", u"თბილისი"},
-    {"Armenian", u"Գյումրի"},             {"Glagolitic", u"Ⰱⰰⱎⰽⰰ"},
+    {"Latin Extended-A", u"Łódź"}, {"Latin-1", u"Ærøskøbing"},         {"Greek", u"Θεσσαλονίκη"},
+    {"Cyrillic", u"Новосибирск"},  {"Latin Extended-B", u"Timișoara"}, {"Georgian", u"თბილისი"},
+    {"Armenian", u"Գյումրի"},      {"Glagolitic", u"Ⰱⰰⱎⰽⰰ"},
 };
 
 TEST_CASE("a name of characters no font has shows exactly the fallback twin") {

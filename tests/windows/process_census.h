@@ -40,8 +40,8 @@ inline std::string ObjectTypeName(HANDLE handle, int typeNumber) {
     USHORT maximumLength;
     wchar_t* buffer;
   };
-  static const auto query = reinterpret_cast<Query>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+  static const auto query =
+      reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
   alignas(8) unsigned char info[1024] = {};
   if (query != nullptr && query(handle, kObjectTypeInformation, info, sizeof info, nullptr) == 0) {
     const auto* name = reinterpret_cast<const CountedString*>(info);
@@ -166,8 +166,10 @@ std::string Difference(const char* what, const std::map<Key, int>& before, const
   for (const auto& entry : both) {
     if (entry.second.first == entry.second.second) continue;
     const std::string key = [&] {
-      if constexpr (std::is_same<Key, std::string>::value) return entry.first;
-      else return std::to_string(entry.first);
+      if constexpr (std::is_same<Key, std::string>::value)
+        return entry.first;
+      else
+        return std::to_string(entry.first);
     }();
     text += std::string("    ") + what + " " + key + ": " + std::to_string(entry.second.first) + " -> " +
             std::to_string(entry.second.second) + "\n";

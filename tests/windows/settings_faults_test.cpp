@@ -38,8 +38,8 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes) {
 
 // The bytes of a file, or "<none>" when it cannot be opened for reading.
 std::string ReadBytes(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            0, nullptr);
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return "<none>";
   std::string bytes;
   char chunk[65536];
@@ -94,8 +94,8 @@ Outcome OpenAndClose(const wchar_t* title) {
   HWND frame = OpenWindow(title, 400, 300, &id);
   outcome.opened = id != 0 && frame != nullptr;
   outcome.hadContent = frame != nullptr && ContentOf(frame) != nullptr;
-  Orvik().getPersistedState(id, &outcome.loaded.followPlayer, &outcome.loaded.syncRotation,
-                            &outcome.loaded.mapRotation, &outcome.loaded.mapZoom);
+  Orvik().getPersistedState(id, &outcome.loaded.followPlayer, &outcome.loaded.syncRotation, &outcome.loaded.mapRotation,
+                            &outcome.loaded.mapZoom);
   Orvik().setMapZoom(id, 123.0f);
   Orvik().setMapRotation(id, 7.0f);
   if (frame != nullptr) PostMessageW(frame, WM_CLOSE, 0, 0);
@@ -142,8 +142,8 @@ std::wstring EventName(DWORD parent, const wchar_t* what) {
 
 // The child's side: opens the file unshared, says so, and keeps it until told to let go.
 int HoldSettingsFile(DWORD parent) {
-  HANDLE file = CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                            nullptr);
+  HANDLE file =
+      CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 2;
   HANDLE held = OpenEventW(EVENT_MODIFY_STATE, FALSE, EventName(parent, L"held").c_str());
   HANDLE release = OpenEventW(SYNCHRONIZE, FALSE, EventName(parent, L"release").c_str());
@@ -219,8 +219,8 @@ const FaultCase kCases[] = {
        SetFileAttributesW(SettingsPath().c_str(), FILE_ATTRIBUTE_READONLY);
        // Wine keeps the attribute as the file's write permission, which root (the lab's user) does
        // not need: there the file cannot be kept from writers, and the case can only show the window.
-       HANDLE writer = CreateFileW(SettingsPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                   nullptr);
+       HANDLE writer =
+           CreateFileW(SettingsPath().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
        const bool enforced = writer == INVALID_HANDLE_VALUE;
        if (!enforced) CloseHandle(writer);
        const Outcome outcome = OpenAndClose(L"Orvik fault read-only");
@@ -247,8 +247,8 @@ const FaultCase kCases[] = {
     {"config.ini held open without sharing by another handle: defaults, and its bytes stay",
      [] {
        WriteSettings(kGoodFile);
-       HANDLE holder = CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                   0, nullptr);
+       HANDLE holder =
+           CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
        CHECK(holder != INVALID_HANDLE_VALUE);
        const Outcome outcome = OpenAndClose(L"Orvik fault held here");
        CloseHandle(holder);
@@ -283,7 +283,8 @@ const FaultCase kCases[] = {
        if (!enforced) CheckGoodFileLoaded(outcome);
        // The save cannot replace a file that another handle holds without delete sharing.
        CHECK(ReadBytes(SettingsPath()) == kGoodFile);
-       if (!enforced) SKIP("the byte-range lock is not enforced against reads here: a load that cannot read was not shown");
+       if (!enforced)
+         SKIP("the byte-range lock is not enforced against reads here: a load that cannot read was not shown");
      }},
 
     {"truncated files: the keys before the cut are read, a cut value reads as far as it goes",
@@ -293,11 +294,11 @@ const FaultCase kCases[] = {
          float zoom;
          int32_t follow;
        } files[] = {
-           {"followPlayer=1\r\nmapZoom=75", 75.0f, 1},      // no line end after the last value
-           {"followPlayer=1\r\nmapZoom=", 0.0f, 1},         // cut right after the '='
-           {"followPlayer=1\r\nmapZo", 500.0f, 1},           // cut inside a key
-           {"followPlay", 500.0f, 0},                        // nothing whole at all
-           {"", 500.0f, 0},                                  // empty
+           {"followPlayer=1\r\nmapZoom=75", 75.0f, 1},  // no line end after the last value
+           {"followPlayer=1\r\nmapZoom=", 0.0f, 1},     // cut right after the '='
+           {"followPlayer=1\r\nmapZo", 500.0f, 1},      // cut inside a key
+           {"followPlay", 500.0f, 0},                   // nothing whole at all
+           {"", 500.0f, 0},                             // empty
        };
        for (const auto& file : files) {
          WriteSettings(file.bytes);

@@ -18,9 +18,7 @@ inline std::wstring SettingsFolder() { return ExecutableFolder() + L"Orvik"; }
 inline std::wstring SettingsPath() { return SettingsFolder() + L"\\config.ini"; }
 
 inline bool SettingsFileExists() { return GetFileAttributesW(SettingsPath().c_str()) != INVALID_FILE_ATTRIBUTES; }
-inline bool SettingsFolderExists() {
-  return GetFileAttributesW(SettingsFolder().c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+inline bool SettingsFolderExists() { return GetFileAttributesW(SettingsFolder().c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // The files of the second and later windows open at the same time: config-2.ini, config-3.ini, ...
 inline void DeleteOtherSlotFiles() {

@@ -86,7 +86,8 @@ void InjectMouse(SharedSlots& shared) {
       }
       POINT screen{marker.x, marker.y};
       ClientToScreen(target, &screen);
-      if (PostMessageW(target, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA * marker.notches), MAKELPARAM(screen.x, screen.y))) {
+      if (PostMessageW(target, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA * marker.notches),
+                       MAKELPARAM(screen.x, screen.y))) {
         shared.posted.fetch_add(1);
       }
     }
@@ -107,21 +108,19 @@ struct OpenWindow {
 };
 
 struct Tally {
-  uint64_t events = 0;          // records polled and found to belong to their window
-  uint64_t systemMoves = 0;     // moves the system made by itself, at no window's marker
-  int strayEvents = 0;          // records that carried another window's marker, or a kind never posted
+  uint64_t events = 0;       // records polled and found to belong to their window
+  uint64_t systemMoves = 0;  // moves the system made by itself, at no window's marker
+  int strayEvents = 0;       // records that carried another window's marker, or a kind never posted
   int failedCreations = 0;
   int nonIncreasingIds = 0;
-  int retiredIdAnswers = 0;     // a retired id that still answered a poll or a size query
-  int closedButOpen = 0;        // a window closed by its user that still reported a size
-  int windowsNeverComposed = 0; // a window whose content window never appeared
+  int retiredIdAnswers = 0;      // a retired id that still answered a poll or a size query
+  int closedButOpen = 0;         // a window closed by its user that still reported a size
+  int windowsNeverComposed = 0;  // a window whose content window never appeared
   // Where the time goes, in seconds: creation calls, waiting for the first frames, retiring.
   double opening = 0, composing = 0, retiring = 0;
 };
 
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::string Caption(int cycle) { return "Orvik soak " + std::to_string(cycle); }
 std::u16string Caption16(int cycle) {
@@ -139,7 +138,8 @@ bool Near(float normalised, int pixels, int size) {
 
 bool AtMarker(const InputEvent& e, const Marker& marker, int width, int height) {
   if (!Near(e.x, marker.x, width) || !Near(e.y, marker.y, height)) return false;
-  if (e.kind == static_cast<int32_t>(orvik::InputEventKind::Wheel)) return e.delta == static_cast<float>(marker.notches);
+  if (e.kind == static_cast<int32_t>(orvik::InputEventKind::Wheel))
+    return e.delta == static_cast<float>(marker.notches);
   return e.kind >= 0 && e.kind <= 4 && e.delta == 0.0f;
 }
 
@@ -164,8 +164,7 @@ void PollAndVerify(const EngineHost& host, const OpenWindow& window, Tally& tall
       if (!foreign) {
         ++tally.systemMoves;
       } else if (++tally.strayEvents <= 5) {
-        std::printf("  window of cycle %d got kind %d at (%g, %g) delta %g\n", window.cycle, e.kind, e.x, e.y,
-                    e.delta);
+        std::printf("  window of cycle %d got kind %d at (%g, %g) delta %g\n", window.cycle, e.kind, e.x, e.y, e.delta);
       }
     }
     if (n < 256) return;
@@ -426,11 +425,11 @@ TEST_CASE("2,000 create/destroy cycles under frames, mouse input and device rese
 
   const Tally& tally = soak.tally();
   std::printf("  %d device resets on the way\n", deviceResets);
-  std::printf("  %d cycles in %.1f s, %.1f ms a cycle; %llu render rounds, %llu messages posted, %llu events "
-              "verified, at most %d threads\n",
-              kCycles, seconds, 1000.0 * seconds / kCycles, static_cast<unsigned long long>(shared.rounds.load()),
-              static_cast<unsigned long long>(shared.posted.load()), static_cast<unsigned long long>(tally.events),
-              maxThreads);
+  std::printf(
+      "  %d cycles in %.1f s, %.1f ms a cycle; %llu render rounds, %llu messages posted, %llu events "
+      "verified, at most %d threads\n",
+      kCycles, seconds, 1000.0 * seconds / kCycles, static_cast<unsigned long long>(shared.rounds.load()),
+      static_cast<unsigned long long>(shared.posted.load()), static_cast<unsigned long long>(tally.events), maxThreads);
   std::printf("  time in creation calls %.1f s, waiting for first frames %.1f s, retiring %.1f s\n", tally.opening,
               tally.composing, tally.retiring);
   std::printf("  at start: handles %d, threads %d\n", atStart.handles, atStart.threads);

@@ -42,10 +42,9 @@ TEST_CASE("closing writes the settings file byte for byte with the outer rectang
   CHECK(Orvik().Complete());
   const CloseCase cases[] = {
       {"close button", CloseBy::PostedClose, 123, 45, 700, 500, true, false, 45.5f, 500.0f, "45.50", "500.0"},
-      {"system menu close", CloseBy::SystemMenuClose, 0, 0, 333, 222, false, true, -12.25f, 750.5f, "-12.25",
-       "750.5"},
-      {"destroyed by the game", CloseBy::DestroyWindowExport, 300, 200, 640, 480, true, true, 359.75f, 1.0f,
-       "359.75", "1.0"},
+      {"system menu close", CloseBy::SystemMenuClose, 0, 0, 333, 222, false, true, -12.25f, 750.5f, "-12.25", "750.5"},
+      {"destroyed by the game", CloseBy::DestroyWindowExport, 300, 200, 640, 480, true, true, 359.75f, 1.0f, "359.75",
+       "1.0"},
       {"left of the screen", CloseBy::PostedClose, -8, 10, 500, 400, false, false, 0.0f, -3.0f, "0.00", "-3.0"},
   };
   for (const CloseCase& c : cases) {
@@ -68,9 +67,15 @@ TEST_CASE("closing writes the settings file byte for byte with the outer rectang
     CHECK(Orvik().isWindowOpen(id));
 
     switch (c.by) {
-      case CloseBy::PostedClose: PostMessageW(frame, WM_CLOSE, 0, 0); break;
-      case CloseBy::SystemMenuClose: PostMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0); break;
-      case CloseBy::DestroyWindowExport: Orvik().destroyWindow(id); break;
+      case CloseBy::PostedClose:
+        PostMessageW(frame, WM_CLOSE, 0, 0);
+        break;
+      case CloseBy::SystemMenuClose:
+        PostMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+      case CloseBy::DestroyWindowExport:
+        Orvik().destroyWindow(id);
+        break;
     }
     CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
     CHECK(lab::WaitUntil([&] { return ThreadCount() <= threads; }, 3000));
@@ -149,7 +154,13 @@ TEST_CASE("closed minimised or maximised, the window saves and reopens its resto
     SetWindowPos(frame, nullptr, restored.left, restored.top, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
     for (int show : c.shows) {
       ShowWindow(frame, show);
-      CHECK(lab::WaitUntil([&] { return show == SW_MINIMIZE ? IsIconic(frame) : show == SW_MAXIMIZE ? IsZoomed(frame) : !IsZoomed(frame) && !IsIconic(frame); }, 3000));
+      CHECK(lab::WaitUntil(
+          [&] {
+            return show == SW_MINIMIZE   ? IsIconic(frame)
+                   : show == SW_MAXIMIZE ? IsZoomed(frame)
+                                         : !IsZoomed(frame) && !IsIconic(frame);
+          },
+          3000));
     }
     RECT now{};
     GetWindowRect(frame, &now);
@@ -226,8 +237,8 @@ TEST_CASE("a float window without a record passes the mouse on, saves nothing an
   ClearSettings();
 
   // Made on this thread with no creation block: nothing to bind to.
-  HWND frame = CreateWindowExW(WS_EX_APPWINDOW, kFloatClass, L"Orvik unbound", WS_OVERLAPPEDWINDOW, 10, 10, 300,
-                               200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND frame = CreateWindowExW(WS_EX_APPWINDOW, kFloatClass, L"Orvik unbound", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   CHECK(frame != nullptr);
   if (frame == nullptr) return;
   CHECK_EQ(GetWindowLongPtrW(frame, GWLP_USERDATA), LONG_PTR{0});

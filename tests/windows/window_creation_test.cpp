@@ -103,9 +103,9 @@ TEST_CASE("the map settings of the file are readable as soon as the creation ret
 
 struct PlacementCase {
   const char* name;
-  std::string file;      // settings file text, empty for no file
-  bool systemPlaces;     // the system's choice, which must not be the saved position
-  RECT expected;         // the outer rectangle otherwise
+  std::string file;   // settings file text, empty for no file
+  bool systemPlaces;  // the system's choice, which must not be the saved position
+  RECT expected;      // the outer rectangle otherwise
 };
 
 RECT Sized(LONG x, LONG y, LONG width, LONG height) { return {x, y, x + width, y + height}; }
@@ -122,8 +122,8 @@ TEST_CASE("the settings file places the window on the monitors that exist; posit
               work.left, work.top, work.right, work.bottom);
   const LONG border = GetSystemMetrics(SM_CXSIZEFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER);
   auto file = [](long x, long y, long w, long h) {
-    return "windowX=" + std::to_string(x) + "\nwindowY=" + std::to_string(y) + "\nwindowWidth=" +
-           std::to_string(w) + "\nwindowHeight=" + std::to_string(h) + "\n";
+    return "windowX=" + std::to_string(x) + "\nwindowY=" + std::to_string(y) + "\nwindowWidth=" + std::to_string(w) +
+           "\nwindowHeight=" + std::to_string(h) + "\n";
   };
   const LONG workW = work.right - work.left, workH = work.bottom - work.top;
   const PlacementCase cases[] = {
@@ -194,9 +194,8 @@ struct Appearance {
   bool visible = false, contentFillsClient = false;
   std::wstring caption, menuItem;
   bool operator==(const Appearance& o) const {
-    return style == o.style && exStyle == o.exStyle && outer == o.outer && client == o.client &&
-           visible == o.visible && contentFillsClient == o.contentFillsClient && caption == o.caption &&
-           menuItem == o.menuItem;
+    return style == o.style && exStyle == o.exStyle && outer == o.outer && client == o.client && visible == o.visible &&
+           contentFillsClient == o.contentFillsClient && caption == o.caption && menuItem == o.menuItem;
   }
 };
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "lab_agent.h"
-#include "process_census.h"
-#include "settings_file.h"
 #include "orvik_api.h"
 #include "plugin_api.h"
+#include "process_census.h"
+#include "settings_file.h"
 #include "window_classes.h"
 
 namespace fixture {

@@ -56,7 +56,9 @@ HWND CaptureOf(HWND window) {
   return info.hwndCapture;
 }
 
-LPARAM Point(int x, int y) { return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y))); }
+LPARAM Point(int x, int y) {
+  return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y)));
+}
 
 LPARAM ScreenPoint(HWND frame, int x, int y) {
   POINT p{x, y};
@@ -99,7 +101,8 @@ TEST_CASE("messages to the content window become records with normalised positio
   };
   for (const MouseCase& c : cases) {
     std::printf("  case: %s\n", c.name);
-    const WPARAM wParam = c.message == WM_MOUSEWHEEL ? MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(c.wheelDelta))) : 0;
+    const WPARAM wParam =
+        c.message == WM_MOUSEWHEEL ? MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(c.wheelDelta))) : 0;
     const LPARAM lParam = c.message == WM_MOUSEWHEEL ? ScreenPoint(w.frame, c.x, c.y) : Point(c.x, c.y);
     const HWND captureBefore = CaptureOf(w.frame);
     const LRESULT result = SendMessageW(w.content, c.message, wParam, lParam);
@@ -118,9 +121,15 @@ TEST_CASE("messages to the content window become records with normalised positio
     }
     const HWND capture = CaptureOf(w.frame);
     switch (c.capture) {
-      case Capture::Unchanged: CHECK(capture == captureBefore); break;
-      case Capture::Taken: CHECK(capture == w.frame); break;
-      case Capture::Released: CHECK(capture == nullptr); break;
+      case Capture::Unchanged:
+        CHECK(capture == captureBefore);
+        break;
+      case Capture::Taken:
+        CHECK(capture == w.frame);
+        break;
+      case Capture::Released:
+        CHECK(capture == nullptr);
+        break;
     }
   }
 }
@@ -168,7 +177,7 @@ TEST_CASE("the capture lasts until the last button is released, in either order"
 
 struct CaptureLoss {
   const char* name;
-  std::vector<Step> before;  // presses and moves while captured
+  std::vector<Step> before;   // presses and moves while captured
   std::vector<int> released;  // the records the loss queues, at the last position
 };
 
@@ -176,8 +185,8 @@ struct CaptureLoss {
 void TakeCaptureFromAnotherThread(HWND frame) {
   const DWORD windowThread = GetWindowThreadProcessId(frame, nullptr);
   AttachThreadInput(GetCurrentThreadId(), windowThread, TRUE);
-  HWND taker = CreateWindowExW(0, L"STATIC", L"capture taker", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                               nullptr);
+  HWND taker =
+      CreateWindowExW(0, L"STATIC", L"capture taker", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   SetCapture(taker);
   ReleaseCapture();
   DestroyWindow(taker);
@@ -311,10 +320,12 @@ TEST_CASE("a real pointer click in the window arrives as move, press and release
                         " sleep 0.1 mousedown 1 sleep 0.15 mouseup 1"),
            0);
   std::vector<InputEvent> events;
-  lab::WaitUntil([&] {
-    for (const InputEvent& e : Drain(w.id)) events.push_back(e);
-    return !events.empty() && events.back().kind == 2;
-  }, 3000);
+  lab::WaitUntil(
+      [&] {
+        for (const InputEvent& e : Drain(w.id)) events.push_back(e);
+        return !events.empty() && events.back().kind == 2;
+      },
+      3000);
   bool sawMove = false, sawDown = false, sawUp = false;
   for (const InputEvent& e : events) {
     const bool atPoint = std::fabs(e.x - 0.25f) < 1e-6 && std::fabs(e.y - 0.75f) < 1e-6;

@@ -27,8 +27,8 @@ struct CurrentWindow {
 // Posts mouse and topmost messages to the current windows until stopped; a window destroyed meanwhile
 // makes the post fail, as it would for the game's own late input.
 void PostMouseTraffic(const std::atomic<bool>& stop, const CurrentWindow& current, std::atomic<int>& posted) {
-  const UINT messages[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP,
-                           WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL};
+  const UINT messages[] = {WM_MOUSEMOVE,   WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP,
+                           WM_RBUTTONDOWN, WM_RBUTTONUP,   WM_MOUSEWHEEL};
   unsigned n = 0;
   while (!stop.load()) {
     for (HWND target : {current.frame.load(), current.content.load()}) {

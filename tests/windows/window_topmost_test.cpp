@@ -14,12 +14,12 @@ using namespace fixture;
 namespace {
 
 enum class Action {
-  MenuCommand,     // WM_SYSCOMMAND kAlwaysOnTopCommand, as choosing the item sends it
-  SendOn,          // SetTopmostMessage, wParam 1
-  SendOnNonzero,   // SetTopmostMessage, wParam 7
-  SendOff,         // SetTopmostMessage, wParam 0
-  PostOn,          // SetTopmostMessage posted
-  ExternalTopmost, // someone else makes the window topmost behind the plugin's back
+  MenuCommand,      // WM_SYSCOMMAND kAlwaysOnTopCommand, as choosing the item sends it
+  SendOn,           // SetTopmostMessage, wParam 1
+  SendOnNonzero,    // SetTopmostMessage, wParam 7
+  SendOff,          // SetTopmostMessage, wParam 0
+  PostOn,           // SetTopmostMessage posted
+  ExternalTopmost,  // someone else makes the window topmost behind the plugin's back
 };
 
 struct Step {
@@ -42,11 +42,21 @@ bool Checked(HWND window) {
 
 void Apply(HWND frame, Action action) {
   switch (action) {
-    case Action::MenuCommand: CHECK_EQ(SendMessageW(frame, WM_SYSCOMMAND, kAlwaysOnTopCommand, 0), LRESULT{0}); break;
-    case Action::SendOn: CHECK_EQ(SendMessageW(frame, kSetTopmostMessage, 1, 0), LRESULT{0}); break;
-    case Action::SendOnNonzero: SendMessageW(frame, kSetTopmostMessage, 7, 0); break;
-    case Action::SendOff: SendMessageW(frame, kSetTopmostMessage, 0, 0); break;
-    case Action::PostOn: PostMessageW(frame, kSetTopmostMessage, 1, 0); break;
+    case Action::MenuCommand:
+      CHECK_EQ(SendMessageW(frame, WM_SYSCOMMAND, kAlwaysOnTopCommand, 0), LRESULT{0});
+      break;
+    case Action::SendOn:
+      CHECK_EQ(SendMessageW(frame, kSetTopmostMessage, 1, 0), LRESULT{0});
+      break;
+    case Action::SendOnNonzero:
+      SendMessageW(frame, kSetTopmostMessage, 7, 0);
+      break;
+    case Action::SendOff:
+      SendMessageW(frame, kSetTopmostMessage, 0, 0);
+      break;
+    case Action::PostOn:
+      PostMessageW(frame, kSetTopmostMessage, 1, 0);
+      break;
     case Action::ExternalTopmost:
       SetWindowPos(frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       break;
@@ -66,8 +76,10 @@ TEST_CASE("always-on-top stays in step across style, check mark and the saved fi
       {"posted message", false, {{Action::PostOn, true}}, true},
       {"message on, then menu command", false, {{Action::SendOn, true}, {Action::MenuCommand, false}}, false},
       // The switch follows the real style, not the remembered value.
-      {"menu command after an outside change", false,
-       {{Action::ExternalTopmost, true}, {Action::MenuCommand, false}}, false},
+      {"menu command after an outside change",
+       false,
+       {{Action::ExternalTopmost, true}, {Action::MenuCommand, false}},
+       false},
   };
   for (const TopmostCase& c : cases) {
     std::printf("  case: %s\n", c.name);
@@ -82,9 +94,9 @@ TEST_CASE("always-on-top stays in step across style, check mark and the saved fi
       Apply(frame, step.action);
       // A posted switch runs on the window thread, which sets the style a moment before the tick.
       const bool menuFollows = step.action != Action::ExternalTopmost;
-      CHECK(lab::WaitUntil([&] {
-        return Topmost(frame) == step.topmostAfter && (!menuFollows || Checked(frame) == step.topmostAfter);
-      }, 2000));
+      CHECK(lab::WaitUntil(
+          [&] { return Topmost(frame) == step.topmostAfter && (!menuFollows || Checked(frame) == step.topmostAfter); },
+          2000));
       if (menuFollows) CHECK_EQ(Checked(frame), step.topmostAfter);
     }
     CHECK_EQ(Topmost(frame), c.topmostAtEnd);

@@ -56,8 +56,7 @@ void RegisterClassesOnce() {
 
 bool Compile(const char* text, size_t length, const char* target, ComPtr<ID3DBlob>& code) {
   ComPtr<ID3DBlob> errors;
-  return SUCCEEDED(D3DCompile(text, length, nullptr, nullptr, nullptr, "main", target, 0, 0, code.Put(),
-                              errors.Put()));
+  return SUCCEEDED(D3DCompile(text, length, nullptr, nullptr, nullptr, "main", target, 0, 0, code.Put(), errors.Put()));
 }
 
 }  // namespace
@@ -73,8 +72,8 @@ bool BareWindow::Open(const wchar_t* caption, int width, int height) {
 
 void BareWindow::Run(const wchar_t* caption, int width, int height, HANDLE created) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  HWND frame = CreateWindowExW(WS_EX_APPWINDOW, kFrameClass, caption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                               CW_USEDEFAULT, width, height, nullptr, nullptr, instance, nullptr);
+  HWND frame = CreateWindowExW(WS_EX_APPWINDOW, kFrameClass, caption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                               width, height, nullptr, nullptr, instance, nullptr);
   frame_.store(frame);
   SetEvent(created);
   if (frame == nullptr) return;
@@ -106,8 +105,7 @@ bool BareBlit::Init(ID3D11Device* device, ID3D11Texture2D* texture) {
       !Compile(orvik::kBlitPixelShader, orvik::kBlitPixelShaderLength, "ps_5_0", pixelCode)) {
     return false;
   }
-  device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), nullptr,
-                             vertexShader_.Put());
+  device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), nullptr, vertexShader_.Put());
   device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), nullptr, pixelShader_.Put());
   D3D11_SAMPLER_DESC sampler{};
   sampler.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;

@@ -93,10 +93,10 @@ void MeasureAllocations(Bench& bench) {
       bench.report.Add({"heap allocations a frame, " + label, "count", counts.allocations / frames, 0, ""});
       if (counts.allocations > 0) {
         char note[160];
-        std::snprintf(note, sizeof note, "allocations (%s): %llu in %.0f frames, %llu of them the UI library's, %llu bytes",
-                      label.c_str(), static_cast<unsigned long long>(counts.allocations), frames,
-                      static_cast<unsigned long long>(counts.uiAllocations),
-                      static_cast<unsigned long long>(counts.bytes));
+        std::snprintf(
+            note, sizeof note, "allocations (%s): %llu in %.0f frames, %llu of them the UI library's, %llu bytes",
+            label.c_str(), static_cast<unsigned long long>(counts.allocations), frames,
+            static_cast<unsigned long long>(counts.uiAllocations), static_cast<unsigned long long>(counts.bytes));
         bench.report.Note(note);
         NoteSites(bench, label, counts);
       }

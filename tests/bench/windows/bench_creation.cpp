@@ -148,8 +148,7 @@ void MeasureCreation(Bench& bench) {
                 "creation: medians of %d alternating runs after one of each not counted (the plugin's first took "
                 "%.1f ms to return, %.1f ms to its first frame)%s",
                 kRuns, cold.toReturn.empty() ? 0.0 : cold.toReturn.front() * 1000,
-                cold.toFirstFrame.empty() ? 0.0 : cold.toFirstFrame.front() * 1000,
-                failed.c_str());
+                cold.toFirstFrame.empty() ? 0.0 : cold.toFirstFrame.front() * 1000, failed.c_str());
   bench.report.Note(note);
 }
 

@@ -91,14 +91,14 @@ void Profile(Bench& bench, int width, int height) {
   const double overlayMs = ms(with) - ms(without);
   const std::string at = "overlay at " + label + ": ";
   const std::string share = "the overlay's share of the render event (medians' difference)";
-  bench.report.Add({at + "render event, with overlay, median", "ms", ms(with), ms(without),
-                    "render event without overlay, median"});
+  bench.report.Add(
+      {at + "render event, with overlay, median", "ms", ms(with), ms(without), "render event without overlay, median"});
   bench.report.Add({at + "UI library frame (compass, toolbar), median", "ms", ms(ui), overlayMs, share});
   bench.report.Add({at + "renderer draw, median", "ms", ms(renderer), overlayMs, share});
-  bench.report.Add({at + "renderer draw with nothing to draw, median", "ms", ms(empty), ms(renderer),
-                    "renderer draw, median"});
-  bench.report.Add({at + "renderer's state keeping alone, median", "ms", ms(state), ms(renderer),
-                    "renderer draw, median"});
+  bench.report.Add(
+      {at + "renderer draw with nothing to draw, median", "ms", ms(empty), ms(renderer), "renderer draw, median"});
+  bench.report.Add(
+      {at + "renderer's state keeping alone, median", "ms", ms(state), ms(renderer), "renderer draw, median"});
   bench.report.Add({at + "vertices a frame", "count", static_cast<double>(sums.vertices) / frames, 0, ""});
   bench.report.Add({at + "vertices a frame, the compass's", "count", static_cast<double>(sums.compassVertices) / frames,
                     static_cast<double>(sums.vertices) / frames, "vertices a frame"});
@@ -112,8 +112,7 @@ void Profile(Bench& bench, int width, int height) {
 void MeasureOverlay(Bench& bench) {
   Profile(bench, 312, 166);
   Profile(bench, 1280, 720);
-  bench.report.Note("overlay profile: " + std::to_string(kTrials) + " alternating runs of " +
-                    std::to_string(kFrames) +
+  bench.report.Note("overlay profile: " + std::to_string(kTrials) + " alternating runs of " + std::to_string(kFrames) +
                     " render events with and without the overlay; every time is a median over frames; the "
                     "renderer's parts in a run of their own (the state keeping replays the renderer's reads and "
                     "writes)");

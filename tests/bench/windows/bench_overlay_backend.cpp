@@ -88,8 +88,8 @@ void BackUpAndRestoreAsTheRenderer(ID3D11DeviceContext* context) {
   context->IASetIndexBuffer(indices, indexFormat, indexOffset);
   context->IASetVertexBuffers(0, 1, &vertices, &stride, &offset);
   context->IASetInputLayout(layout);
-  IUnknown* held[] = {rasterizer, blend, depthStencil, resource, sampler, pixelShader, vertexShader,
-                      geometryShader, vsConstants, indices, vertices, layout};
+  IUnknown* held[] = {rasterizer,   blend,          depthStencil, resource, sampler,  pixelShader,
+                      vertexShader, geometryShader, vsConstants,  indices,  vertices, layout};
   for (IUnknown* object : held) {
     if (object != nullptr) object->Release();
   }

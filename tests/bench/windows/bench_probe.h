@@ -13,7 +13,7 @@ struct OrvikBenchAllocations {
   uint64_t allocations;               // operator new and the UI library's allocations, both
   uint64_t uiAllocations;             // of which through the UI library's allocator
   uint64_t bytes;
-  uint32_t sites;                     // stacks kept in `stacks`
+  uint32_t sites;  // stacks kept in `stacks`
   void* stacks[kSites][kFrames];
 };
 
