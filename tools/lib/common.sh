@@ -6,8 +6,10 @@ orvik_repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # The lab's root on the host; tools/lab sets ORVIK_IN_LAB=1 for everything it runs there.
 ORVIK_LAB=${ORVIK_LAB:-/var/lib/orvik-lab}
 # Where tools/lab-setup puts Dear ImGui's source inside the lab; a build uses it unless told otherwise.
+# Set but empty, ORVIK_IMGUI_DIR keeps CMake's meaning: fetch the pinned release (1.90.4), as for
+# `ORVIK_IMGUI_DIR= tools/release`.
 orvik_lab_imgui=/opt/imgui
-export ORVIK_IMGUI_DIR=${ORVIK_IMGUI_DIR:-$orvik_lab_imgui}
+export ORVIK_IMGUI_DIR=${ORVIK_IMGUI_DIR-$orvik_lab_imgui}
 
 orvik_in_lab() { [ "${ORVIK_IN_LAB:-}" = 1 ]; }
 
