@@ -84,6 +84,18 @@ inline PluginWindow OpenWindow(EngineHost& host, const std::wstring& caption, in
   return window;
 }
 
+// Opens a further plugin window to the right of `beside`, so that neither covers the other on the
+// screen and each can be read back on its own.
+inline PluginWindow OpenWindowBeside(EngineHost& host, const PluginWindow& beside, const std::wstring& caption,
+                                     int width, int height) {
+  PluginWindow window = OpenWindow(host, caption, width, height);
+  RECT first{};
+  GetWindowRect(beside.frame, &first);
+  SetWindowPos(window.frame, HWND_TOP, first.right + 20, first.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  lab::PumpMessages(150);
+  return window;
+}
+
 inline SIZE ClientSize(const EngineHost& host, const PluginWindow& window) {
   int32_t w = 0, h = 0;
   host.Api().getWindowSize(window.id, &w, &h);

@@ -48,13 +48,8 @@ TEST_CASE(
 // be written afresh even when the rectangle has not changed.
 TEST_CASE("uvRect: windows rendered in turn each show their own rectangle, also after the shared objects are rebuilt") {
   CHECK(Window().Valid());
-  const PluginWindow second = OpenWindow(Host(), L"compositor pixels second", 320, 240);
+  const PluginWindow second = OpenWindowBeside(Host(), Window(), L"compositor pixels second", 320, 240);
   CHECK(second.Valid());
-  // Beside the first window, so that neither covers the other on the screen.
-  RECT first{};
-  GetWindowRect(Window().frame, &first);
-  SetWindowPos(second.frame, HWND_TOP, first.right + 20, first.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-  lab::PumpMessages(100);
   ComPtr<ID3D11Texture2D> blocks = BlockTexture(Host(), DXGI_FORMAT_R8G8B8A8_UNORM, TexelLayout::Rgba8);
   const UvRect middle{0.25f, 0.25f, 0.75f, 0.75f};
   Host().Api().setFrameTexture(Window().id, blocks.Get(), kWhole.u0, kWhole.v0, kWhole.u1, kWhole.v1);

@@ -128,13 +128,8 @@ TEST_CASE("text drawn before a new build looks the same after it") {
 // glyphs as well, and its next frame must find them in the texture uploaded anew.
 TEST_CASE("a build asked for by another window's text leaves this window's text as it was") {
   CHECK(Window().Valid());
-  const PluginWindow other = OpenWindow(Host(), L"names on screen, second window", 360, 240);
+  const PluginWindow other = OpenWindowBeside(Host(), Window(), L"names on screen, second window", 360, 240);
   CHECK(other.Valid());
-  // Apart from the first window, so that neither shot shows the other.
-  RECT first{};
-  GetWindowRect(Window().frame, &first);
-  SetWindowPos(other.frame, nullptr, first.right + 20, first.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  lab::PumpMessages(150);
   const std::u16string plain = u"Ostvale \u2014 Map 12:04";
   Ink before, after, armenian, twin;
   CHECK(ShowStatus(plain, before));
