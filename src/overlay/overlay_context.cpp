@@ -1,16 +1,19 @@
 // The overlay's lifetime on the engine's device (one font atlas, one renderer) and its frame: the
 // window's own UI context, fed that window's size and mouse state, drawn by the shared renderer.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "compass.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "overlay.h"
 #include "overlay_backend.h"
 #include "overlay_fonts.h"
 #include "overlay_metrics.h"
+#include "pointer_feed.h"
 #include "text_characters.h"
 #include "toolbar.h"
 #include "ui_contexts.h"
@@ -22,7 +25,6 @@ namespace {
 // Written by whichever thread binds or drops the device, read by the render thread before each frame.
 std::atomic<bool> overlayReady{false};
 
-constexpr float kWheelDeltaPerNotch = 120.0f;
 constexpr int32_t kBaseDpi = 96;
 // Beyond these the font and the controls would no longer fit any window; the system gives neither.
 constexpr float kLeastScale = 0.5f;
@@ -32,6 +34,50 @@ constexpr float kGreatestScale = 4.0f;
 float ScaleOf(const WindowState& state) {
   const float scale = static_cast<float>(state.dpi.load()) / static_cast<float>(kBaseDpi);
   return std::clamp(scale, kLeastScale, kGreatestScale);
+}
+
+// Hands the pointer's changes since the last frame to the UI library's input queue, which spreads
+// them over frames as a frame can take them: a press and its release that both came between two
+// frames are seen in two.
+void FeedPointer(WindowState& state, ImGuiIO& io) {
+  std::array<PointerChange, PointerRing::kCapacity + 1 + PointerRing::kButtons> changes;
+  std::size_t count = 0;
+  state.pointerFeed.Lock()->ring.Drain([&](const PointerChange& change) { changes[count++] = change; });
+  for (std::size_t i = 0; i < count; ++i) {
+    const PointerChange& change = changes[i];
+    switch (change.kind) {
+      case PointerChange::Kind::Move:
+        io.AddMousePosEvent(change.x, change.y);
+        break;
+      case PointerChange::Kind::Button:
+        io.AddMouseButtonEvent(change.button, change.down);
+        break;
+      case PointerChange::Kind::Wheel:
+        io.AddMouseWheelEvent(0.0f, change.notches);
+        break;
+    }
+  }
+}
+
+// Where the next press lands, as the UI library will find it: the boxes of the windows it hit-tests
+// (shown this frame, taking mouse input, with its hover padding), and every press while a popup is
+// open. Also whether it still holds changes for later frames.
+void PublishFootprint(WindowState& state) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  OverlayFootprint footprint;
+  footprint.popupOpen = g.OpenPopupStack.Size > 0;
+  const ImVec2 regular = g.Style.TouchExtraPadding;
+  const ImVec2 resizable = g.IO.ConfigWindowsResizeFromEdges ? g.WindowsHoverPadding : regular;
+  for (const ImGuiWindow* window : g.Windows) {
+    if (!window->Active || window->Hidden || (window->Flags & ImGuiWindowFlags_NoMouseInputs) != 0) continue;
+    const bool fixedSize = (window->Flags & (ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize)) != 0;
+    const ImVec2 pad = fixedSize ? regular : resizable;
+    const ImRect& box = window->OuterRectClipped;
+    footprint.Add({box.Min.x - pad.x, box.Min.y - pad.y, box.Max.x + pad.x, box.Max.y + pad.y});
+  }
+  auto feed = state.pointerFeed.Lock();
+  feed->footprint = footprint;
+  feed->overlayHoldsChanges = g.InputEventsQueue.Size > 0;
 }
 
 void Shutdown(SharedOverlay& overlay) {
@@ -98,14 +144,11 @@ void RunOverlayFrame(WindowState& state, int width, int height) {
   bool wantsMouse = false;
   {
     CurrentUiContext window(&windowContext);
-    // Only these inputs reach the UI; the frame time stays the library's default of 1/60 s.
+    // Only the pointer reaches the UI; the frame time stays the library's default of 1/60 s.
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(w, h);
-    io.MousePos = ImVec2(state.mouseX.load(), state.mouseY.load());
-    io.MouseDown[0] = state.leftButtonDown.load();
-    io.MouseDown[1] = state.rightButtonDown.load();
-    // Wheel steps that arrive during this frame count for the next one.
-    io.MouseWheel = static_cast<float>(state.wheelAccumulator.exchange(0)) / kWheelDeltaPerNotch;
+    // Changes that arrive during this frame count for the next one.
+    FeedPointer(state, io);
     io.FontDefault = overlay->fontBuilder->FontAt(metrics.scale);
 
     ImGui::NewFrame();
@@ -114,6 +157,7 @@ void RunOverlayFrame(WindowState& state, int width, int height) {
     ImGui::Render();
     drawData = ImGui::GetDrawData();
     wantsMouse = io.WantCaptureMouse;
+    PublishFootprint(state);
   }
   {
     CurrentUiContext renderer(rendererContext);

@@ -31,6 +31,8 @@ enum class FailureKind : int {
   FileFlush,    // flushing to the disk and closing
   FileReplace,  // putting the new file in the old one's place
   FileRemove,   // removing the new file after a failed replace
+  // The event queue (src/plugin/event_queue.cpp).
+  EventQueueFull,  // a record dropped: the game has not polled and no move was left to give up
   Count
 };
 

@@ -1,8 +1,8 @@
-// The per-window queue of events waiting for the game: at most 256 records, oldest first.
-// A fixed ring, so that pushing from a window procedure or an overlay frame never allocates.
+// The per-window queue of events waiting for the game: at most 256 records, oldest first, each with
+// the decision, made when it was pushed, whether it is the game's. A fixed ring, so that pushing from
+// a window procedure or an overlay frame never allocates.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -12,45 +12,48 @@ namespace orvik {
 
 struct WindowState;
 
+// Whose a queued record is. The overlay's records (the mouse over its controls, a press it took with
+// its moves and release) wait in the queue like the others but are never handed to the game.
+enum class Recipient : unsigned char { Game, Overlay };
+
 class EventQueue {
  public:
   static constexpr std::size_t kCapacity = 256;
 
-  // False when the queue is full; the record is then dropped.
-  bool Push(const InputEvent& event) {
-    if (count_ >= kCapacity) return false;
-    records_[(head_ + count_) % kCapacity] = event;
-    ++count_;
-    return true;
-  }
+  // A full queue gives up a move for the new record: a new move takes the newest waiting move's
+  // place at the back, any other record the oldest waiting move's. False only when no move is left
+  // to give up; the new record is then dropped. The others keep their order either way.
+  bool Push(const InputEvent& event, Recipient recipient = Recipient::Game);
   bool Pop(InputEvent& out) { return PopInto(&out, 1) == 1; }
-  // Moves up to `max` of the oldest records into `out` in at most two copies (the ring may wrap);
-  // returns how many.
-  std::size_t PopInto(InputEvent* out, std::size_t max) {
-    const std::size_t taken = max < count_ ? max : count_;
-    const std::size_t first = taken < kCapacity - head_ ? taken : kCapacity - head_;
-    std::copy_n(records_.begin() + head_, first, out);
-    std::copy_n(records_.begin(), taken - first, out + first);
-    head_ = (head_ + taken) % kCapacity;
-    count_ -= taken;
-    return taken;
-  }
+  // Moves up to `max` of the oldest records of the game into `out` and returns how many; the
+  // overlay's records among and before them leave the queue on the way.
+  std::size_t PopInto(InputEvent* out, std::size_t max);
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
 
  private:
-  std::array<InputEvent, kCapacity> records_{};
+  struct Entry {
+    InputEvent event;
+    Recipient recipient;
+  };
+  Entry& At(std::size_t index) { return entries_[(head_ + index) % kCapacity]; }
+  bool IsMove(std::size_t index) { return At(index).event.kind == static_cast<int32_t>(InputEventKind::MouseMove); }
+  // Takes the entry at `index` (0 the oldest) out; the later ones close the gap.
+  void RemoveAt(std::size_t index);
+
+  std::array<Entry, kCapacity> entries_{};
   std::size_t head_ = 0;
   std::size_t count_ = 0;
 };
 
-// Appends one record to the window's queue; dropped without notice when 256 are waiting.
-void PushEvent(WindowState& state, const InputEvent& event);
+// Appends one record to the window's queue (making room from the moves when 256 are waiting). A record
+// that finds no room is dropped, and the first such drop of the process is reported.
+void PushEvent(WindowState& state, const InputEvent& event, Recipient recipient = Recipient::Game);
 // Queues a Command record: x = code as a float, y = argument, delta = 0.
 void PushCommand(WindowState& state, OverlayCommand code, float argument);
 
-// Moves up to `capacity` records into `events`, then withholds the mouse records when the overlay
-// holds the mouse. Returns the number of records left at the front of `events`.
+// Moves up to `capacity` of the game's records into `events` and returns how many; the overlay's
+// records on the way are dropped.
 int PollEvents(WindowState& state, InputEvent* events, int capacity);
 
 }  // namespace orvik

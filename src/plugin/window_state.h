@@ -11,6 +11,7 @@
 #include "event_queue.h"
 #include "guarded.h"
 #include "name_list.h"
+#include "pointer_feed.h"
 #include "settings_keys.h"
 #include "window_host.h"
 
@@ -32,8 +33,8 @@ struct PointerTrack {
   // Normalised position of the last mouse record queued, where a press cut short is released.
   float lastX = 0.0f;
   float lastY = 0.0f;
-  // The press reached the game as a record while the overlay did not hold the mouse, so the game
-  // waits for its release.
+  // The press was the game's (it lay outside the overlay's footprint), so the game gets its moves
+  // and waits for its release wherever that happens; a press that is not the game's is the overlay's.
   bool leftPressOnMap = false;
   bool rightPressOnMap = false;
   // A leave notification is asked for and has not come yet.
@@ -92,11 +93,15 @@ struct WindowState {
 
   Guarded<EventQueue> eventQueue;
 
+  // The pointer as the window thread last saw it; the overlay takes its input from `pointerFeed`.
   std::atomic<float> mouseX{-1.0f};
   std::atomic<float> mouseY{-1.0f};
   std::atomic<bool> leftButtonDown{false};
   std::atomic<bool> rightButtonDown{false};
-  std::atomic<int32_t> wheelAccumulator{0};
+  // Every pointer change for the overlay, and where the overlay's controls lay in its last frame.
+  Guarded<PointerFeed> pointerFeed;
+  // What the overlay's last frame made of the mouse (over a control, a press on one held, a popup
+  // open); its tests read it, the routing of records does not.
   std::atomic<bool> overlayWantsMouse{false};
   PointerTrack pointer;  // window thread only
   // Set and used only inside this window's overlay frames, which hold the overlay's lock.

@@ -1,9 +1,9 @@
 // The float window's procedure: binding to its record, size, close, the two switches, activation, DPI
-// changes, the mouse messages that become InputEvent records, and the capture and leave that end a
-// press or a hover. Runs only on the window's own thread.
+// changes, the mouse messages (routed to the overlay and the game by pointer_route.h), and the capture
+// and leave that end a press or a hover. Runs only on the window's own thread.
 #include <windowsx.h>
 
-#include "event_queue.h"
+#include "pointer_route.h"
 #include "render_seam.h"
 #include "window_classes.h"
 #include "window_dpi.h"
@@ -43,26 +43,6 @@ void ReleaseSwapChainServingMessages(WindowState& state) {
     MSG message;
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
-}
-
-struct ClientSize {
-  LONG width = 0;
-  LONG height = 0;
-  bool Empty() const { return width <= 0 || height <= 0; }
-  // The position as a fraction of the client area; not clamped, so a captured mouse outside the
-  // window gives values below 0 or above 1.
-  float NormalX(float x) const { return x / static_cast<float>(width); }
-  float NormalY(float y) const { return y / static_cast<float>(height); }
-};
-
-ClientSize ClientSizeOf(HWND window) {
-  RECT client{};
-  GetClientRect(window, &client);
-  return {client.right, client.bottom};
-}
-
-InputEvent MakeEvent(InputEventKind kind, float x, float y, float delta) {
-  return InputEvent{static_cast<int32_t>(kind), x, y, delta};
 }
 
 void OnSize(WindowState& state, LPARAM lParam) {
@@ -132,88 +112,59 @@ void TrackPointerLeaveAnew(HWND window, WindowState& state) {
 
 bool AnyButtonDown(const WindowState& state) { return state.leftButtonDown.load() || state.rightButtonDown.load(); }
 
-void Queue(WindowState& state, InputEventKind kind, float x, float y) {
-  state.pointer.lastX = x;
-  state.pointer.lastY = y;
-  PushEvent(state, MakeEvent(kind, x, y, 0.0f));
+// A position in client pixels with the client area's size at this moment.
+PointerAt ClientPointer(HWND window, float x, float y) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return PointerAt{x, y, static_cast<int>(client.right), static_cast<int>(client.bottom)};
 }
 
 void OnMouseMove(HWND window, WindowState& state, LPARAM lParam) {
-  const float x = static_cast<float>(GET_X_LPARAM(lParam));
-  const float y = static_cast<float>(GET_Y_LPARAM(lParam));
-  state.mouseX.store(x);
-  state.mouseY.store(y);
   // While a button holds the capture the pointer belongs to the window wherever it goes.
   if (!AnyButtonDown(state)) TrackPointerLeave(window, state);
-  const ClientSize client = ClientSizeOf(window);
-  if (client.Empty()) return;
-  Queue(state, InputEventKind::MouseMove, client.NormalX(x), client.NormalY(y));
+  RouteMove(state, ClientPointer(window, static_cast<float>(GET_X_LPARAM(lParam)),
+                                 static_cast<float>(GET_Y_LPARAM(lParam))));
 }
 
 void OnButton(HWND window, WindowState& state, UINT message, LPARAM lParam) {
   const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP;
   const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
-  const InputEventKind kind = left ? (press ? InputEventKind::LeftDown : InputEventKind::LeftUp)
-                                   : (press ? InputEventKind::RightDown : InputEventKind::RightUp);
-  (left ? state.leftButtonDown : state.rightButtonDown).store(press);
-  bool& pressOnMap = left ? state.pointer.leftPressOnMap : state.pointer.rightPressOnMap;
-  const ClientSize client = ClientSizeOf(window);
-  if (client.Empty()) {
-    if (press) pressOnMap = false;  // no record, so nothing for the game to wait for
+  const PointerAt at =
+      ClientPointer(window, static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));
+  RouteButton(state, left ? MouseButton::Left : MouseButton::Right, press, at);
+  if (at.EmptyClient()) {
     // A capture from before the window lost its client area still ends with the last button.
     if (!press && !AnyButtonDown(state) && GetCapture() == window) ReleaseCapture();
     return;
   }
-  const float x = static_cast<float>(GET_X_LPARAM(lParam));
-  const float y = static_cast<float>(GET_Y_LPARAM(lParam));
   if (press) {
-    pressOnMap = !state.overlayWantsMouse.load();
     SetCapture(window);
   } else if (!AnyButtonDown(state)) {
     // Only the last release ends the capture: a drag with the other button goes on outside.
     ReleaseCapture();
     TrackPointerLeaveAnew(window, state);
   }
-  Queue(state, kind, client.NormalX(x), client.NormalY(y));
 }
 
 // Another window took the capture (a system dialog, Alt+Tab, a window-manager drag) or it was
-// cancelled: the releases will never come here, so the presses end now. The game gets the release
-// of every press it saw, where the pointer was last seen.
+// cancelled: the releases will never come here, so the presses end now.
 void OnCaptureChanged(HWND window, WindowState& state, LPARAM newCapture) {
   if (reinterpret_cast<HWND>(newCapture) == window) return;  // taken again by this window
-  const bool left = state.leftButtonDown.exchange(false);
-  const bool right = state.rightButtonDown.exchange(false);
-  const float x = state.pointer.lastX;
-  const float y = state.pointer.lastY;
-  if (left && state.pointer.leftPressOnMap) Queue(state, InputEventKind::LeftUp, x, y);
-  if (right && state.pointer.rightPressOnMap) Queue(state, InputEventKind::RightUp, x, y);
-  state.pointer.leftPressOnMap = false;
-  state.pointer.rightPressOnMap = false;
-  if (left || right) TrackPointerLeaveAnew(window, state);
+  if (RouteCaptureLoss(state)) TrackPointerLeaveAnew(window, state);
 }
 
-// The pointer has gone: the overlay stops seeing it (nothing stays hovered, no control keeps the
-// mouse for the next click). The game gets no record; its last move already said where it went.
 void OnMouseLeave(WindowState& state) {
   state.pointer.leaveTracked = false;
   if (AnyButtonDown(state)) return;  // a drag with the capture keeps its pointer
-  state.mouseX.store(kPointerAway);
-  state.mouseY.store(kPointerAway);
+  RoutePointerAway(state);
 }
 
 void OnWheel(HWND window, WindowState& state, WPARAM wParam, LPARAM lParam) {
   const short delta = GET_WHEEL_DELTA_WPARAM(wParam);
-  state.wheelAccumulator.fetch_add(delta);
-  InputEvent event = MakeEvent(InputEventKind::Wheel, 0.0f, 0.0f, static_cast<float>(delta) / kWheelDivisor);
   POINT position{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // screen coordinates
   ScreenToClient(window, &position);
-  const ClientSize client = ClientSizeOf(window);
-  if (!client.Empty()) {
-    event.x = client.NormalX(static_cast<float>(position.x));
-    event.y = client.NormalY(static_cast<float>(position.y));
-  }
-  PushEvent(state, event);  // also with an empty client area
+  RouteWheel(state, static_cast<float>(delta) / kWheelDivisor,
+             ClientPointer(window, static_cast<float>(position.x), static_cast<float>(position.y)));
 }
 
 }  // namespace

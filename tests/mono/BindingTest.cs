@@ -315,10 +315,9 @@ static class BindingTest
             Check.Equal(1, OrvikNative.ORVIK_PollInputEvents(id, events, events.Length), "the rest");
             Check.Bytes(new byte[] { 6, 0, 0, 0, 0, 0, 0x20, 0x41, 0, 0, 0, 0, 0, 0, 0, 0 }, RecordBytes(events, 0), "code 10 as 10.0");
 
-            TestHooks.OrvikTest_PushEvent(id, (int)InputEventKind.LeftDown, 0.5f, 0.5f, 0f);
+            TestHooks.OrvikTest_PushOverlaysEvent(id, (int)InputEventKind.LeftDown, 0.5f, 0.5f, 0f);
             TestHooks.OrvikTest_PushCommand(id, (int)OverlayCommand.SetRotation, 270f);
-            TestHooks.OrvikTest_SetOverlayWantsMouse(id, 1);
-            Check.Equal(1, OrvikNative.ORVIK_PollInputEvents(id, events, events.Length), "overlay holds the mouse");
+            Check.Equal(1, OrvikNative.ORVIK_PollInputEvents(id, events, events.Length), "a press the overlay took");
             Check.Equal(OverlayCommand.SetRotation, events[0].Command, "only the command");
             Check.Equal(270f, events[0].y, "its argument");
             OrvikNative.ORVIK_DestroyWindow(id);

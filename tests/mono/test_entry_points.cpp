@@ -67,10 +67,11 @@ ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_PushCommand(int32_t id, int32_t code, 
   return 1;
 }
 
-ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_SetOverlayWantsMouse(int32_t id, int32_t wants) {
+// A mouse record that the window thread decided is the overlay's: it is never handed to the game.
+ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_PushOverlaysEvent(int32_t id, int32_t kind, float x, float y, float delta) {
   WindowStatePtr state = FindWindowState(id);
   if (!state) return 0;
-  state->overlayWantsMouse.store(wants != 0);
+  PushEvent(*state, InputEvent{kind, x, y, delta}, Recipient::Overlay);
   return 1;
 }
 

@@ -259,13 +259,14 @@ const AbuseCase kCases[] = {
        EXPECT_EQ(ORVIK_PollInputEvents(t.id(), events.data(), kMaxId), 0);  // empty queue
        for (std::size_t i = 0; i < EventQueue::kCapacity + 5; ++i) PushEvent(t.state(), Move(float(i)));
        ASSERT_EQ(ORVIK_PollInputEvents(t.id(), events.data(), kMaxId), 256);
-       for (int i = 0; i < 256; ++i) EXPECT_EQ(events[i].x, float(i));
-       // The same with the overlay holding the mouse: the moves go, the commands come through.
+       // The moves beyond the limit each took the newest one's place.
+       for (int i = 0; i < 255; ++i) EXPECT_EQ(events[i].x, float(i));
+       EXPECT_EQ(events[255].x, float(EventQueue::kCapacity + 4));
+       // The same with the overlay's moves among them: they go, the commands come through.
        for (int i = 0; i < 128; ++i) {
-         PushEvent(t.state(), Move(0.0f));
+         PushEvent(t.state(), Move(0.0f), Recipient::Overlay);
          PushCommand(t.state(), OverlayCommand::JumpToLocation, float(i));
        }
-       t.state().overlayWantsMouse.store(true);
        ASSERT_EQ(ORVIK_PollInputEvents(t.id(), events.data(), kMaxId), 128);
        for (int i = 0; i < 128; ++i) EXPECT_EQ(events[i].y, float(i));
        EXPECT_EQ(ORVIK_PollInputEvents(t.id(), events.data(), kMaxId), 0);

@@ -10,6 +10,7 @@
 
 #include "event_queue.h"
 #include "orvik_api.h"
+#include "pointer_route.h"
 #include "test_support.h"
 #include "window_registry.h"
 
@@ -67,7 +68,7 @@ TEST(Concurrency, CreatorsDestroyersSettersPollersAndFramesTogether) {
     while (!stop.load()) {
       if (WindowStatePtr state = FindWindowState(newestId.load())) {
         PushEvent(*state, InputEvent{0, 0.5f, 0.5f, 0.0f});
-        state->mouseX.store(1.0f);
+        RouteMove(*state, PointerAt{400.0f, 300.0f, 800, 600});  // the overlay's ring and footprint too
       }
     }
   });

@@ -55,6 +55,7 @@ const Report kReports[] = {
     {FailureKind::FileFlush, "_commit", 9, "Orvik: _commit failed: 0x00000009\n"},
     {FailureKind::FileReplace, "MoveFileExW", 5, "Orvik: MoveFileExW failed: 0x00000005\n"},
     {FailureKind::FileRemove, "DeleteFileW", 32, "Orvik: DeleteFileW failed: 0x00000020\n"},
+    {FailureKind::EventQueueFull, "PushEvent", 256, "Orvik: PushEvent failed: 0x00000100\n"},
 };
 
 void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }

@@ -1,10 +1,13 @@
-// The event queue: its 256-record limit, the overlay's mouse filter and the exact record bytes.
+// The event queue: its 256-record limit and what a full queue gives up, the game's records handed
+// over and the overlay's withheld, and the exact record bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "debug_lines.h"
 #include "event_queue.h"
 #include "orvik_api.h"
 #include "test_support.h"
@@ -36,19 +39,59 @@ class Queue : public ::testing::Test {
   WindowStatePtr state_;
 };
 
-TEST_F(Queue, HoldsAtMost256AndTakesAgainAfterAPoll) {
-  for (int i = 0; i < 300; ++i) PushEvent(*state_, Mouse(InputEventKind::MouseMove, float(i)));
-  EXPECT_EQ(state_->eventQueue.Lock()->size(), 256u);
-  InputEvent first{};
-  EXPECT_EQ(ORVIK_PollInputEvents(id_, &first, 1), 1);
-  EXPECT_EQ(first.x, 0.0f);
-  PushEvent(*state_, Mouse(InputEventKind::MouseMove, 999.0f));
-  std::vector<InputEvent> rest;
-  PollKinds(512, &rest);
-  ASSERT_EQ(rest.size(), 256u);
-  EXPECT_EQ(rest[0].x, 1.0f);
-  EXPECT_EQ(rest[254].x, 255.0f);
-  EXPECT_EQ(rest[255].x, 999.0f);
+InputEvent Record(InputEventKind kind, float x) { return {static_cast<int32_t>(kind), x, 0.25f, 0.0f}; }
+std::vector<InputEvent> Moves(int from, int to) {  // x from .. to - 1
+  std::vector<InputEvent> moves;
+  for (int i = from; i < to; ++i) moves.push_back(Record(InputEventKind::MouseMove, float(i)));
+  return moves;
+}
+std::vector<InputEvent> operator+(std::vector<InputEvent> a, const std::vector<InputEvent>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+std::vector<InputEvent> Presses(int count) {  // LeftDown and LeftUp in turn, x 0 .. count - 1
+  std::vector<InputEvent> presses;
+  for (int i = 0; i < count; ++i) presses.push_back(Record(i % 2 ? InputEventKind::LeftUp : InputEventKind::LeftDown, float(i)));
+  return presses;
+}
+std::string Summary(const std::vector<InputEvent>& records) {
+  std::string out;
+  for (const InputEvent& e : records) out += std::to_string(e.kind) + ":" + std::to_string(int(e.x)) + " ";
+  return out;
+}
+
+// A full queue gives up moves, never a press, a release, a wheel turn or a command; and the records
+// keep their order and their own positions.
+TEST_F(Queue, AFullQueueGivesUpMovesAndKeepsTheRest) {
+  const InputEvent up = Record(InputEventKind::LeftUp, 7.0f);
+  const InputEvent wheel = Record(InputEventKind::Wheel, 8.0f);
+  const InputEvent command{6, 1.0f, 0.0f, 0.0f};
+  const struct {
+    const char* what;
+    std::vector<InputEvent> waiting, pushed, polled;
+  } cases[] = {
+      {"a move takes the newest move's place", Moves(0, 256), Moves(999, 1000), Moves(0, 255) + Moves(999, 1000)},
+      {"a release pushes the oldest move out", Moves(0, 256), {up}, Moves(1, 256) + std::vector<InputEvent>{up}},
+      {"a wheel turn and a command likewise", Moves(0, 256), {wheel, command},
+       Moves(2, 256) + std::vector<InputEvent>{wheel, command}},
+      {"400 moves with nobody polling, then the release", Moves(0, 256), Moves(256, 400) + std::vector<InputEvent>{up},
+       Moves(1, 255) + Moves(399, 400) + std::vector<InputEvent>{up}},
+      {"the newest move goes from among presses, and the new one comes last", Moves(0, 254) + Presses(2),
+       Moves(999, 1000), Moves(0, 253) + Presses(2) + Moves(999, 1000)},
+      {"no move left: the new records are dropped", Presses(256), {up, Record(InputEventKind::MouseMove, 9.0f)},
+       Presses(256)},
+  };
+  for (const auto& c : cases) {
+    for (const InputEvent& e : c.waiting) PushEvent(*state_, e);
+    for (const InputEvent& e : c.pushed) PushEvent(*state_, e);
+    std::vector<InputEvent> polled;
+    PollKinds(512, &polled);
+    EXPECT_EQ(Summary(polled), Summary(c.polled)) << c.what;
+  }
+  // Only the last case dropped records, and the drops were reported once.
+  int reports = 0;
+  for (const std::string& line : standin::DebugLines()) reports += line == "Orvik: PushEvent failed: 0x00000100\n";
+  EXPECT_EQ(reports, 1);
 }
 
 // Polls take records in bulk: in every chunk size, from every place in the ring, the order holds.
@@ -58,7 +101,7 @@ TEST(Ring, TakesInAnyChunkAcrossTheWrapInOrder) {
     std::vector<InputEvent> out(chunk);
     float pushed = 0, expected = 0;
     for (int round = 0; round < 40; ++round) {
-      while (ring.Push(Mouse(InputEventKind::MouseMove, pushed))) pushed += 1;
+      while (ring.size() < EventQueue::kCapacity) ring.Push(Mouse(InputEventKind::MouseMove, pushed++));
       const std::size_t taken = ring.PopInto(out.data(), chunk / 2 + 1);
       ASSERT_EQ(taken, std::min(chunk / 2 + 1, EventQueue::kCapacity)) << chunk;
       for (std::size_t i = 0; i < taken; ++i) ASSERT_EQ(out[i].x, expected++) << chunk << " round " << round;
@@ -67,7 +110,9 @@ TEST(Ring, TakesInAnyChunkAcrossTheWrapInOrder) {
   }
 }
 
-TEST_F(Queue, WithholdsMouseRecordsWhileTheOverlayHoldsTheMouse) {
+// Whose a record is was decided when it was pushed; the poll hands over the game's and drops the
+// overlay's on the way, whatever the overlay holds at the moment of the poll.
+TEST_F(Queue, HandsTheGameItsOwnRecordsOnly) {
   // Kinds as polled: mouse kinds as themselves, commands as 100 + code.
   const struct {
     bool overlayWantsMouse;
@@ -75,17 +120,19 @@ TEST_F(Queue, WithholdsMouseRecordsWhileTheOverlayHoldsTheMouse) {
     std::vector<int32_t> polled;
     size_t left;
   } cases[] = {
-      {false, 10, {0, 101, 1, 107}, 0},
-      {true, 10, {101, 107}, 0},
-      {true, 2, {101}, 2},  // the first two taken, the move withheld and lost
-      {false, 3, {0, 101, 1}, 1},
-      {false, 0, {}, 4},
-      {false, -1, {}, 4},
+      {false, 10, {0, 101, 3, 107}, 0},
+      {true, 10, {0, 101, 3, 107}, 0},
+      {false, 2, {0, 101}, 4},  // the overlay's press waits behind the capacity with the rest
+      {false, 3, {0, 101, 3}, 1},
+      {false, 0, {}, 6},
+      {false, -1, {}, 6},
   };
   for (const auto& c : cases) {
     PushEvent(*state_, Mouse(InputEventKind::MouseMove));
     PushCommand(*state_, OverlayCommand::CenterOnPlayer, 0.0f);
-    PushEvent(*state_, Mouse(InputEventKind::LeftDown));
+    PushEvent(*state_, Mouse(InputEventKind::LeftDown), Recipient::Overlay);
+    PushEvent(*state_, Mouse(InputEventKind::MouseMove), Recipient::Overlay);
+    PushEvent(*state_, Mouse(InputEventKind::RightDown));
     PushCommand(*state_, OverlayCommand::SetRotation, 90.0f);
     state_->overlayWantsMouse.store(c.overlayWantsMouse);
     EXPECT_EQ(PollKinds(c.capacity), c.polled) << "case " << (&c - cases);
@@ -95,13 +142,12 @@ TEST_F(Queue, WithholdsMouseRecordsWhileTheOverlayHoldsTheMouse) {
   }
 }
 
-TEST_F(Queue, TwoMovesThenACommandWithCapacityTwoKeepsTheCommand) {
-  PushEvent(*state_, Mouse(InputEventKind::MouseMove));
-  PushEvent(*state_, Mouse(InputEventKind::MouseMove));
+TEST_F(Queue, TheOverlaysRecordsTakeNoCapacity) {
+  PushEvent(*state_, Mouse(InputEventKind::MouseMove), Recipient::Overlay);
+  PushEvent(*state_, Mouse(InputEventKind::MouseMove), Recipient::Overlay);
   PushCommand(*state_, OverlayCommand::JumpToLocation, 1.0f);
-  state_->overlayWantsMouse.store(true);
-  EXPECT_EQ(PollKinds(2), std::vector<int32_t>{});
   EXPECT_EQ(PollKinds(2), std::vector<int32_t>{106});
+  EXPECT_TRUE(state_->eventQueue.Lock()->empty());
 }
 
 TEST_F(Queue, CommandRecordBytes) {

@@ -125,7 +125,8 @@ TEST_F(CompassTest, HeldDragQueuesOncePerFrameAlsoOutsideTheCompass) {
 
 TEST_F(CompassTest, FullQueueStillTurnsTheMap) {
   Window w;
-  for (int i = 0; i < 256; ++i) PushEvent(w.state(), InputEvent{0, 0.0f, 0.0f, 0.0f});
+  // Wheel turns, none of which a full queue gives up for a command.
+  for (int i = 0; i < 256; ++i) PushEvent(w.state(), InputEvent{5, 0.0f, 0.0f, 1.0f});
   w.MoveTo(kCentreX + 10.0f, kCentreY);
   w.Left(true);
   EXPECT_EQ(w.Queued(), 256u);

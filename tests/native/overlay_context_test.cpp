@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 #include "counted_heap.h"
 #include "overlay_harness.h"
+#include "pointer_route.h"
 
 namespace orvik::testing {
 namespace {
@@ -15,10 +17,10 @@ using ContextTest = OverlayTest;
 TEST(OverlayLifecycle, ReadyFromInitUntilShutdownAndFramesOnlyThen) {
   WindowState state;
   state.overlayWantsMouse.store(true);
-  state.wheelAccumulator.store(240);
+  state.pointerFeed.Lock()->ring.Wheel(2.0f);
   auto untouched = [&] {
     EXPECT_TRUE(state.overlayWantsMouse.load());
-    EXPECT_EQ(state.wheelAccumulator.load(), 240);
+    EXPECT_TRUE(PointerChangesWaiting(state));
   };
 
   EXPECT_FALSE(OverlayReady());
@@ -34,7 +36,7 @@ TEST(OverlayLifecycle, ReadyFromInitUntilShutdownAndFramesOnlyThen) {
   // Before the first mouse message the pointer is at (-1, -1), outside every control.
   RunOverlayFrame(state, 800, 600);
   EXPECT_FALSE(state.overlayWantsMouse.load());
-  EXPECT_EQ(state.wheelAccumulator.load(), 0);
+  EXPECT_FALSE(PointerChangesWaiting(state));
   EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
   ASSERT_NE(UiContextOf(state), nullptr);
   {
@@ -54,7 +56,7 @@ TEST(OverlayLifecycle, ReadyFromInitUntilShutdownAndFramesOnlyThen) {
   EXPECT_EQ(UiContextOf(state), nullptr);
   EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
   state.overlayWantsMouse.store(true);
-  state.wheelAccumulator.store(240);
+  state.pointerFeed.Lock()->ring.Wheel(2.0f);
   RunOverlayFrame(state, 800, 600);
   untouched();
 }
@@ -92,15 +94,16 @@ TEST_F(ContextTest, WheelNotchesOfOneFrame) {
   };
   ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
 
+  // Notches as the window thread hands them over, each turn of a run on its own.
   const struct {
-    int32_t accumulated;
+    std::vector<float> turns;
     float wheel;
-  } cases[] = {{360, 3.0f}, {-240, -2.0f}, {60, 0.5f}, {0, 0.0f}, {-120, -1.0f}};
+  } cases[] = {{{1.0f, 1.0f, 1.0f}, 3.0f}, {{-2.0f}, -2.0f}, {{0.5f}, 0.5f}, {{}, 0.0f}, {{-0.5f, -0.5f}, -1.0f}};
   for (const auto& c : cases) {
-    w.state().wheelAccumulator.store(c.accumulated);
+    for (float turn : c.turns) w.state().pointerFeed.Lock()->ring.Wheel(turn);
     w.Frame();
-    EXPECT_EQ(wheel, c.wheel) << c.accumulated;
-    EXPECT_EQ(w.state().wheelAccumulator.load(), 0) << c.accumulated;
+    EXPECT_EQ(wheel, c.wheel) << c.wheel;
+    EXPECT_FALSE(PointerChangesWaiting(w.state())) << c.wheel;
   }
 }
 
@@ -118,41 +121,48 @@ TEST_F(ContextTest, WheelStepsDuringAFrameCountForTheNext) {
   hook.Callback = [](ImGuiContext* context, ImGuiContextHook* self) {
     auto* s = static_cast<Seen*>(self->UserData);
     s->wheel = context->IO.MouseWheel;
-    s->state->wheelAccumulator.fetch_add(120);  // a notch arrives while the frame runs
+    s->state->pointerFeed.Lock()->ring.Wheel(1.0f);  // a notch arrives while the frame runs
   };
   ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
 
-  w.state().wheelAccumulator.store(240);
+  w.state().pointerFeed.Lock()->ring.Wheel(2.0f);
   w.Frame();
   EXPECT_EQ(seen.wheel, 2.0f);
-  EXPECT_EQ(w.state().wheelAccumulator.load(), 120);
+  EXPECT_TRUE(PointerChangesWaiting(w.state()));
   w.Frame();
   EXPECT_EQ(seen.wheel, 1.0f);
 }
 
-TEST_F(ContextTest, PressAndReleaseBetweenFramesAreNotSeen) {
-  Window w;
+// A click quicker than the frames: its press and release both wait in the ring, and the UI library
+// takes them in two frames, so the control still clicks.
+TEST_F(ContextTest, PressAndReleaseBetweenTwoFramesStillClick) {
   const struct {
     const char* what;
-    float x, y;
-    std::atomic<bool> WindowState::* button;
+    float x, y;  // in an 800 x 600 window; the compass centre is (744, 522)
+    int button;
+    std::vector<Command> commands;
+    int popups;
+    float rotation;
   } cases[] = {
-      {"follow button", w.FollowX(), w.ButtonY(), &WindowState::leftButtonDown},
-      {"gear button", w.GearX(), w.ButtonY(), &WindowState::leftButtonDown},
-      {"compass drag", 744.0f, 500.0f, &WindowState::leftButtonDown},
-      {"compass reset", 744.0f, 500.0f, &WindowState::rightButtonDown},
+      {"follow button", 757.0f, 589.0f, 0, {{10, 0.0f}}, 0, 33.0f},
+      {"gear button", 783.0f, 589.0f, 0, {}, 1, 33.0f},
+      {"compass press north of the centre", 744.0f, 500.0f, 0, {{7, 0.0f}}, 0, 0.0f},
+      {"compass reset", 744.0f, 500.0f, 1, {{8, 0.0f}}, 0, 0.0f},
   };
-  w.state().mapRotation.store(33.0f);
-  w.Frame();
   for (const auto& c : cases) {
-    w.MoveTo(c.x, c.y);
-    (w.state().*c.button).store(true);
-    (w.state().*c.button).store(false);
-    w.Frame();
-    w.Frame();
-    EXPECT_TRUE(w.Commands().empty()) << c.what;
-    EXPECT_EQ(OpenPopups(), 0) << c.what;
-    EXPECT_EQ(w.state().mapRotation.load(), 33.0f) << c.what;
+    Window w;
+    w.state().mapRotation.store(33.0f);
+    w.Hover(c.x, c.y);
+    {
+      auto feed = w.state().pointerFeed.Lock();
+      feed->ring.Button(c.button, true);
+      feed->ring.Button(c.button, false);
+    }
+    for (int frame = 0; frame < 3; ++frame) w.Frame();
+    EXPECT_EQ(w.Commands(), c.commands) << c.what;
+    EXPECT_EQ(OpenPopups(), c.popups) << c.what;
+    EXPECT_EQ(w.state().mapRotation.load(), c.rotation) << c.what;
+    EXPECT_FALSE(PointerChangesWaiting(w.state())) << c.what;
   }
 }
 
@@ -162,8 +172,7 @@ TEST_F(ContextTest, EmptyAndTinyClientAreas) {
     int width, height;
   } sizes[] = {{0, 0}, {1, 1}, {0, 600}, {800, 0}, {30, 135}, {800, 600}};
   Window w;
-  w.state().mouseX.store(5.0f);
-  w.state().mouseY.store(5.0f);
+  w.state().pointerFeed.Lock()->ring.Move(5.0f, 5.0f);
   for (const auto& size : sizes) {
     w.Resize(size.width, size.height);
     w.Frame();

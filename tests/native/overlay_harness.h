@@ -1,4 +1,4 @@
-// Drives the overlay headless through a window's mouse fields, and reads back what it queued and what
+// Drives the overlay headless through a window's pointer ring, and reads back what it queued and what
 // it drew: windows, hovered items, text decoded from the glyph quads of a draw list, vertex colours.
 #pragma once
 
@@ -60,9 +60,9 @@ class Window {
   // windows in turn; null stops it.
   void RenderAlongside(Window* other) { alongside_ = other; }
   ImGuiContext* Context() const { return UiContextOf(*state_); }
+  // Each change goes through the window's pointer ring, as the window thread hands it over.
   void MoveTo(float x, float y) {
-    state_->mouseX.store(x);
-    state_->mouseY.store(y);
+    state_->pointerFeed.Lock()->ring.Move(x, y);
     Frame();
   }
   // Moves, then gives a tooltip that appears a frame to lay itself out (its first frame is hidden).
@@ -71,11 +71,15 @@ class Window {
     Frame();
   }
   void Left(bool down) {
-    state_->leftButtonDown.store(down);
+    state_->pointerFeed.Lock()->ring.Button(0, down);
     Frame();
   }
   void Right(bool down) {
-    state_->rightButtonDown.store(down);
+    state_->pointerFeed.Lock()->ring.Button(1, down);
+    Frame();
+  }
+  void Wheel(float notches) {
+    state_->pointerFeed.Lock()->ring.Wheel(notches);
     Frame();
   }
   // Hover first: the library finds the hovered window from the previous frame's layout.

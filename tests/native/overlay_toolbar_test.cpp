@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "overlay_harness.h"
+#include "pointer_route.h"
 
 namespace orvik::testing {
 namespace {
@@ -265,7 +266,8 @@ TEST_F(ToolbarTest, EveryChoiceQueuesItsCommandAndCloses) {
 
 TEST_F(ToolbarTest, FullQueueDropsTheChoiceButClosesThePopup) {
   Window w;
-  for (int i = 0; i < 256; ++i) PushEvent(w.state(), InputEvent{0, 1.0f, 2.0f, 0.0f});
+  // Wheel turns, none of which a full queue gives up for a command.
+  for (int i = 0; i < 256; ++i) PushEvent(w.state(), InputEvent{5, 1.0f, 2.0f, 1.0f});
   ASSERT_TRUE(ChooseFromSettings(w, {"Center on player"}));
   EXPECT_EQ(OpenPopups(), 0);
   EXPECT_EQ(w.Queued(), 256u);
@@ -279,20 +281,23 @@ TEST_F(ToolbarTest, OpenPopupHoldsTheMouseWherever) {
   w.Frame();
   EXPECT_TRUE(w.state().overlayWantsMouse.load());
 
-  // The game's poll hands over only the commands while the popup is open.
-  PushEvent(w.state(), InputEvent{static_cast<int32_t>(InputEventKind::MouseMove), 0.1f, 0.1f, 0.0f});
-  PushEvent(w.state(), InputEvent{static_cast<int32_t>(InputEventKind::LeftDown), 0.1f, 0.1f, 0.0f});
+  // The window thread gives the overlay the move and the press over the map while the popup is
+  // open, so the game's poll hands over only the command.
+  const PointerAt map{10.0f, 10.0f, w.width(), w.height()};
+  RouteMove(w.state(), map);
+  RouteButton(w.state(), MouseButton::Left, true, map);
   PushCommand(w.state(), OverlayCommand::CenterOnPlayer, 0.0f);
   InputEvent polled[8];
   ASSERT_EQ(PollEvents(w.state(), polled, 8), 1);
   EXPECT_EQ(polled[0].kind, static_cast<int32_t>(InputEventKind::Command));
 
-  // A click outside closes it; the click itself still belongs to the overlay until released.
-  w.Left(true);
+  // That click closes it; the click itself still belongs to the overlay until released.
+  w.Frame();
   EXPECT_EQ(OpenPopups(), 0);
   w.Frame();
   EXPECT_TRUE(w.state().overlayWantsMouse.load());
-  w.Left(false);
+  RouteButton(w.state(), MouseButton::Left, false, map);
+  EXPECT_EQ(PollEvents(w.state(), polled, 8), 0) << "the release of the overlay's press";
   w.Frame();
   EXPECT_FALSE(w.state().overlayWantsMouse.load());
   EXPECT_TRUE(w.Commands().empty());

@@ -34,8 +34,7 @@ TEST_F(WindowsTest, EachWindowsButtonsAnswerItsOwnPointer) {
     for (auto [self, other] : {std::pair<Window*, Window*>(&a, &b), std::pair<Window*, Window*>(&b, &a)}) {
       const float x = rest == Gone ? -1.0f : rest == OverItsMap ? 100.0f : other->GearX();
       const float y = rest == Gone ? -1.0f : rest == OverItsMap ? 100.0f : other->ButtonY();
-      other->state().mouseX.store(x);
-      other->state().mouseY.store(y);
+      other->state().pointerFeed.Lock()->ring.Move(x, y);
       self->RenderAlongside(other);
       const char* which = self == &a ? "first window" : "second window";
 
@@ -67,15 +66,13 @@ TEST_F(WindowsTest, CompassDragInOneWhileTheOtherRenders) {
     a.state().mapRotation.store(33.0f);
     b.state().mapRotation.store(33.0f);
     a.RenderAlongside(&b);
-    b.state().mouseX.store(c.otherDrags ? 584.0f : 100.0f);
-    b.state().mouseY.store(c.otherDrags ? 382.0f : 100.0f);
+    b.state().pointerFeed.Lock()->ring.Move(c.otherDrags ? 584.0f : 100.0f, c.otherDrags ? 382.0f : 100.0f);
     a.Hover(744.0f, 502.0f);
-    a.state().leftButtonDown.store(true);
-    b.state().leftButtonDown.store(c.otherDrags);
+    a.state().pointerFeed.Lock()->ring.Button(0, true);
+    b.state().pointerFeed.Lock()->ring.Button(0, c.otherDrags);
     a.Frame();
     // The first window's pointer to the right of its centre, the second one's below its centre.
-    b.state().mouseX.store(c.otherDrags ? 584.0f : 100.0f);
-    b.state().mouseY.store(c.otherDrags ? 422.0f : 100.0f);
+    b.state().pointerFeed.Lock()->ring.Move(c.otherDrags ? 584.0f : 100.0f, c.otherDrags ? 422.0f : 100.0f);
     a.MoveTo(764.0f, 522.0f);
     a.Frame();
 
@@ -94,8 +91,8 @@ TEST_F(WindowsTest, CompassDragInOneWhileTheOtherRenders) {
       EXPECT_EQ(b.state().mapRotation.load(), 33.0f) << c.what;
       EXPECT_FALSE(b.state().overlayWantsMouse.load()) << c.what;
     }
-    a.state().leftButtonDown.store(false);
-    b.state().leftButtonDown.store(false);
+    a.state().pointerFeed.Lock()->ring.Button(0, false);
+    b.state().pointerFeed.Lock()->ring.Button(0, false);
     a.Frame();
   }
 }
@@ -273,7 +270,7 @@ TEST(OverlayWindowsThreads, WindowsEndOnAnyThreadWhileOthersRender) {
       const std::vector<WindowStatePtr> windows = *shown.Lock();
       for (const WindowStatePtr& w : windows) {
         // Pressing the gear in turn, so that popups open and close as windows come and go.
-        w->leftButtonDown.store(frames.load() % 4 == 1);
+        w->pointerFeed.Lock()->ring.Button(0, frames.load() % 4 == 1);
         RunOverlayFrame(*w, 800, 600);
         frames.fetch_add(1);
       }
@@ -288,8 +285,7 @@ TEST(OverlayWindowsThreads, WindowsEndOnAnyThreadWhileOthersRender) {
   };
   for (int round = 0; round < 120; ++round) {
     auto w = std::make_shared<WindowState>();
-    w->mouseX.store(783.0f);
-    w->mouseY.store(589.0f);
+    w->pointerFeed.Lock()->ring.Move(783.0f, 589.0f);
     shown.Lock()->push_back(std::move(w));
     ASSERT_TRUE(waitForFrames(6)) << "round " << round;
     {

@@ -1,0 +1,131 @@
+// Routing the window's mouse to the overlay's ring and the game's queue, with the ownership of every
+// press kept beside the window thread's pointer track.
+#include "pointer_route.h"
+
+#include "event_queue.h"
+#include "window_state.h"
+
+namespace orvik {
+namespace {
+
+std::atomic<bool>& ButtonDown(WindowState& state, MouseButton button) {
+  return button == MouseButton::Left ? state.leftButtonDown : state.rightButtonDown;
+}
+bool& PressIsGames(WindowState& state, MouseButton button) {
+  return button == MouseButton::Left ? state.pointer.leftPressOnMap : state.pointer.rightPressOnMap;
+}
+MouseButton Other(MouseButton button) { return button == MouseButton::Left ? MouseButton::Right : MouseButton::Left; }
+
+// The game holds `button`: it is down and its press was the game's.
+bool GameHolds(WindowState& state, MouseButton button) {
+  return ButtonDown(state, button).load() && PressIsGames(state, button);
+}
+bool OverlayHolds(WindowState& state, MouseButton button) {
+  return ButtonDown(state, button).load() && !PressIsGames(state, button);
+}
+
+// For a move or a wheel turn at (x, y); `overlayTakes` is the footprint's answer there.
+Recipient HoverRecipient(WindowState& state, bool overlayTakes) {
+  if (GameHolds(state, MouseButton::Left) || GameHolds(state, MouseButton::Right)) return Recipient::Game;
+  if (OverlayHolds(state, MouseButton::Left) || OverlayHolds(state, MouseButton::Right)) return Recipient::Overlay;
+  return overlayTakes ? Recipient::Overlay : Recipient::Game;
+}
+
+void Queue(WindowState& state, InputEventKind kind, float x, float y, Recipient recipient) {
+  state.pointer.lastX = x;
+  state.pointer.lastY = y;
+  PushEvent(state, InputEvent{static_cast<int32_t>(kind), x, y, 0.0f}, recipient);
+}
+
+InputEventKind ButtonKind(MouseButton button, bool down) {
+  if (button == MouseButton::Left) return down ? InputEventKind::LeftDown : InputEventKind::LeftUp;
+  return down ? InputEventKind::RightDown : InputEventKind::RightUp;
+}
+
+}  // namespace
+
+void RouteMove(WindowState& state, const PointerAt& at) {
+  state.mouseX.store(at.x);
+  state.mouseY.store(at.y);
+  bool overlayTakes = false;
+  {
+    auto feed = state.pointerFeed.Lock();
+    feed->ring.Move(at.x, at.y);
+    overlayTakes = feed->footprint.Takes(at.x, at.y);
+  }
+  if (at.EmptyClient()) return;
+  Queue(state, InputEventKind::MouseMove, at.NormalX(), at.NormalY(), HoverRecipient(state, overlayTakes));
+}
+
+void RouteButton(WindowState& state, MouseButton button, bool down, const PointerAt& at) {
+  const bool wasDown = ButtonDown(state, button).exchange(down);
+  bool overlayTakes = false;
+  {
+    auto feed = state.pointerFeed.Lock();
+    // Button messages carry the pointer's position; the overlay hit-tests the press there.
+    feed->ring.Move(at.x, at.y);
+    feed->ring.Button(static_cast<int>(button), down);
+    overlayTakes = feed->footprint.Takes(at.x, at.y);
+  }
+  bool& gameHasIt = PressIsGames(state, button);
+  if (down) {
+    // No record with an empty client area, so nothing for the game to wait a release for.
+    gameHasIt = !at.EmptyClient() && (GameHolds(state, Other(button)) || !overlayTakes);
+  } else if (!wasDown) {
+    gameHasIt = false;  // a release with no press here: the game saw none to end
+  }
+  const Recipient recipient = gameHasIt ? Recipient::Game : Recipient::Overlay;
+  if (!down) gameHasIt = false;
+  if (!at.EmptyClient()) {
+    Queue(state, ButtonKind(button, down), at.NormalX(), at.NormalY(), recipient);
+  } else if (!down && recipient == Recipient::Game) {
+    // The window lost its client area during the game's press: the release comes where the last
+    // record was, as after a lost capture.
+    Queue(state, ButtonKind(button, false), state.pointer.lastX, state.pointer.lastY, recipient);
+  }
+}
+
+void RouteWheel(WindowState& state, float notches, const PointerAt& at) {
+  bool overlayTakes = false;
+  {
+    auto feed = state.pointerFeed.Lock();
+    feed->ring.Wheel(notches);
+    overlayTakes = feed->footprint.Takes(at.x, at.y);
+  }
+  InputEvent event{static_cast<int32_t>(InputEventKind::Wheel), 0.0f, 0.0f, notches};
+  if (!at.EmptyClient()) {
+    event.x = at.NormalX();
+    event.y = at.NormalY();
+  }
+  PushEvent(state, event, HoverRecipient(state, overlayTakes));  // also with an empty client area
+}
+
+bool RouteCaptureLoss(WindowState& state) {
+  bool anyHeld = false;
+  for (MouseButton button : {MouseButton::Left, MouseButton::Right}) {
+    const bool held = ButtonDown(state, button).exchange(false);
+    bool& gameHasIt = PressIsGames(state, button);
+    if (held) {
+      state.pointerFeed.Lock()->ring.Button(static_cast<int>(button), false);
+      if (gameHasIt) {
+        Queue(state, ButtonKind(button, false), state.pointer.lastX, state.pointer.lastY, Recipient::Game);
+      }
+    }
+    gameHasIt = false;
+    anyHeld |= held;
+  }
+  return anyHeld;
+}
+
+void RoutePointerAway(WindowState& state) {
+  state.mouseX.store(kPointerAway);
+  state.mouseY.store(kPointerAway);
+  state.pointerFeed.Lock()->ring.Move(kPointerAway, kPointerAway);
+}
+
+bool PointerChangesWaiting(WindowState& state) {
+  auto feed = state.pointerFeed.Lock();
+  return !feed->ring.empty() || feed->overlayHoldsChanges;
+}
+
+}  // namespace orvik

@@ -1,0 +1,44 @@
+// The window thread's routing of the mouse: each change goes to the overlay's pointer ring, and
+// becomes a record for the game's queue with the decision, made now, whether it is the game's.
+#pragma once
+
+namespace orvik {
+
+struct WindowState;
+
+// A position in client pixels of the float window, and that client area's size at the moment.
+struct PointerAt {
+  float x = 0.0f;
+  float y = 0.0f;
+  int width = 0;
+  int height = 0;
+  bool EmptyClient() const { return width <= 0 || height <= 0; }
+  // Not clamped: a captured mouse outside the window gives values below 0 or above 1.
+  float NormalX() const { return x / static_cast<float>(width); }
+  float NormalY() const { return y / static_cast<float>(height); }
+};
+
+enum class MouseButton { Left = 0, Right = 1 };
+
+// Who gets what, decided from the overlay's last footprint (pointer_feed.h):
+// - a press is the overlay's where its controls lie or while a popup is open, else the game's; and
+//   the game's also while the game holds the other button, as the UI library then ignores it too;
+// - a release, and a lost capture's release, belongs to whoever had its press;
+// - a move or a wheel turn is the game's while it holds a button, the overlay's while only the
+//   overlay does, and with no button down the overlay's where its controls lie.
+// With an empty client area the overlay still hears every change, but only the wheel is queued,
+// at 0,0.
+void RouteMove(WindowState& state, const PointerAt& at);
+void RouteButton(WindowState& state, MouseButton button, bool down, const PointerAt& at);
+void RouteWheel(WindowState& state, float notches, const PointerAt& at);
+// The capture is gone and the releases will never come: every held button goes up, and the game
+// gets the release of each press of its own where its last record was. True when a button was held.
+bool RouteCaptureLoss(WindowState& state);
+// The pointer left the window with no button down: the overlay stops seeing it; the game gets
+// nothing, as its last move already said where the pointer went.
+void RoutePointerAway(WindowState& state);
+
+// True while the overlay has pointer changes it has not taken yet: a reason to run its frame.
+bool PointerChangesWaiting(WindowState& state);
+
+}  // namespace orvik

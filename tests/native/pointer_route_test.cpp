@@ -1,0 +1,236 @@
+// The window thread's routing of the mouse: whose each record is, decided when it is made from the
+// overlay's footprint and who holds which press; what the overlay's ring keeps of the changes; and
+// both together with the real overlay's frames in between.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "overlay_harness.h"
+#include "pointer_route.h"
+
+namespace orvik::testing {
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+struct Step {
+  enum Op { Move, Down, Up, Wheel, CaptureLost, Away } op;
+  float x = 0.0f, y = 0.0f;
+  MouseButton button = MouseButton::Left;
+  int width = kWidth;  // the client area at the moment; 0 for an empty one
+};
+Step MoveTo(float x, float y) { return {Step::Move, x, y}; }
+Step Press(MouseButton b, float x, float y) { return {Step::Down, x, y, b}; }
+Step Release(MouseButton b, float x, float y, int width = kWidth) { return {Step::Up, x, y, b, width}; }
+Step WheelAt(float x, float y) { return {Step::Wheel, x, y}; }
+constexpr MouseButton L = MouseButton::Left;
+constexpr MouseButton R = MouseButton::Right;
+
+void Perform(WindowState& state, const Step& step) {
+  const PointerAt at{step.x, step.y, step.width, step.width > 0 ? kHeight : 0};
+  switch (step.op) {
+    case Step::Move:
+      RouteMove(state, at);
+      break;
+    case Step::Down:
+    case Step::Up:
+      RouteButton(state, step.button, step.op == Step::Down, at);
+      break;
+    case Step::Wheel:
+      RouteWheel(state, 1.0f, at);
+      break;
+    case Step::CaptureLost:
+      RouteCaptureLoss(state);
+      break;
+    case Step::Away:
+      RoutePointerAway(state);
+      break;
+  }
+}
+
+// The game's records as "kind@x,y" in client pixels.
+std::string Polled(WindowState& state) {
+  InputEvent events[64];
+  const int n = PollEvents(state, events, 64);
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    out += std::to_string(events[i].kind) + "@" + std::to_string(int(events[i].x * kWidth)) + "," +
+           std::to_string(int(events[i].y * kHeight)) + " ";
+  }
+  return out;
+}
+
+// The toolbar's strip along the bottom, as the overlay's footprint gives it.
+constexpr float kToolbarTop = 570.0f;
+
+TEST(PointerRoute, EachRecordIsWhoeverHadThePress) {
+  const struct {
+    const char* what;
+    bool popupOpen;
+    std::vector<Step> steps;
+    std::string polled;
+  } cases[] = {
+      {"map press dragged onto the toolbar and released there",
+       false,
+       {MoveTo(100, 100), Press(L, 100, 100), MoveTo(400, 590), Release(L, 400, 590)},
+       "0@100,100 1@100,100 0@400,590 2@400,590 "},
+      {"the same with the right button",
+       false,
+       {MoveTo(100, 100), Press(R, 100, 100), MoveTo(400, 590), Release(R, 400, 590)},
+       "0@100,100 3@100,100 0@400,590 4@400,590 "},
+      {"toolbar press dragged onto the map and released there",
+       false,
+       {MoveTo(400, 590), Press(L, 400, 590), MoveTo(100, 100), Release(L, 100, 100)},
+       ""},
+      {"a hover over the toolbar with no button is withheld",
+       false,
+       {MoveTo(100, 100), MoveTo(400, 590), MoveTo(100, 120)},
+       "0@100,100 0@100,120 "},
+      {"with a popup open every press is the overlay's",
+       true,
+       {MoveTo(100, 100), Press(L, 100, 100), MoveTo(120, 100), Release(L, 120, 100)},
+       ""},
+      {"a right press over the toolbar while the game holds the left",
+       false,
+       {Press(L, 100, 100), MoveTo(400, 590), Press(R, 400, 590), Release(R, 400, 590), Release(L, 400, 590)},
+       "1@100,100 0@400,590 3@400,590 4@400,590 2@400,590 "},
+      {"a right press on the map while the overlay holds the left",
+       false,
+       {MoveTo(400, 590), Press(L, 400, 590), MoveTo(100, 100), Press(R, 100, 100), MoveTo(120, 100),
+        Release(R, 120, 100), Release(L, 120, 100)},
+       "3@100,100 0@120,100 4@120,100 "},
+      {"a release with no press here", false, {MoveTo(100, 100), Release(L, 100, 100)}, "0@100,100 "},
+      {"wheel: on the map, over the toolbar, over it during the game's press",
+       false,
+       {WheelAt(100, 100), WheelAt(400, 590), Press(L, 100, 100), WheelAt(400, 590), Release(L, 100, 100)},
+       "5@100,100 1@100,100 5@400,590 2@100,100 "},
+      {"the game's press released after the client area went",
+       false,
+       {Press(L, 100, 100), MoveTo(200, 150), Release(L, 0, 0, 0)},
+       "1@100,100 0@200,150 2@200,150 "},
+      // A lost capture releases what was held, each release where the last record was.
+      {"capture lost: left press on the map", false, {Press(L, 200, 150), {Step::CaptureLost}}, "1@200,150 2@200,150 "},
+      {"capture lost: right press only",
+       false,
+       {Press(R, 200, 150), MoveTo(300, 225), {Step::CaptureLost}},
+       "3@200,150 0@300,225 4@300,225 "},
+      {"capture lost: left press on the overlay, right press on the map",
+       false,
+       {Press(L, 400, 590), Press(R, 100, 60), {Step::CaptureLost}},
+       "3@100,60 4@100,60 "},
+      {"capture lost: both on the map", false, {Press(L, 100, 60), Press(R, 100, 60), {Step::CaptureLost}},
+       "1@100,60 3@100,60 2@100,60 4@100,60 "},
+      {"capture lost with no button down", false, {MoveTo(500, 300), {Step::CaptureLost}}, "0@500,300 "},
+  };
+  for (const auto& c : cases) {
+    WindowState state;
+    {
+      auto feed = state.pointerFeed.Lock();
+      feed->footprint.Add({0.0f, kToolbarTop, float(kWidth), float(kHeight)});
+      feed->footprint.popupOpen = c.popupOpen;
+    }
+    for (const Step& step : c.steps) Perform(state, step);
+    EXPECT_EQ(Polled(state), c.polled) << c.what;
+    // Whatever happened, nothing is left held: a new map press is the game's again.
+    Perform(state, {Step::CaptureLost});
+    Polled(state);
+    if (!c.popupOpen) {
+      Perform(state, Press(L, 50, 50));
+      EXPECT_EQ(Polled(state), "1@50,50 ") << c.what;
+    }
+  }
+}
+
+// What the ring hands the overlay: in order, runs folded, and a full ring still ending in the
+// pointer's real state.
+TEST(PointerRing, FoldsRunsAndEndsInTheLatestState) {
+  auto text = [](PointerRing& ring) {
+    std::string out;
+    ring.Drain([&](const PointerChange& c) {
+      switch (c.kind) {
+        case PointerChange::Kind::Move:
+          out += "m" + std::to_string(int(c.x)) + "," + std::to_string(int(c.y)) + " ";
+          break;
+        case PointerChange::Kind::Button:
+          out += std::string(c.down ? "d" : "u") + std::to_string(c.button) + " ";
+          break;
+        case PointerChange::Kind::Wheel:
+          out += "w" + std::to_string(c.notches) + " ";
+          break;
+      }
+    });
+    return out;
+  };
+  PointerRing ring;
+  ring.Move(1, 1);
+  ring.Move(2, 2);
+  ring.Button(0, true);
+  ring.Button(0, true);  // no change
+  ring.Move(3, 3);
+  ring.Wheel(1.0f);
+  ring.Wheel(0.5f);
+  ring.Button(0, false);
+  ring.Move(3, 3);  // no change
+  EXPECT_FALSE(ring.empty());
+  EXPECT_EQ(text(ring), "m2,2 d0 m3,3 w1.500000 u0 ");
+  EXPECT_TRUE(ring.empty());
+  EXPECT_EQ(text(ring), "");
+
+  // Clicks enough to fill it, then one more press and a move: the latest state comes after the rest.
+  for (std::size_t i = 0; i < PointerRing::kCapacity / 2; ++i) {
+    ring.Button(1, true);
+    ring.Button(1, false);
+  }
+  ring.Button(0, true);
+  ring.Move(9, 9);
+  std::string all = text(ring);
+  EXPECT_EQ(all.substr(all.size() - std::string("m9,9 d0 u1 ").size()), "m9,9 d0 u1 ") << all;
+  EXPECT_TRUE(ring.empty());
+}
+
+using RouteWithOverlay = OverlayTest;
+
+// The window thread and the overlay's frames together, the frames far apart: every click lands
+// between two frames, and whose it is was settled when it was made.
+TEST_F(RouteWithOverlay, QuickClicksAndDragsBetweenSlowFrames) {
+  Window w(kWidth, kHeight);
+  w.Frame();
+  const float gearX = w.GearX(), buttonY = w.ButtonY();
+  auto at = [](float x, float y) { return PointerAt{x, y, kWidth, kHeight}; };
+  auto frames = [&] {
+    for (int i = 0; i < 3; ++i) w.Frame();
+  };
+
+  // A click on the gear: withheld from the game, and the popup opens.
+  RouteMove(w.state(), at(gearX, buttonY));
+  RouteButton(w.state(), L, true, at(gearX, buttonY));
+  RouteButton(w.state(), L, false, at(gearX, buttonY));
+  EXPECT_TRUE(PointerChangesWaiting(w.state()));
+  frames();
+  EXPECT_EQ(OpenPopups(), 1);
+  EXPECT_EQ(Polled(w.state()), "");
+
+  // A click on the map closes it; it was the overlay's too.
+  RouteMove(w.state(), at(100, 100));
+  RouteButton(w.state(), L, true, at(100, 100));
+  RouteButton(w.state(), L, false, at(100, 100));
+  frames();
+  EXPECT_EQ(OpenPopups(), 0);
+  EXPECT_EQ(Polled(w.state()), "");
+  EXPECT_FALSE(PointerChangesWaiting(w.state()));
+
+  // A map press dragged onto the gear and released there, all between two frames: the game's
+  // from end to end, and the gear does not click.
+  RouteButton(w.state(), L, true, at(100, 100));
+  RouteMove(w.state(), at(gearX, buttonY));
+  RouteButton(w.state(), L, false, at(gearX, buttonY));
+  frames();
+  EXPECT_EQ(OpenPopups(), 0);
+  EXPECT_EQ(Polled(w.state()), "1@100,100 0@783,589 2@783,589 ");
+  EXPECT_TRUE(w.Commands().empty());
+}
+
+}  // namespace
+}  // namespace orvik::testing
