@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kPollBatch = 256;
 constexpr int kReleaseFrames = 4;
-constexpr auto kFrameInterval = std::chrono::milliseconds(16);
 
 const char16_t* U16(const std::wstring& text) { return reinterpret_cast<const char16_t*>(text.c_str()); }
 
@@ -102,7 +101,7 @@ bool DemoGame::Frame() {
 
   std::vector<InputEvent> received;
   InputEvent batch[kPollBatch];
-  for (;;) {
+  while (!pollsHeld_.load()) {
     const int n = api_.pollInputEvents(id_, batch, kPollBatch);
     for (int i = 0; i < n; ++i) {
       received.push_back(batch[i]);
@@ -111,8 +110,8 @@ bool DemoGame::Frame() {
     if (n < kPollBatch) break;
   }
 
-  // A release over the overlay never reaches the game, so a drag also ends once the button has been
-  // up for a few frames; a release that is merely on its way arrives well within them.
+  // Should a release ever go missing, a drag also ends once the button has been up for a few
+  // frames; a release that is merely on its way arrives well within them.
   if (dragging_) {
     if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) {
       releasedFrames_ = 0;
@@ -332,7 +331,7 @@ GameLoop::GameLoop(DemoGame& game)
     : game_(game), thread_([this] {
         auto next = std::chrono::steady_clock::now();
         while (!stop_.load() && game_.Frame()) {
-          next += kFrameInterval;
+          next += game_.Options().frameInterval;
           const auto now = std::chrono::steady_clock::now();
           if (next < now) next = now;
           std::this_thread::sleep_until(next);

@@ -31,6 +31,8 @@ struct DemoOptions {
   std::wstring caption = kDemoCaption;
   int width = 960;  // asked-for window size; the settings file may hold another
   int height = 640;
+  // How often the main loop runs a frame: about 60 a second, or as slowly as a loaded machine does.
+  std::chrono::milliseconds frameInterval{16};
 };
 
 // What the game has seen and where its map stands, as of its last frame.
@@ -70,6 +72,9 @@ class DemoGame {
   GameSnapshot Snapshot() { return *observed_.Lock(); }
   // Forgets the records received so far, so that a test sees only what comes next.
   void ClearReceived() { observed_.Lock()->received.clear(); }
+  // While held, the frames go on but the game does not poll, as while it loads or stalls.
+  void HoldPolls(bool held) { pollsHeld_.store(held); }
+  const DemoOptions& Options() const { return options_; }
 
  private:
   void Handle(const InputEvent& event);
@@ -111,9 +116,10 @@ class DemoGame {
   GameSnapshot restored_;
 
   Guarded<GameSnapshot> observed_;
+  std::atomic<bool> pollsHeld_{false};
 };
 
-// Runs a game's frames on a thread of its own, about 60 a second, until the player closes the window
+// Runs a game's frames on a thread of its own, at its options' interval, until the player closes the window
 // or Stop is called: the engine's main loop, while a test drives the pointer.
 class GameLoop {
  public:

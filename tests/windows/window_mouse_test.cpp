@@ -200,6 +200,7 @@ TEST_CASE("a lost capture ends the presses: the game gets their releases at the 
       {"left press and a drag", {{WM_LBUTTONDOWN, 200, 150}, {WM_MOUSEMOVE, 300, 225}}, {2}},
       {"left press only", {{WM_LBUTTONDOWN, 400, 300}}, {2}},
       {"both buttons", {{WM_LBUTTONDOWN, 100, 60}, {WM_RBUTTONDOWN, 100, 60}, {WM_MOUSEMOVE, -80, 120}}, {2, 4}},
+      {"right press only", {{WM_RBUTTONDOWN, 300, 200}, {WM_MOUSEMOVE, 340, 260}}, {4}},
       {"no button down", {{WM_MOUSEMOVE, 500, 300}}, {}},
   };
   for (bool cancelled : {true, false}) {
@@ -267,19 +268,37 @@ TEST_CASE("a double click arrives as two presses and two releases") {
   CHECK_EQ(GetClassLongW(w.content, GCL_STYLE) & CS_DBLCLKS, 0ul);
 }
 
-TEST_CASE("the queue keeps at most 256 records and drops the newest") {
+TEST_CASE("a queue filled by moves keeps the press, the release and the moves' order") {
   OpenedWindow& w = Window();
   REQUIRE(w.content != nullptr);
   Drain(w.id);
-  for (int i = 0; i < 300; ++i) SendMessageW(w.content, WM_MOUSEMOVE, 0, Point(i, 10));
+  // A drag of 400 moves while nobody polls, as while the game loads.
+  SendMessageW(w.content, WM_LBUTTONDOWN, 0, Point(5, 10));
+  for (int i = 0; i < 400; ++i) SendMessageW(w.frame, WM_MOUSEMOVE, 0, Point(i, 10));
+  SendMessageW(w.frame, WM_LBUTTONUP, 0, Point(33, 44));
   const std::vector<InputEvent> events = Drain(w.id);
   CHECK_EQ(events.size(), size_t{256});
-  // The oldest records stay, in order; a system move may have slipped in among them.
-  int next = 0;
-  for (const InputEvent& e : events) {
-    if (e.y == 10.0f / kClientHeight && e.x == static_cast<float>(next) / kClientWidth) ++next;
+  REQUIRE(!events.empty());
+  CHECK_EQ(events.front().kind, 1);
+  // The release, at its own position; the capture's end may send a system move after it, which
+  // took the newest waiting move's place.
+  size_t release = events.size();
+  for (size_t i = 0; i < events.size(); ++i) {
+    if (events[i].kind == 2) release = i;
   }
-  CHECK(next >= 255 && next <= 256);
+  REQUIRE(release + 2 >= events.size());
+  CHECK_EQ(events[release].x, 33.0f / kClientWidth);
+  CHECK_EQ(events[release].y, 44.0f / kClientHeight);
+  // Between them the moves of the drag, in order: all but those that made room.
+  int moves = 0;
+  float last = -1.0f;
+  for (size_t i = 1; i < release; ++i) {
+    if (events[i].y != 10.0f / kClientHeight) continue;  // a system move
+    CHECK(events[i].x > last);
+    last = events[i].x;
+    ++moves;
+  }
+  CHECK(moves >= 250);
 }
 
 TEST_CASE("an empty client area queues wheel records at 0,0 and nothing else") {
