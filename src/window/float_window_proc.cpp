@@ -122,8 +122,8 @@ PointerAt ClientPointer(HWND window, float x, float y) {
 void OnMouseMove(HWND window, WindowState& state, LPARAM lParam) {
   // While a button holds the capture the pointer belongs to the window wherever it goes.
   if (!AnyButtonDown(state)) TrackPointerLeave(window, state);
-  RouteMove(state, ClientPointer(window, static_cast<float>(GET_X_LPARAM(lParam)),
-                                 static_cast<float>(GET_Y_LPARAM(lParam))));
+  RouteMove(state,
+            ClientPointer(window, static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam))));
 }
 
 void OnButton(HWND window, WindowState& state, UINT message, LPARAM lParam) {

@@ -51,7 +51,8 @@ std::vector<InputEvent> operator+(std::vector<InputEvent> a, const std::vector<I
 }
 std::vector<InputEvent> Presses(int count) {  // LeftDown and LeftUp in turn, x 0 .. count - 1
   std::vector<InputEvent> presses;
-  for (int i = 0; i < count; ++i) presses.push_back(Record(i % 2 ? InputEventKind::LeftUp : InputEventKind::LeftDown, float(i)));
+  for (int i = 0; i < count; ++i)
+    presses.push_back(Record(i % 2 ? InputEventKind::LeftUp : InputEventKind::LeftDown, float(i)));
   return presses;
 }
 std::string Summary(const std::vector<InputEvent>& records) {
@@ -72,13 +73,17 @@ TEST_F(Queue, AFullQueueGivesUpMovesAndKeepsTheRest) {
   } cases[] = {
       {"a move takes the newest move's place", Moves(0, 256), Moves(999, 1000), Moves(0, 255) + Moves(999, 1000)},
       {"a release pushes the oldest move out", Moves(0, 256), {up}, Moves(1, 256) + std::vector<InputEvent>{up}},
-      {"a wheel turn and a command likewise", Moves(0, 256), {wheel, command},
+      {"a wheel turn and a command likewise",
+       Moves(0, 256),
+       {wheel, command},
        Moves(2, 256) + std::vector<InputEvent>{wheel, command}},
       {"400 moves with nobody polling, then the release", Moves(0, 256), Moves(256, 400) + std::vector<InputEvent>{up},
        Moves(1, 255) + Moves(399, 400) + std::vector<InputEvent>{up}},
       {"the newest move goes from among presses, and the new one comes last", Moves(0, 254) + Presses(2),
        Moves(999, 1000), Moves(0, 253) + Presses(2) + Moves(999, 1000)},
-      {"no move left: the new records are dropped", Presses(256), {up, Record(InputEventKind::MouseMove, 9.0f)},
+      {"no move left: the new records are dropped",
+       Presses(256),
+       {up, Record(InputEventKind::MouseMove, 9.0f)},
        Presses(256)},
   };
   for (const auto& c : cases) {

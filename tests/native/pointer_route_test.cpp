@@ -120,7 +120,9 @@ TEST(PointerRoute, EachRecordIsWhoeverHadThePress) {
        false,
        {Press(L, 400, 590), Press(R, 100, 60), {Step::CaptureLost}},
        "3@100,60 4@100,60 "},
-      {"capture lost: both on the map", false, {Press(L, 100, 60), Press(R, 100, 60), {Step::CaptureLost}},
+      {"capture lost: both on the map",
+       false,
+       {Press(L, 100, 60), Press(R, 100, 60), {Step::CaptureLost}},
        "1@100,60 3@100,60 2@100,60 4@100,60 "},
       {"capture lost with no button down", false, {MoveTo(500, 300), {Step::CaptureLost}}, "0@500,300 "},
   };
