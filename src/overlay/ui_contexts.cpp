@@ -74,6 +74,7 @@ ImGuiContext& WindowContext(SharedOverlay& overlay, WindowState& state, float sc
     ui.scale_ = 1.0f;
     // The renderer draws this window's lists, so what it can draw, the window's context may submit.
     ui.context_->IO.BackendFlags |= overlay.rendererContext->IO.BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset;
+    ui.feed_ = &state.pointerFeed;
     overlay.windows.push_back(&ui);
   }
   if (ui.scale_ != scale) {
@@ -84,7 +85,12 @@ ImGuiContext& WindowContext(SharedOverlay& overlay, WindowState& state, float sc
 }
 
 void DestroyWindowContexts(SharedOverlay& overlay) {
-  for (WindowUiContext* ui : overlay.windows) ui->context_.reset();
+  for (WindowUiContext* ui : overlay.windows) {
+    ui->context_.reset();
+    auto feed = ui->feed_->Lock();
+    feed->footprint.Clear();
+    feed->overlayHoldsChanges = false;
+  }
   overlay.windows.clear();
 }
 

@@ -61,12 +61,15 @@ class WindowUiContext final : public WindowUi {
   friend void DestroyWindowContexts(SharedOverlay& overlay);
   UiContext context_;
   float scale_ = 1.0f;  // the scale its style was made for
+  // The record's pointer feed, which holds this context: its footprint goes with the context.
+  Guarded<PointerFeed>* feed_ = nullptr;
 };
 
 // The window's context with its style at `scale`; made on its first frame, and again on its first
 // frame after a new InitOverlay.
 ImGuiContext& WindowContext(SharedOverlay& overlay, WindowState& state, float scale);
-// Ends every window's context as the overlay shuts down; the records keep their empty holders.
+// Ends every window's context as the overlay shuts down; the records keep their empty holders, and
+// their footprints are cleared, so that no press waits for an overlay that is not drawn.
 void DestroyWindowContexts(SharedOverlay& overlay);
 
 // The window's context, or null before its first frame: for tests, on the thread that runs the frames.

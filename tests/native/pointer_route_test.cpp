@@ -234,5 +234,21 @@ TEST_F(RouteWithOverlay, QuickClicksAndDragsBetweenSlowFrames) {
   EXPECT_TRUE(w.Commands().empty());
 }
 
+// An overlay that shuts down with its popup open leaves no footprint behind: the map's presses are
+// the game's again while no overlay is drawn.
+TEST_F(RouteWithOverlay, AShutDownOverlayTakesNoPress) {
+  Window w(kWidth, kHeight);
+  OpenSettings(w);
+  ASSERT_EQ(OpenPopups(), 1);
+  const PointerAt map{100.0f, 100.0f, kWidth, kHeight};
+  RouteButton(w.state(), L, true, map);
+  RouteButton(w.state(), L, false, map);
+  EXPECT_EQ(Polled(w.state()), "");
+  ShutdownOverlay();
+  RouteButton(w.state(), L, true, map);
+  RouteButton(w.state(), L, false, map);
+  EXPECT_EQ(Polled(w.state()), "1@100,100 2@100,100 ");
+}
+
 }  // namespace
 }  // namespace orvik::testing
