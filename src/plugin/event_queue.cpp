@@ -7,9 +7,9 @@ namespace orvik {
 
 void PushEvent(WindowState& state, const InputEvent& event) { state.eventQueue.Lock()->Push(event); }
 
-void PushCommand(WindowState& state, OverlayCommand code, float argument) {
+void PushCommand(WindowState& state, OverlayCommand code, float argument, float delta) {
   InputEvent event{static_cast<int32_t>(InputEventKind::Command), static_cast<float>(static_cast<int32_t>(code)),
-                   argument, 0.0f};
+                   argument, delta};
   PushEvent(state, event);
 }
 

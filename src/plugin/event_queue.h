@@ -46,8 +46,9 @@ class EventQueue {
 
 // Appends one record to the window's queue; dropped without notice when 256 are waiting.
 void PushEvent(WindowState& state, const InputEvent& event);
-// Queues a Command record: x = code as a float, y = argument, delta = 0.
-void PushCommand(WindowState& state, OverlayCommand code, float argument);
+// Queues a Command record: x = code as a float, y = argument, delta = the list revision of a pick
+// from a names list, else 0.
+void PushCommand(WindowState& state, OverlayCommand code, float argument, float delta = 0.0f);
 
 // Moves up to `capacity` records into `events`, then withholds the mouse records when the overlay
 // holds the mouse. Returns the number of records left at the front of `events`.
