@@ -66,8 +66,8 @@ std::vector<ImWchar> TakeFrom(const CharacterSet& has, std::vector<ImWchar>& mis
 }  // namespace
 
 OverlayFonts::OverlayFonts(ImFontAtlas& atlas, FontFiles files) : atlas_(atlas), files_(std::move(files)) {
-  sources_.push_back({files_.ui, std::nullopt});
-  for (const std::string& path : files_.others) sources_.push_back({path, std::nullopt});
+  sources_.push_back({files_.ui});
+  for (const std::string& path : files_.others) sources_.push_back({path});
   Build();
 }
 
@@ -107,13 +107,16 @@ FontFile OverlayFonts::Load(const std::string& path) {
 FontFile OverlayFonts::LoadSource(std::size_t i) {
   FontFile file = Load(sources_[i].path);
   // A file that cannot be read or parsed has no characters, and is not tried again for its map.
-  if (!sources_[i].characters) sources_[i].characters = file.Characters();
+  if (!sources_[i].mapRead) {
+    sources_[i].characters = file.Characters();
+    sources_[i].mapRead = true;
+  }
   return file;
 }
 
 const CharacterSet& OverlayFonts::CharactersOf(std::size_t i) {
-  if (!sources_[i].characters) LoadSource(i);  // the file's bytes go at once; the map stays
-  return *sources_[i].characters;
+  if (!sources_[i].mapRead) LoadSource(i);  // the file's bytes go at once; the map stays
+  return sources_[i].characters;
 }
 
 bool OverlayFonts::AnyFileHas(unsigned c) {
@@ -142,7 +145,8 @@ void OverlayFonts::Build() {
   // A file is read only when it gives glyphs, its map (read once) says which.
   const FontFile ui = LoadSource(0);
   std::vector<ImWchar> uiRanges(std::begin(kUiRanges), std::end(kUiRanges) - 1);
-  const std::vector<ImWchar> fromUi = TakeFrom(*sources_[0].characters, missing);
+  // A UI font gone since its map was read leaves its characters to the other files.
+  const std::vector<ImWchar> fromUi = ui ? TakeFrom(sources_[0].characters, missing) : std::vector<ImWchar>();
   uiRanges.insert(uiRanges.end(), fromUi.begin(), fromUi.end());
   if (fromUi.empty()) uiRanges.push_back(0);
   const FontFile symbol = Load(files_.symbol);
@@ -150,9 +154,9 @@ void OverlayFonts::Build() {
   std::vector<std::vector<ImWchar>> otherRanges;
   for (std::size_t i = 1; i < sources_.size() && !missing.empty(); ++i) {
     FontFile other;
-    if (!sources_[i].characters) other = LoadSource(i);
+    if (!sources_[i].mapRead) other = LoadSource(i);
     std::vector<ImWchar> rest = missing;
-    std::vector<ImWchar> ranges = TakeFrom(*sources_[i].characters, rest);
+    std::vector<ImWchar> ranges = TakeFrom(sources_[i].characters, rest);
     if (ranges.empty()) continue;
     if (!other) other = Load(sources_[i].path);
     // A file gone since its map was read leaves its characters to the files after it.

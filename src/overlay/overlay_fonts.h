@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +53,8 @@ class OverlayFonts {
   // A file that characters the atlas lacks are looked for in, with its character map once read.
   struct Source {
     std::string path;
-    std::optional<CharacterSet> characters;
+    bool mapRead = false;
+    CharacterSet characters;  // empty until the map is read, and for a file that cannot be read
   };
 
   FontFile Load(const std::string& path);
@@ -66,9 +66,9 @@ class OverlayFonts {
 
   ImFontAtlas& atlas_;
   const FontFiles files_;
-  std::vector<Source> sources_;  // the ui font, then the others, in the order they are searched
-  CharacterSet lookedUp_;        // characters whose answer is known: in the atlas, wanted, or in no file
-  CharacterSet wanted_;          // characters some file has that the atlas holds after the next build
+  std::vector<Source> sources_;      // the ui font, then the others, in the order they are searched
+  CharacterSet lookedUp_;            // characters whose answer is known: in the atlas, wanted, or in no file
+  CharacterSet wanted_;              // characters some file has that the atlas holds after the next build
   std::vector<float> scales_{1.0f};  // the atlas's fonts, in this order
   std::size_t builtScales_ = 0;      // how many of them the last build made
   bool newlyWanted_ = false;

@@ -51,11 +51,13 @@ std::string Fingerprint(int32_t id) {
   out << width << 'x' << height << " follow " << follow << " sync " << sync << " rotation " << Bits(rotation)
       << " zoom " << Bits(zoom);
   if (WindowStatePtr state = FindWindowState(id)) {
+    const std::size_t locos = state->locoNames.Lock()->names.size();
+    const std::size_t locations = state->locationNames.Lock()->names.size();
     out << " status '" << Stored(*state->statusText.Lock()) << "' queue " << state->eventQueue.Lock()->size()
-        << " locos " << state->locoNames.Lock()->names.size() << " locations " << state->locationNames.Lock()->names.size()
-        << " texture " << state->frameTexture.load() << " uv " << Bits(state->uvRect.u0.load()) << ','
-        << Bits(state->uvRect.v0.load()) << ',' << Bits(state->uvRect.u1.load()) << ',' << Bits(state->uvRect.v1.load())
-        << " cartwell " << state->cartwellInstalled.load() << " open " << state->windowOpen.load();
+        << " locos " << locos << " locations " << locations << " texture " << state->frameTexture.load() << " uv "
+        << Bits(state->uvRect.u0.load()) << ',' << Bits(state->uvRect.v0.load()) << ',' << Bits(state->uvRect.u1.load())
+        << ',' << Bits(state->uvRect.v1.load()) << " cartwell " << state->cartwellInstalled.load() << " open "
+        << state->windowOpen.load();
   }
   return out.str();
 }

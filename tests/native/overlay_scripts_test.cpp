@@ -254,7 +254,8 @@ TEST_F(ScriptsTest, AStatusLineOfCharactersNoFontHasCostsNothingAfterItsFirstApp
   const std::size_t reads = FontFileReads();
   auto second = [&](int i) {
     // Two ideographs of their own each second, none of them in either file.
-    const std::string ideographs = Utf8(0x4E00u + 2u * static_cast<unsigned>(i)) + Utf8(0x4E01u + 2u * static_cast<unsigned>(i));
+    const std::string ideographs =
+        Utf8(0x4E00u + 2u * static_cast<unsigned>(i)) + Utf8(0x4E01u + 2u * static_cast<unsigned>(i));
     char line[64];
     std::snprintf(line, sizeof line, "%s 12:%02d:%02d", ideographs.c_str(), i / 60, i % 60);
     w.SetStatus(line);

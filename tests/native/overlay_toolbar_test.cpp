@@ -270,20 +270,18 @@ TEST_F(ToolbarTest, EveryChoiceQueuesItsCommandAndCloses) {
 TEST_F(ToolbarTest, APickCarriesTheRevisionOfTheListItWasChosenFrom) {
   constexpr float kFollowLoco = 5.0f;
   constexpr float kJump = 6.0f;
+  const std::vector<const char*> harbour = {"Cartwell", "Jump to location", "Harbour"};
   const struct {
     const char* what;
     uint32_t locationsBefore;  // the location list's revision before the test sets it once more
     std::vector<const char*> path;
     float code, index, delta;
   } cases[] = {
-      {"the first location list", 0, {"Cartwell", "Jump to location", "Harbour"}, kJump, 2.0f, 1.0f},
+      {"the first location list", 0, harbour, kJump, 2.0f, 1.0f},
       {"the fourth location list", 3, {"Cartwell", "Jump to location", "Gare du Nord"}, kJump, 0.0f, 4.0f},
-      {"the loco list, set once beside the fourth location list", 3, {"Cartwell", "Follow", "Class 08"}, kFollowLoco,
-       1.0f, 1.0f},
-      {"the last revision before the wrap", kListRevisionModulus - 2, {"Cartwell", "Jump to location", "Harbour"},
-       kJump, 2.0f, 16777215.0f},
-      {"the first after the wrap", kListRevisionModulus - 1, {"Cartwell", "Jump to location", "Harbour"}, kJump, 2.0f,
-       0.0f},
+      {"the loco list, set once", 3, {"Cartwell", "Follow", "Class 08"}, kFollowLoco, 1.0f, 1.0f},
+      {"the last revision before the wrap", kListRevisionModulus - 2, harbour, kJump, 2.0f, 16777215.0f},
+      {"the first after the wrap", kListRevisionModulus - 1, harbour, kJump, 2.0f, 0.0f},
       {"no list", 3, {"Center on player"}, 1.0f, 0.0f, 0.0f},
       {"no list, in the follow menu", 3, {"Cartwell", "Follow", "Selected loco"}, 4.0f, 0.0f, 0.0f},
   };

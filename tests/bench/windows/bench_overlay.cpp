@@ -175,13 +175,13 @@ void StatusLines(Bench& bench) {
   bench.report.Add({at + "a new line of characters no font has, median", "ms", ms(unknown), ms(known), baseline});
   bench.report.Add({at + "the first line of characters no font has (reads the fonts' maps)", "ms", firstUnknown * 1000,
                     ms(known), baseline});
-  bench.report.Add(
-      {at + "a new line bringing a letter a font has (atlas and texture anew), median", "ms", ms(drawable), ms(known),
-       baseline});
-  bench.report.Note("status lines: each render event follows a new status line, timed with its GPU work; lines of "
-                    "characters no font has alternate with lines the atlas holds, " +
-                    std::to_string(unknown.size()) + " of each; each of " + std::to_string(drawable.size()) +
-                    " Georgian and Armenian letters once, after a line the atlas holds");
+  bench.report.Add({at + "a new line bringing a letter a font has (atlas and texture anew), median", "ms", ms(drawable),
+                    ms(known), baseline});
+  bench.report.Note(
+      "status lines: each render event follows a new status line, timed with its GPU work; lines of "
+      "characters no font has alternate with lines the atlas holds, " +
+      std::to_string(unknown.size()) + " of each; each of " + std::to_string(drawable.size()) +
+      " Georgian and Armenian letters once, after a line the atlas holds");
   std::printf("  status lines measured\n");
   std::fflush(stdout);
 }
