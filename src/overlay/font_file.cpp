@@ -3,6 +3,7 @@
 #include "font_file.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -61,6 +62,15 @@ FontFile FontFile::Load(const std::string& path) {
 
 bool FontFile::Has(unsigned codepoint) const {
   return info_ != nullptr && stbtt_FindGlyphIndex(&info_->font, static_cast<int>(codepoint)) != 0;
+}
+
+CharacterSet FontFile::Characters() const {
+  CharacterSet has;
+  if (info_ == nullptr) return has;
+  for (std::size_t c = 0; c < has.size(); ++c) {
+    if (stbtt_FindGlyphIndex(&info_->font, static_cast<int>(c)) != 0) has.set(c);
+  }
+  return has;
 }
 
 void FontFile::MergeInto(ImFontAtlas& atlas, float pixels, const ImWchar* ranges, ImFontConfig config) const {

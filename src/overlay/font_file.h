@@ -2,12 +2,16 @@
 // and asked which characters it has before any of it is merged.
 #pragma once
 
+#include <bitset>
 #include <memory>
 #include <string>
 
 #include "imgui.h"
 
 namespace orvik {
+
+// One bit for each character the atlas can hold: it holds 16-bit characters only.
+using CharacterSet = std::bitset<0x10000>;
 
 class FontFile {
  public:
@@ -21,6 +25,8 @@ class FontFile {
 
   explicit operator bool() const { return data_ != nullptr; }
   bool Has(unsigned codepoint) const;
+  // Every character of the atlas's range that the file has, read from its character map whole.
+  CharacterSet Characters() const;
 
   // Merges the characters of `ranges` that the file has into the atlas's last font, at `pixels`. The
   // atlas reads the file's bytes and `ranges` when it is built, so both must live until then; one

@@ -19,7 +19,8 @@ void InitRenderer(ID3D11Device* device, ID3D11DeviceContext* immediateContext);
 void NewRendererFrame();
 // Draws into whatever render target is bound at the moment of the call.
 void RenderDrawData(ImDrawData* drawData);
-// Uploads the font atlas's texture again after the atlas was built anew.
+// Uploads the font atlas's texture again after the atlas was built anew: that texture alone, the
+// renderer's shaders and states stay as they are.
 void ReloadFontTexture();
 void ShutdownRenderer();
 

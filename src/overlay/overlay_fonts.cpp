@@ -1,6 +1,6 @@
 // Building the overlay's font atlas, and building it again when texts bring characters it lacks or a
-// window asks for another size. The font files' bytes are dropped after each build; a new build reads
-// them again.
+// window asks for another size. Each file's character map is read once and kept; the files' bytes are
+// dropped after each build, and a new build reads again only the files that give it glyphs.
 #include "overlay_fonts.h"
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 #include <iterator>
 #include <utility>
 
-#include "font_file.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -46,12 +45,12 @@ float Pixels(float pixelsAtScaleOne, float scale) { return std::round(pixelsAtSc
 // stay the library's fallback glyph, which the font would otherwise switch to.
 bool NeverWanted(unsigned c) { return c < 0x20 || c == IM_UNICODE_CODEPOINT_INVALID; }
 
-// Takes out of `missing` the characters `file` has, as a glyph-range table (empty when none).
-std::vector<ImWchar> TakeFrom(const FontFile& file, std::vector<ImWchar>& missing) {
+// Takes out of `missing` the characters a file has, as a glyph-range table (empty when none).
+std::vector<ImWchar> TakeFrom(const CharacterSet& has, std::vector<ImWchar>& missing) {
   std::vector<ImWchar> ranges;
   std::size_t kept = 0;
   for (const ImWchar c : missing) {
-    if (!file.Has(c)) {
+    if (!has[c]) {
       missing[kept++] = c;
     } else if (!ranges.empty() && ranges.back() + 1 == c) {
       ranges.back() = c;
@@ -66,7 +65,11 @@ std::vector<ImWchar> TakeFrom(const FontFile& file, std::vector<ImWchar>& missin
 
 }  // namespace
 
-OverlayFonts::OverlayFonts(ImFontAtlas& atlas, FontFiles files) : atlas_(atlas), files_(std::move(files)) { Build(); }
+OverlayFonts::OverlayFonts(ImFontAtlas& atlas, FontFiles files) : atlas_(atlas), files_(std::move(files)) {
+  sources_.push_back({files_.ui});
+  for (const std::string& path : files_.others) sources_.push_back({path});
+  Build();
+}
 
 ImFont* OverlayFonts::FontAt(float scale) const {
   for (std::size_t i = 0; i < builtScales_; ++i) {
@@ -86,11 +89,41 @@ void OverlayFonts::Want(const char* text, const char* end) {
   while (text < end && *text != '\0') {
     unsigned c = 0;
     text += ImTextCharFromUtf8(&c, text, end);
-    if (NeverWanted(c) || c >= wanted_.size() || wanted_[c]) continue;
+    if (NeverWanted(c) || c >= lookedUp_.size() || lookedUp_[c]) continue;
+    // Every build keeps what the atlas holds now, so the answer holds for good.
+    lookedUp_.set(c);
     if (font != nullptr && font->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) continue;
+    if (!AnyFileHas(c)) continue;
     wanted_.set(c);
     newlyWanted_ = true;
   }
+}
+
+FontFile OverlayFonts::Load(const std::string& path) {
+  if (!path.empty()) ++fileReads_;
+  return FontFile::Load(path);
+}
+
+FontFile OverlayFonts::LoadSource(std::size_t i) {
+  FontFile file = Load(sources_[i].path);
+  // A file that cannot be read or parsed has no characters, and is not tried again for its map.
+  if (!sources_[i].mapRead) {
+    sources_[i].characters = file.Characters();
+    sources_[i].mapRead = true;
+  }
+  return file;
+}
+
+const CharacterSet& OverlayFonts::CharactersOf(std::size_t i) {
+  if (!sources_[i].mapRead) LoadSource(i);  // the file's bytes go at once; the map stays
+  return sources_[i].characters;
+}
+
+bool OverlayFonts::AnyFileHas(unsigned c) {
+  for (std::size_t i = 0; i < sources_.size(); ++i) {
+    if (CharactersOf(i)[c]) return true;
+  }
+  return false;
 }
 
 bool OverlayFonts::RebuildIfWanted() {
@@ -109,20 +142,26 @@ void OverlayFonts::Build() {
   for (std::size_t c = 0; c < wanted_.size(); ++c) {
     if (wanted_[c]) missing.push_back(static_cast<ImWchar>(c));
   }
-  const FontFile ui = FontFile::Load(files_.ui);
+  // A file is read only when it gives glyphs, its map (read once) says which.
+  const FontFile ui = LoadSource(0);
   std::vector<ImWchar> uiRanges(std::begin(kUiRanges), std::end(kUiRanges) - 1);
-  const std::vector<ImWchar> fromUi = TakeFrom(ui, missing);
+  // A UI font gone since its map was read leaves its characters to the other files.
+  const std::vector<ImWchar> fromUi = ui ? TakeFrom(sources_[0].characters, missing) : std::vector<ImWchar>();
   uiRanges.insert(uiRanges.end(), fromUi.begin(), fromUi.end());
   if (fromUi.empty()) uiRanges.push_back(0);
-  const FontFile symbol = FontFile::Load(files_.symbol);
+  const FontFile symbol = Load(files_.symbol);
   std::vector<FontFile> others;
   std::vector<std::vector<ImWchar>> otherRanges;
-  for (const std::string& path : files_.others) {
-    if (missing.empty()) break;
-    FontFile other = FontFile::Load(path);
-    if (!other) continue;
-    std::vector<ImWchar> ranges = TakeFrom(other, missing);
+  for (std::size_t i = 1; i < sources_.size() && !missing.empty(); ++i) {
+    FontFile other;
+    if (!sources_[i].mapRead) other = LoadSource(i);
+    std::vector<ImWchar> rest = missing;
+    std::vector<ImWchar> ranges = TakeFrom(sources_[i].characters, rest);
     if (ranges.empty()) continue;
+    if (!other) other = Load(sources_[i].path);
+    // A file gone since its map was read leaves its characters to the files after it.
+    if (!other) continue;
+    missing.swap(rest);
     others.push_back(std::move(other));
     otherRanges.push_back(std::move(ranges));
   }

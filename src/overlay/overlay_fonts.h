@@ -4,9 +4,11 @@
 // first of the system fonts that has them.
 #pragma once
 
-#include <bitset>
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "font_file.h"
 
 struct ImFont;
 struct ImFontAtlas;
@@ -35,23 +37,42 @@ class OverlayFonts {
   // has it.
   void WantScale(float scale);
 
-  // Notes the characters of the UTF-8 text in [text, end) (up to a NUL) that the atlas lacks and that
-  // no earlier text brought. Allocates nothing.
+  // Notes the characters of the UTF-8 text in [text, end) (up to a NUL) that the atlas lacks, that no
+  // earlier text brought and that some file has. A character is looked up once: one that no file has
+  // stays the fallback glyph and costs a bit test from then on. Allocates nothing, but the first
+  // character the atlas lacks reads the character maps of the files searched for it.
   void Want(const char* text, const char* end);
   // Builds the atlas again with every character and scale wanted so far when some of them were new;
-  // true when it did, and the renderer must then upload the atlas's texture again. A wanted character
-  // that no file has stays the fallback glyph and asks for no further build.
+  // true when it did, and the renderer must then upload the atlas's texture again.
   bool RebuildIfWanted();
 
+  // How many times a font file was read, for the maps and for the builds: for tests and figures.
+  std::size_t FileReads() const { return fileReads_; }
+
  private:
+  // A file that characters the atlas lacks are looked for in, with its character map once read.
+  struct Source {
+    std::string path;
+    bool mapRead = false;
+    CharacterSet characters;  // empty until the map is read, and for a file that cannot be read
+  };
+
+  FontFile Load(const std::string& path);
+  // The file at sources_[i], with its map noted if this is its first read.
+  FontFile LoadSource(std::size_t i);
+  const CharacterSet& CharactersOf(std::size_t source);
+  bool AnyFileHas(unsigned c);
   void Build();
 
   ImFontAtlas& atlas_;
   const FontFiles files_;
-  std::bitset<0x10000> wanted_;      // the atlas holds 16-bit characters
+  std::vector<Source> sources_;      // the ui font, then the others, in the order they are searched
+  CharacterSet lookedUp_;            // characters whose answer is known: in the atlas, wanted, or in no file
+  CharacterSet wanted_;              // characters some file has that the atlas holds after the next build
   std::vector<float> scales_{1.0f};  // the atlas's fonts, in this order
   std::size_t builtScales_ = 0;      // how many of them the last build made
   bool newlyWanted_ = false;
+  std::size_t fileReads_ = 0;
 };
 
 }  // namespace orvik

@@ -8,8 +8,8 @@
 namespace orvik {
 namespace {
 
-void WantAll(const NameList& names, OverlayFonts& fonts) {
-  for (const NameEntry& name : names) fonts.Want(name.data(), name.data() + name.size());
+void WantAll(const RevisedNameList& list, OverlayFonts& fonts) {
+  for (const NameEntry& name : list.names) fonts.Want(name.data(), name.data() + name.size());
 }
 
 }  // namespace

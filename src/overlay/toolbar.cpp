@@ -2,6 +2,7 @@
 // only read: the game owns them and answers the queued commands.
 #include "toolbar.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "event_queue.h"
@@ -26,6 +27,11 @@ constexpr const char* kGearLabel = "\xE2\x9A\x99##cfg";
 constexpr const char* kSettingsPopup = "##settings";
 
 void Queue(WindowState& state, OverlayCommand code, float argument = 0.0f) { PushCommand(state, code, argument); }
+// A name chosen from a list: its index, and the revision of the list the menu was drawn from, taken
+// under the same lock, so the game resolves the index against that list even if it has set another.
+void QueuePick(WindowState& state, OverlayCommand code, std::size_t index, uint32_t listRevision) {
+  PushCommand(state, code, static_cast<float>(index), static_cast<float>(listRevision));
+}
 
 void DrawStatusLine(WindowState& state) {
   StatusText copy;
@@ -63,10 +69,10 @@ void DrawFollowMenu(WindowState& state) {
   if (ImGui::MenuItem("Stop following")) Queue(state, OverlayCommand::ToggleFollowMode);
   {
     auto locos = state.locoNames.Lock();
-    if (!locos->empty()) {
+    if (!locos->names.empty()) {
       ImGui::Separator();
-      for (std::size_t i = 0; i < locos->size(); ++i) {
-        if (ImGui::MenuItem((*locos)[i].data())) Queue(state, OverlayCommand::FollowLoco, static_cast<float>(i));
+      for (std::size_t i = 0; i < locos->names.size(); ++i) {
+        if (ImGui::MenuItem(locos->names[i].data())) QueuePick(state, OverlayCommand::FollowLoco, i, locos->revision);
       }
     }
   }
@@ -118,12 +124,12 @@ void DrawToolbar(WindowState& state, float width, float height, const OverlayMet
 void DrawJumpMenu(WindowState& state) {
   if (!ImGui::BeginMenu("Jump to location")) return;
   auto locations = state.locationNames.Lock();
-  if (locations->empty()) {
+  if (locations->names.empty()) {
     ImGui::TextDisabled("(loading...)");
   } else {
-    for (std::size_t i = 0; i < locations->size(); ++i) {
-      if (ImGui::MenuItem((*locations)[i].data())) {
-        Queue(state, OverlayCommand::JumpToLocation, static_cast<float>(i));
+    for (std::size_t i = 0; i < locations->names.size(); ++i) {
+      if (ImGui::MenuItem(locations->names[i].data())) {
+        QueuePick(state, OverlayCommand::JumpToLocation, i, locations->revision);
       }
     }
   }

@@ -58,9 +58,9 @@ void PushEvent(WindowState& state, const InputEvent& event, Recipient recipient)
   ReportFailure(FailureKind::EventQueueFull, "PushEvent", static_cast<long>(EventQueue::kCapacity));
 }
 
-void PushCommand(WindowState& state, OverlayCommand code, float argument) {
+void PushCommand(WindowState& state, OverlayCommand code, float argument, float delta) {
   InputEvent event{static_cast<int32_t>(InputEventKind::Command), static_cast<float>(static_cast<int32_t>(code)),
-                   argument, 0.0f};
+                   argument, delta};
   PushEvent(state, event);
 }
 

@@ -49,8 +49,9 @@ class EventQueue {
 // Appends one record to the window's queue (making room from the moves when 256 are waiting). A record
 // that finds no room is dropped, and the first such drop of the process is reported.
 void PushEvent(WindowState& state, const InputEvent& event, Recipient recipient = Recipient::Game);
-// Queues a Command record: x = code as a float, y = argument, delta = 0.
-void PushCommand(WindowState& state, OverlayCommand code, float argument);
+// Queues a Command record: x = code as a float, y = argument, delta = the list revision of a pick
+// from a names list, else 0.
+void PushCommand(WindowState& state, OverlayCommand code, float argument, float delta = 0.0f);
 
 // Moves up to `capacity` of the game's records into `events` and returns how many; the overlay's
 // records on the way are dropped.

@@ -13,14 +13,15 @@ namespace {
 
 void ORVIK_CALL RenderEventCallback(int eventId) { RenderEvent(eventId); }
 
-void ReplaceNameList(WindowId id, const char16_t* text, Guarded<NameList> WindowState::* list) {
+void ReplaceNameList(WindowId id, const char16_t* text, Guarded<RevisedNameList> WindowState::* list) {
   WindowStatePtr state = FindWindowState(id);
   if (!state || text == nullptr) return;
   NameList fresh = BuildNameList(text);
   // The old entries are freed after the lock is released.
   {
-    auto entries = ((*state).*list).Lock();
-    entries->swap(fresh);
+    auto shown = ((*state).*list).Lock();
+    shown->names.swap(fresh);
+    shown->revision = NextListRevision(shown->revision);
   }
   state->namesRevision.fetch_add(1);
 }

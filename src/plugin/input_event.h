@@ -35,6 +35,12 @@ enum class InputEventKind : int32_t { ORVIK_INPUT_EVENT_KINDS(ORVIK_ENUMERATOR) 
 enum class OverlayCommand : int32_t { ORVIK_OVERLAY_COMMANDS(ORVIK_ENUMERATOR) };
 #undef ORVIK_ENUMERATOR
 
+// A mouse record carries the pointer in x and y (client area 0..1) and, for Wheel, the notches in
+// `delta`. A Command record carries its OverlayCommand in x and its argument in y; FollowLoco and
+// JumpToLocation carry the chosen name's index in y and, in `delta`, the revision of the list it was
+// chosen from: how many times the game had set that list on that window when the menu showed it (1 for
+// the first list, wrapping from 2^24 - 1 to 0), so that an index is resolved against the list the
+// player saw. Every other command carries 0 there.
 struct InputEvent {
   int32_t kind;  // an InputEventKind value
   float x;

@@ -108,11 +108,13 @@ struct WindowState {
   std::unique_ptr<WindowUi> overlayUi;
 
   Guarded<StatusText> statusText;
-  Guarded<NameList> locoNames;
-  Guarded<NameList> locationNames;
+  // Each list and its revision under one lock: a pick takes the revision of the list it was drawn from.
+  Guarded<RevisedNameList> locoNames;
+  Guarded<RevisedNameList> locationNames;
   // Count the replacements of the status line and of either name list: the game's thread adds one
   // after each swap, and the overlay looks a text over for characters its font lacks only when its
-  // count moved, so a status line set every frame leaves the lists and their locks alone.
+  // count moved, so a status line set every frame leaves the lists and their locks alone. (What a
+  // pick carries is the list's own revision, which needs its lock.)
   std::atomic<uint32_t> statusRevision{0};
   std::atomic<uint32_t> namesRevision{0};
   // Render thread only: the overlay (by its number) that last looked the texts over, and the counts it saw.

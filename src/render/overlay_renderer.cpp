@@ -1,9 +1,12 @@
 // The overlay's Windows backend: the system's font files and the UI library's Direct3D 11 renderer on
 // the engine's device.
+#include <d3d11.h>
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
+#include "com_ptr.h"
 #include "diagnostics.h"
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
@@ -29,6 +32,53 @@ std::string FontsFolder() {
   return std::string(utf8) + "\\Fonts\\";
 }
 
+// What the backend keeps beside the UI library's renderer. Touched only inside the backend's calls,
+// which run on the render thread under the overlay's lock.
+struct RendererFonts {
+  ID3D11Device* device = nullptr;  // the engine's, borrowed from InitRenderer to ShutdownRenderer
+  // The font texture made after a new build. The renderer's own, made with its device objects on its
+  // first frame, stays the renderer's; the atlas names whichever is current.
+  ComPtr<ID3D11ShaderResourceView> reloaded;
+};
+RendererFonts& Fonts() {
+  static RendererFonts fonts;
+  return fonts;
+}
+
+// A texture of the atlas's pixels, as the renderer makes its own: RGBA, one level, never written again.
+ComPtr<ID3D11ShaderResourceView> MakeFontTexture(ID3D11Device* device, ImFontAtlas& atlas) {
+  unsigned char* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+  if (device == nullptr || pixels == nullptr) return nullptr;
+  D3D11_TEXTURE2D_DESC desc{};
+  desc.Width = static_cast<UINT>(width);
+  desc.Height = static_cast<UINT>(height);
+  desc.MipLevels = 1;
+  desc.ArraySize = 1;
+  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  desc.SampleDesc.Count = 1;
+  desc.Usage = D3D11_USAGE_IMMUTABLE;
+  desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+  D3D11_SUBRESOURCE_DATA data{};
+  data.pSysMem = pixels;
+  data.SysMemPitch = desc.Width * 4;
+  ComPtr<ID3D11Texture2D> texture;
+  HRESULT hr = device->CreateTexture2D(&desc, &data, texture.Put());
+  if (FAILED(hr)) {
+    ReportFailure(FailureKind::OverlayRenderer, "CreateTexture2D", hr);
+    return nullptr;
+  }
+  ComPtr<ID3D11ShaderResourceView> view;
+  hr = device->CreateShaderResourceView(texture.Get(), nullptr, view.Put());
+  if (FAILED(hr)) {
+    ReportFailure(FailureKind::OverlayRenderer, "CreateShaderResourceView", hr);
+    return nullptr;
+  }
+  return view;
+}
+
 // The renderer reports no codes: a renderer without its device objects has no font texture, and
 // it tries to make them again on every frame, so the report is once for all of those.
 void ReportIfNoFontTexture(const char* call) {
@@ -49,25 +99,46 @@ FontFiles SystemFontFiles() {
 // The renderer takes references of its own to the device and context and drops them at shutdown;
 // its result changes nothing here, a failed renderer simply draws nothing; it is only reported.
 void InitRenderer(ID3D11Device* device, ID3D11DeviceContext* immediateContext) {
+  Fonts().device = device;
   if (!ImGui_ImplDX11_Init(device, immediateContext)) {
     ReportFailure(FailureKind::OverlayRenderer, "ImGui_ImplDX11_Init", 0);
   }
 }
-// The renderer's first frame makes its device objects; every frame after a failure tries again.
+// The renderer's first frame makes its device objects; every frame after a failure tries again, and
+// the objects it then makes include a font texture of the current atlas, which replaces a reloaded one.
 void NewRendererFrame() {
   ImGui_ImplDX11_NewFrame();
   ReportIfNoFontTexture("ImGui_ImplDX11_CreateDeviceObjects");
+  RendererFonts& fonts = Fonts();
+  if (fonts.reloaded && ImGui::GetIO().Fonts->TexID != static_cast<ImTextureID>(fonts.reloaded.Get())) {
+    fonts.reloaded.Reset();
+  }
 }
 void RenderDrawData(ImDrawData* drawData) { ImGui_ImplDX11_RenderDrawData(drawData); }
-// The renderer has no call for the font texture alone; its device objects are made again with it,
-// which happens only when a text brings new characters.
+// The renderer has no call for its font texture alone, and making all its device objects again would
+// compile its shaders again: the new texture is made here, and the atlas names it. The one it replaces
+// goes once the draws already queued with it are done. Should the texture fail, the renderer's whole
+// set is made again, which makes one as well.
 void ReloadFontTexture() {
+  RendererFonts& fonts = Fonts();
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  ComPtr<ID3D11ShaderResourceView> view = MakeFontTexture(fonts.device, atlas);
+  if (view) {
+    atlas.SetTexID(static_cast<ImTextureID>(view.Get()));
+    fonts.reloaded = std::move(view);
+    return;
+  }
+  fonts.reloaded.Reset();
   if (!ImGui_ImplDX11_CreateDeviceObjects()) {
     ReportFailure(FailureKind::OverlayRenderer, "ImGui_ImplDX11_CreateDeviceObjects", 0);
   } else {
     ReportIfNoFontTexture("ImGui_ImplDX11_CreateFontsTexture");
   }
 }
-void ShutdownRenderer() { ImGui_ImplDX11_Shutdown(); }
+void ShutdownRenderer() {
+  ImGui_ImplDX11_Shutdown();
+  Fonts().reloaded.Reset();
+  Fonts().device = nullptr;
+}
 
 }  // namespace orvik::overlay_backend

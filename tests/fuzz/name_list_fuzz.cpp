@@ -50,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ORVIK_SetLocationList(Window(), text);
   WindowStatePtr state = FindWindowState(Window());
   FUZZ_CHECK(state != nullptr);
-  FUZZ_CHECK(*state->locationNames.Lock() == list);
+  FUZZ_CHECK(state->locationNames.Lock()->names == list);
   return 0;
 }

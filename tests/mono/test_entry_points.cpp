@@ -23,7 +23,7 @@ int32_t CopyOut(const char* text, std::size_t room, uint8_t* out, int32_t capaci
   return static_cast<int32_t>(length);
 }
 
-Guarded<NameList> WindowState::* ListOf(int32_t which) {
+Guarded<RevisedNameList> WindowState::* ListOf(int32_t which) {
   return which == 0 ? &WindowState::locoNames : &WindowState::locationNames;
 }
 
@@ -88,7 +88,7 @@ ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_CopyStatusText(int32_t id, uint8_t* ou
 ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_NameCount(int32_t id, int32_t which) {
   WindowStatePtr state = FindWindowState(id);
   if (!state) return -1;
-  return static_cast<int32_t>(((*state).*ListOf(which)).Lock()->size());
+  return static_cast<int32_t>(((*state).*ListOf(which)).Lock()->names.size());
 }
 
 // One stored name as UTF-8 bytes: its length, or -1 when the id or the entry does not exist.
@@ -99,8 +99,8 @@ ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_CopyName(int32_t id, int32_t which, in
   NameEntry entry;
   {
     auto list = ((*state).*ListOf(which)).Lock();
-    if (index < 0 || static_cast<std::size_t>(index) >= list->size()) return -1;
-    entry = (*list)[static_cast<std::size_t>(index)];
+    if (index < 0 || static_cast<std::size_t>(index) >= list->names.size()) return -1;
+    entry = list->names[static_cast<std::size_t>(index)];
   }
   return CopyOut(entry.data(), entry.size(), out, capacity);
 }

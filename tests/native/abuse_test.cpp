@@ -51,11 +51,13 @@ std::string Fingerprint(int32_t id) {
   out << width << 'x' << height << " follow " << follow << " sync " << sync << " rotation " << Bits(rotation)
       << " zoom " << Bits(zoom);
   if (WindowStatePtr state = FindWindowState(id)) {
+    const std::size_t locos = state->locoNames.Lock()->names.size();
+    const std::size_t locations = state->locationNames.Lock()->names.size();
     out << " status '" << Stored(*state->statusText.Lock()) << "' queue " << state->eventQueue.Lock()->size()
-        << " locos " << state->locoNames.Lock()->size() << " locations " << state->locationNames.Lock()->size()
-        << " texture " << state->frameTexture.load() << " uv " << Bits(state->uvRect.u0.load()) << ','
-        << Bits(state->uvRect.v0.load()) << ',' << Bits(state->uvRect.u1.load()) << ',' << Bits(state->uvRect.v1.load())
-        << " cartwell " << state->cartwellInstalled.load() << " open " << state->windowOpen.load();
+        << " locos " << locos << " locations " << locations << " texture " << state->frameTexture.load() << " uv "
+        << Bits(state->uvRect.u0.load()) << ',' << Bits(state->uvRect.v0.load()) << ',' << Bits(state->uvRect.u1.load())
+        << ',' << Bits(state->uvRect.v1.load()) << " cartwell " << state->cartwellInstalled.load() << " open "
+        << state->windowOpen.load();
   }
   return out.str();
 }
@@ -381,17 +383,17 @@ const AbuseCase kCases[] = {
        ORVIK_SetLocationList(t.id(), std::u16string(100000, u'\n').c_str());
        {
          auto locos = t.state().locoNames.Lock();
-         ASSERT_EQ(locos->size(), 100000u);
-         EXPECT_STREQ((*locos)[0].data(), "Loco 0");
-         EXPECT_STREQ((*locos)[99999].data(), "Loco 99999");
+         ASSERT_EQ(locos->names.size(), 100000u);
+         EXPECT_STREQ(locos->names[0].data(), "Loco 0");
+         EXPECT_STREQ(locos->names[99999].data(), "Loco 99999");
          auto locations = t.state().locationNames.Lock();
-         ASSERT_EQ(locations->size(), 100000u);
-         for (const NameEntry& entry : *locations) ASSERT_EQ(entry[0], '\0');
+         ASSERT_EQ(locations->names.size(), 100000u);
+         for (const NameEntry& entry : locations->names) ASSERT_EQ(entry[0], '\0');
        }
        ORVIK_SetLocoList(t.id(), std::u16string(kMiB, u'n').c_str());
        auto locos = t.state().locoNames.Lock();
-       ASSERT_EQ(locos->size(), 1u);
-       EXPECT_EQ(std::string((*locos)[0].data()), std::string(127, 'n'));
+       ASSERT_EQ(locos->names.size(), 1u);
+       EXPECT_EQ(std::string(locos->names[0].data()), std::string(127, 'n'));
      }},
 
     {"AMegabyteCaptionAndOddSizesStillOpenAWindow",

@@ -60,7 +60,7 @@ TEST(Concurrency, CreatorsDestroyersSettersPollersAndFramesTogether) {
       if (!state) continue;
       PushCommand(*state, OverlayCommand::SetRotation, 1.0f);
       auto names = state->locationNames.Lock();
-      if (!names->empty()) PushCommand(*state, OverlayCommand::JumpToLocation, 0.0f);
+      if (!names->names.empty()) PushCommand(*state, OverlayCommand::JumpToLocation, 0.0f);
       ORVIK_GetRenderEventFunc()(newestId.load());
     }
   });

@@ -103,15 +103,9 @@ class Window {
   }
   std::size_t Queued() { return state_->eventQueue.Lock()->size(); }
 
-  // As the game's setters do: each replacement moves the text revision.
-  void SetLocations(const char16_t* text) {
-    *state_->locationNames.Lock() = BuildNameList(text);
-    state_->namesRevision.fetch_add(1);
-  }
-  void SetLocos(const char16_t* text) {
-    *state_->locoNames.Lock() = BuildNameList(text);
-    state_->namesRevision.fetch_add(1);
-  }
+  // As the game's setters do: each replacement moves its list's revision and the text revision.
+  void SetLocations(const char16_t* text) { SetList(state_->locationNames, text); }
+  void SetLocos(const char16_t* text) { SetList(state_->locoNames, text); }
   void SetStatus(const char* utf8) {
     {
       auto text = state_->statusText.Lock();
@@ -121,12 +115,32 @@ class Window {
     state_->statusRevision.fetch_add(1);
   }
 
+  // Drains the queue, keeping the whole Command records.
+  std::vector<InputEvent> CommandRecords() {
+    std::vector<InputEvent> records;
+    auto queue = state_->eventQueue.Lock();
+    InputEvent event;
+    while (queue->Pop(event)) {
+      if (event.kind == static_cast<int32_t>(InputEventKind::Command)) records.push_back(event);
+    }
+    return records;
+  }
+
   // Toolbar buttons of this window's width: follow x width-54..width-32, gear width-28..width-6.
   float FollowX() const { return static_cast<float>(width_) - 43.0f; }
   float GearX() const { return static_cast<float>(width_) - 17.0f; }
   float ButtonY() const { return static_cast<float>(height_) - 11.0f; }
 
  private:
+  void SetList(Guarded<RevisedNameList>& list, const char16_t* text) {
+    {
+      auto shown = list.Lock();
+      shown->names = BuildNameList(text);
+      shown->revision = NextListRevision(shown->revision);
+    }
+    state_->namesRevision.fetch_add(1);
+  }
+
   int width_;
   int height_;
   std::unique_ptr<WindowState> state_ = std::make_unique<WindowState>();

@@ -207,14 +207,14 @@ TEST_F(ScriptsTest, ANewStatusLineLeavesTheListsAndTheirLocksAlone) {
   EXPECT_EQ(StatusShown(w), "Գյումրի");
 }
 
-TEST_F(ScriptsTest, WhatNoFileHasShowsTheFallbackAndAsksForOneBuildOnly) {
+TEST_F(ScriptsTest, WhatNoFileHasShowsTheFallbackAndAsksForNoBuild) {
   const struct {
     const char* what;
     const char* text;
     int builds;
   } cases[] = {
-      {"unassigned Greek", "Α\u0378Ω", 1},
-      {"CJK", "東京", 1},
+      {"unassigned Greek", "Α\u0378Ω", 0},
+      {"CJK", "東京", 0},
       {"beyond 16 bits", "Zug \U0001F682", 0},  // the atlas holds none of these, asks for none
       {"replacement character",
        "a\xEF\xBF\xBD"
@@ -238,6 +238,50 @@ TEST_F(ScriptsTest, WhatNoFileHasShowsTheFallbackAndAsksForOneBuildOnly) {
   w.SetStatus("Α\u0378Ω 東京");
   w.Frame();
   EXPECT_EQ(StatusShown(w), "Α?Ω ??");
+}
+
+std::size_t FontFileReads() { return Overlay().Lock()->fontBuilder->FileReads(); }
+
+// A clock in the status line beside a name that no font has, new characters every second: the first
+// appearance reads the files' character maps once; after it no file is read, no atlas built and no
+// texture uploaded. A character a file has then costs one build and one upload, reading only the
+// files that give glyphs.
+TEST_F(ScriptsTest, AStatusLineOfCharactersNoFontHasCostsNothingAfterItsFirstAppearance) {
+  Window w;
+  w.SetStatus("Ostvale 12:00:00");
+  w.Frame();
+  const int uploads = overlay_backend::FontUploads();
+  const std::size_t reads = FontFileReads();
+  auto second = [&](int i) {
+    // Two ideographs of their own each second, none of them in either file.
+    const std::string ideographs =
+        Utf8(0x4E00u + 2u * static_cast<unsigned>(i)) + Utf8(0x4E01u + 2u * static_cast<unsigned>(i));
+    char line[64];
+    std::snprintf(line, sizeof line, "%s 12:%02d:%02d", ideographs.c_str(), i / 60, i % 60);
+    w.SetStatus(line);
+    w.Frame();
+  };
+  second(0);
+  EXPECT_EQ(FontFileReads() - reads, 1u) << "the historic font's map, read for the first ideograph";
+  for (int i = 1; i < 120; ++i) second(i);
+  EXPECT_EQ(FontFileReads() - reads, 1u);
+  EXPECT_EQ(overlay_backend::FontTextureReloads(), 0);
+  EXPECT_EQ(overlay_backend::FontUploads(), uploads);
+  EXPECT_EQ(StatusShown(w), "?? 12:01:59");
+
+  w.SetStatus("Ⰱⰰⱎⰽⰰ 12:02:00");
+  w.Frame();
+  EXPECT_EQ(overlay_backend::FontTextureReloads(), 1);
+  EXPECT_EQ(overlay_backend::FontUploads(), uploads + 1);
+  EXPECT_EQ(FontFileReads() - reads, 4u) << "the build reads the UI, symbol and historic fonts once each";
+  w.SetStatus("თბილისი 12:02:01");
+  w.Frame();
+  EXPECT_EQ(overlay_backend::FontTextureReloads(), 2);
+  EXPECT_EQ(FontFileReads() - reads, 7u);
+  for (int i = 0; i < 120; ++i) second(i);
+  EXPECT_EQ(overlay_backend::FontTextureReloads(), 2);
+  EXPECT_EQ(FontFileReads() - reads, 7u);
+  EXPECT_EQ(StatusShown(w), "?? 12:01:59");
 }
 
 // A file that is missing, or no font, adds nothing, and the other files still give theirs.
@@ -397,6 +441,33 @@ TEST_F(FontBuilderTest, AScaleIsBuiltOnceWithEveryCharacterAtItsSize) {
       EXPECT_NE(fonts.FontAt(scale)->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
           << scale << " " << std::hex << c;
     }
+  }
+}
+
+// Each file is asked for its characters once, a missing one too; a build reads only the files that
+// give glyphs, and never one that cannot be read.
+TEST(FontBuilderFiles, EachMapIsReadOnceAndABuildReadsOnlyWhatGivesGlyphs) {
+  ImFontAtlas atlas;
+  OverlayFonts fonts{atlas, FontFiles{kTestFont, kTestFont, {kMissing, kHistoricFont}}};
+  const auto want = [&](const std::string& text) { fonts.Want(text.data(), text.data() + text.size()); };
+  EXPECT_EQ(fonts.FileReads(), 2u) << "the UI and symbol fonts, for the first build";
+  const struct {
+    const char* what;
+    std::string text;
+    bool builds;
+    std::size_t reads;  // in all, after the text
+  } steps[] = {
+      {"the first character no file has: every other file's map", "東", false, 4},
+      {"more of them", "京都大阪名古屋", false, 4},
+      {"the alphabets, in the atlas from the start", "Łódź Θεσσαλονίκη", false, 4},
+      {"a character of the UI font", "Գյումրի", true, 6},
+      {"a character of the historic font", "Ⰱⰰⱎⰽⰰ", true, 9},
+      {"all of them again", "東Գ Ⰱ", false, 9},
+  };
+  for (const auto& step : steps) {
+    want(step.text);
+    EXPECT_EQ(fonts.RebuildIfWanted(), step.builds) << step.what;
+    EXPECT_EQ(fonts.FileReads(), step.reads) << step.what;
   }
 }
 

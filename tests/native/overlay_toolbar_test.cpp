@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "overlay_harness.h"
 #include "pointer_route.h"
@@ -264,6 +266,59 @@ TEST_F(ToolbarTest, EveryChoiceQueuesItsCommandAndCloses) {
   }
 }
 
+// A name chosen from a list carries, in `delta`, the revision of that list (its own count of sets on
+// this window); every other choice carries 0.
+TEST_F(ToolbarTest, APickCarriesTheRevisionOfTheListItWasChosenFrom) {
+  constexpr float kFollowLoco = 5.0f;
+  constexpr float kJump = 6.0f;
+  const std::vector<const char*> harbour = {"Cartwell", "Jump to location", "Harbour"};
+  const struct {
+    const char* what;
+    uint32_t locationsBefore;  // the location list's revision before the test sets it once more
+    std::vector<const char*> path;
+    float code, index, delta;
+  } cases[] = {
+      {"the first location list", 0, harbour, kJump, 2.0f, 1.0f},
+      {"the fourth location list", 3, {"Cartwell", "Jump to location", "Gare du Nord"}, kJump, 0.0f, 4.0f},
+      {"the loco list, set once", 3, {"Cartwell", "Follow", "Class 08"}, kFollowLoco, 1.0f, 1.0f},
+      {"the last revision before the wrap", kListRevisionModulus - 2, harbour, kJump, 2.0f, 16777215.0f},
+      {"the first after the wrap", kListRevisionModulus - 1, harbour, kJump, 2.0f, 0.0f},
+      {"no list", 3, {"Center on player"}, 1.0f, 0.0f, 0.0f},
+      {"no list, in the follow menu", 3, {"Cartwell", "Follow", "Selected loco"}, 4.0f, 0.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    Window w;
+    w.state().cartwellInstalled.store(true);
+    w.state().locationNames.Lock()->revision = c.locationsBefore;
+    w.SetLocations(u"Gare du Nord\nOstvale\nHarbour");
+    w.SetLocos(u"Class 66\nClass 08");
+    ASSERT_TRUE(ChooseFromSettings(w, c.path)) << c.what;
+    const std::vector<InputEvent> records = w.CommandRecords();
+    ASSERT_EQ(records.size(), 1u) << c.what;
+    EXPECT_EQ(records[0].x, c.code) << c.what;
+    EXPECT_EQ(records[0].y, c.index) << c.what;
+    EXPECT_EQ(records[0].delta, c.delta) << c.what;
+  }
+}
+
+// The revision is the one of the list drawn in the frame of the choice: a list set while the menu is
+// open is the one picked from, and a list set after the choice leaves the queued pick as it was.
+TEST_F(ToolbarTest, APickNamesTheListItsMenuShowed) {
+  Window w;
+  w.SetLocations(u"Alpha\nBravo\nCharlie");
+  OpenSettings(w);
+  ASSERT_TRUE(HoverItem(w, Popup(0), "Jump to location"));
+  w.SetLocations(u"Delta\nEagle\nFoxtrot\nGolf");
+  ASSERT_TRUE(HoverItem(w, Popup(1), "Foxtrot"));
+  w.Left(true);
+  w.Left(false);
+  w.SetLocations(u"Hotel");
+  const std::vector<InputEvent> records = w.CommandRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].y, 2.0f);
+  EXPECT_EQ(records[0].delta, 2.0f);
+}
+
 TEST_F(ToolbarTest, FullQueueDropsTheChoiceButClosesThePopup) {
   Window w;
   // Wheel turns, none of which a full queue gives up for a command.
@@ -317,7 +372,7 @@ TEST_F(ToolbarTest, ListsReplacedDuringFrames) {
   std::thread game([&] {
     for (int i = 0; !stop.load(); ++i) {
       NameList fresh = BuildNameList(i % 2 ? u"Alpha\nBravo\nCharlie" : u"Delta\nEagle\nFoxtrot");
-      w.state().locationNames.Lock()->swap(fresh);
+      w.state().locationNames.Lock()->names.swap(fresh);
       {
         auto text = w.state().statusText.Lock();
         std::snprintf(text->data(), text->size(), "Frame %d", i);

@@ -1,7 +1,9 @@
 // Status line and name lists: separators, cuts at the buffer limits, non-ASCII text and surrogates.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "name_list.h"
@@ -121,12 +123,46 @@ TEST_F(StatusText, ListsReplaceWholeAndIgnoreNull) {
   ORVIK_SetLocationList(id_, u"A\nB\nC");
   ORVIK_SetLocoList(id_, u"Loco 1");
   WindowStatePtr state = FindWindowState(id_);
-  EXPECT_EQ(Names(*state->locationNames.Lock()), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(Names(state->locationNames.Lock()->names), (std::vector<std::string>{"A", "B", "C"}));
   ORVIK_SetLocationList(id_, nullptr);
-  EXPECT_EQ(state->locationNames.Lock()->size(), 3u);
+  EXPECT_EQ(state->locationNames.Lock()->names.size(), 3u);
   ORVIK_SetLocationList(id_, u"");
-  EXPECT_TRUE(state->locationNames.Lock()->empty());
-  EXPECT_EQ(Names(*state->locoNames.Lock()), (std::vector<std::string>{"Loco 1"}));
+  EXPECT_TRUE(state->locationNames.Lock()->names.empty());
+  EXPECT_EQ(Names(state->locoNames.Lock()->names), (std::vector<std::string>{"Loco 1"}));
+}
+
+// Each list counts the calls that set it on its window, the first being 1; a pick carries the count.
+TEST_F(StatusText, EachListCountsItsOwnSetsOnItsOwnWindow) {
+  WindowStatePtr state = FindWindowState(id_);
+  const auto revisions = [](WindowState& s) {
+    return std::make_pair(s.locoNames.Lock()->revision, s.locationNames.Lock()->revision);
+  };
+  EXPECT_EQ(revisions(*state), std::make_pair(0u, 0u)) << "nothing set yet";
+  ORVIK_SetLocationList(id_, u"A\nB");
+  EXPECT_EQ(revisions(*state), std::make_pair(0u, 1u));
+  ORVIK_SetLocationList(id_, u"A\nB");  // the same names again are a new list all the same
+  ORVIK_SetLocationList(id_, u"");
+  ORVIK_SetLocoList(id_, u"Loco 1");
+  EXPECT_EQ(revisions(*state), std::make_pair(1u, 3u));
+  ORVIK_SetLocationList(id_, nullptr);  // sets nothing
+  ORVIK_SetLocoList(id_ + 1000, u"Loco 2");
+  EXPECT_EQ(revisions(*state), std::make_pair(1u, 3u));
+
+  const int32_t other = ORVIK_CreateWindow(u"Second map", 320, 200);
+  ASSERT_NE(other, 0);
+  ORVIK_SetLocoList(other, u"Loco 9");
+  EXPECT_EQ(revisions(*FindWindowState(other)), std::make_pair(1u, 0u));
+  EXPECT_EQ(revisions(*state), std::make_pair(1u, 3u));
+  ORVIK_DestroyWindow(other);
+
+  // The count wraps where a float stops holding every whole number.
+  state->locationNames.Lock()->revision = kListRevisionModulus - 2;
+  ORVIK_SetLocationList(id_, u"C");
+  EXPECT_EQ(revisions(*state).second, 16777215u);
+  ORVIK_SetLocationList(id_, u"D");
+  EXPECT_EQ(revisions(*state).second, 0u);
+  ORVIK_SetLocationList(id_, u"E");
+  EXPECT_EQ(revisions(*state).second, 1u);
 }
 
 }  // namespace

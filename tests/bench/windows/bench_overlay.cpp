@@ -1,5 +1,6 @@
 // Where the overlay's time goes in one render event: the UI library's frame (compass and toolbar)
-// and its renderer's draw, that draw's fixed part and its state keeping, and what is drawn.
+// and its renderer's draw, that draw's fixed part and its state keeping, and what is drawn; and what a
+// status line that changes every second costs, with characters no font has and with new ones a font has.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -107,11 +108,90 @@ void Profile(Bench& bench, int width, int height) {
   std::fflush(stdout);
 }
 
+// A status line as a game sets it once a second: a name, then the clock. Characters no font has are
+// ideographs (the lab's fonts, like a European system's, have none), new ones in every line; those
+// the atlas holds from the start are Latin.
+std::u16string StatusLine(bool ideographs, int second) {
+  std::u16string line;
+  if (ideographs) {
+    line += static_cast<char16_t>(0x4E00 + 2 * second);
+    line += static_cast<char16_t>(0x4E01 + 2 * second);
+  } else {
+    line += u"Ostvale";
+  }
+  char clock[16];
+  std::snprintf(clock, sizeof clock, " 12:%02d:%02d", (second / 60) % 60, second % 60);
+  for (const char* c = clock; *c != '\0'; ++c) line += static_cast<char16_t>(*c);
+  return line;
+}
+
+// What a new status line costs in the render event that first shows it: characters no font has, after
+// their first appearance, beside characters the atlas holds; and, for scale, the first appearance and
+// a line that brings a character a font has (a new atlas and its texture).
+void StatusLines(Bench& bench) {
+  const orvik::host::PluginApi& api = bench.host.Api();
+  const OrvikRenderEventFunc renderEvent = api.getRenderEventFunc();
+  RemoveSettingsFolder();
+  const int32_t id = api.createWindow(u"Orvik bench status", 480, 270);
+  if (id == 0) return;
+  api.setFrameTexture(id, bench.texture.Get(), 0, 0, 1, 1);
+  HWND frame = orvik::host::FindFloatWindow(L"Orvik bench status");
+  const double start = Now();
+  while (orvik::host::ContentWindowOf(frame) == nullptr && Now() - start < 3) Pump(5);
+
+  std::vector<double> known, unknown, drawable;
+  double firstUnknown = 0;
+  // Georgian and Armenian letters, which the UI font has and the atlas lacks until a text brings them.
+  std::vector<char16_t> newLetters;
+  for (char16_t c = 0x10D0; c <= 0x10F0; ++c) newLetters.push_back(c);
+  for (char16_t c = 0x0531; c <= 0x0556; ++c) newLetters.push_back(c);
+  int second = 0;
+  bench.host.Render().Run([&] {
+    bench.setOverlay(true);
+    const auto timed = [&](const std::u16string& line) {
+      api.setStatusText(id, line.c_str());
+      const double callStart = Now();
+      renderEvent(id);
+      FinishGpuWork(bench.host.Device(), bench.host.Context());
+      return Now() - callStart;
+    };
+    for (int f = 0; f < kWarmUpFrames; ++f) timed(StatusLine(false, second++));
+    firstUnknown = timed(StatusLine(true, second++));
+    for (int trial = 0; trial < kTrials; ++trial) {
+      for (int f = 0; f < kFrames / 4; ++f) {
+        known.push_back(timed(StatusLine(false, second++)));
+        unknown.push_back(timed(StatusLine(true, second++)));
+      }
+    }
+    for (const char16_t letter : newLetters) {
+      known.push_back(timed(StatusLine(false, second++)));
+      drawable.push_back(timed(std::u16string(1, letter) + StatusLine(false, second++)));
+    }
+  });
+  api.destroyWindow(id);
+  const auto ms = [](const std::vector<double>& v) { return Median(v) * 1000; };
+  const std::string baseline = "a new line of characters the atlas holds, median";
+  const std::string at = "status line at 480x270: ";
+  bench.report.Add({at + "a new line of characters no font has, median", "ms", ms(unknown), ms(known), baseline});
+  bench.report.Add({at + "the first line of characters no font has (reads the fonts' maps)", "ms", firstUnknown * 1000,
+                    ms(known), baseline});
+  bench.report.Add({at + "a new line bringing a letter a font has (atlas and texture anew), median", "ms", ms(drawable),
+                    ms(known), baseline});
+  bench.report.Note(
+      "status lines: each render event follows a new status line, timed with its GPU work; lines of "
+      "characters no font has alternate with lines the atlas holds, " +
+      std::to_string(unknown.size()) + " of each; each of " + std::to_string(drawable.size()) +
+      " Georgian and Armenian letters once, after a line the atlas holds");
+  std::printf("  status lines measured\n");
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 void MeasureOverlay(Bench& bench) {
   Profile(bench, 312, 166);
   Profile(bench, 1280, 720);
+  StatusLines(bench);
   bench.report.Note("overlay profile: " + std::to_string(kTrials) + " alternating runs of " + std::to_string(kFrames) +
                     " render events with and without the overlay; every time is a median over frames; the "
                     "renderer's parts in a run of their own (the state keeping replays the renderer's reads and "
