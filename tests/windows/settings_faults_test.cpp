@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "check.h"
@@ -24,8 +25,19 @@ constexpr char kGoodFile[] =
 constexpr char kNeighbourBytes[] = "not the plugin's";
 
 std::wstring NeighbourPath() { return SettingsFolder() + L"\\neighbour.txt"; }
-// Where a save writes before it replaces config.ini.
-std::wstring TemporaryPath() { return SettingsPath() + L".tmp"; }
+// Where a save of this process (the plugin is loaded here) writes before it replaces config.ini.
+std::wstring TemporaryPath() { return SettingsPath() + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp"; }
+// A save of another process in progress: its own temporary file beside config.ini.
+std::wstring OthersTemporaryPath() { return SettingsPath() + L".4294967295.tmp"; }
+
+// Any file left beside config.ini under a temporary name, whoever's it is.
+bool AnyTemporaryFileLeft() {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((SettingsPath() + L"*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
 
 bool WriteBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -68,6 +80,8 @@ void Tidy() {
   DeleteFileW(SettingsPath().c_str());
   DeleteFileW(NeighbourPath().c_str());
   DeleteFileW(TemporaryPath().c_str());
+  DeleteFileW(OthersTemporaryPath().c_str());
+  DeleteFileW((SettingsPath() + L".tmp").c_str());
   if (!IsFolder(SettingsFolder())) DeleteFileW(SettingsFolder().c_str());  // a file named Orvik
   ClearSettings();
 }
@@ -130,6 +144,26 @@ void CheckSavedAfresh() {
   size_t lines = 0;
   for (char c : saved) lines += c == '\n';
   CHECK_EQ(lines, std::size(orvik::kSettingsKeys));
+}
+
+// Opens a window, lets its user close it while `whileClosing` runs on this thread (from the moment
+// the close was posted), and waits until the window is gone.
+bool CloseWhile(const wchar_t* title, const std::function<void(HWND frame)>& whileClosing) {
+  int32_t id = 0;
+  HWND frame = OpenWindow(title, 400, 300, &id);
+  if (id == 0 || frame == nullptr) return false;
+  Orvik().setMapZoom(id, 123.0f);
+  Orvik().setMapRotation(id, 7.0f);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  whileClosing(frame);
+  const bool closed = lab::WaitUntil([&] { return !IsWindow(frame); }, 3000);
+  Orvik().destroyWindow(id);
+  return closed;
+}
+
+// A reader of config.ini as another game process's load is one: reading, without delete sharing.
+HANDLE OpenAsAReader() {
+  return CreateFileW(SettingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
 }
 
 // --- another process that holds the file open without sharing ------------------------------------
@@ -310,6 +344,94 @@ const FaultCase kCases[] = {
        }
      }},
 
+    {"a file saved with a byte-order mark: its first line is read",
+     [] {
+       WriteSettings(std::string("\xEF\xBB\xBF") + "followPlayer=1\r\nmapZoom=750.0\r\n");
+       const Outcome outcome = OpenAndClose(L"Orvik fault byte-order mark");
+       CheckOpenedAndClosed(outcome);
+       CHECK_EQ(outcome.loaded.followPlayer, 1);
+       CHECK_EQ(outcome.loaded.mapZoom, 750.0f);
+       CheckSavedAfresh();
+       CHECK(ReadBytes(SettingsPath()).compare(0, 8, "windowX=") == 0);  // and none is written
+     }},
+
+    {"non-finite rotation and zoom: read as the initial values, never written",
+     [] {
+       WriteSettings("mapRotation=inf\r\nmapZoom=nan\r\nfollowPlayer=1\r\n");
+       int32_t id = 0;
+       HWND frame = OpenWindow(L"Orvik fault non-finite", 400, 300, &id);
+       REQUIRE(id != 0 && frame != nullptr);
+       MapSettings loaded;
+       Orvik().getPersistedState(id, &loaded.followPlayer, &loaded.syncRotation, &loaded.mapRotation, &loaded.mapZoom);
+       CHECK_EQ(loaded.followPlayer, 1);
+       CHECK_EQ(loaded.mapRotation, 0.0f);
+       CHECK_EQ(loaded.mapZoom, 500.0f);
+       // The game hands over a finite rotation, then nonsense: the finite one stays and is saved.
+       Orvik().setMapRotation(id, 45.5f);
+       Orvik().setMapRotation(id, std::numeric_limits<float>::quiet_NaN());
+       Orvik().setMapZoom(id, -std::numeric_limits<float>::infinity());
+       Orvik().getPersistedState(id, nullptr, nullptr, &loaded.mapRotation, &loaded.mapZoom);
+       CHECK_EQ(loaded.mapRotation, 45.5f);
+       CHECK_EQ(loaded.mapZoom, 500.0f);
+       PostMessageW(frame, WM_CLOSE, 0, 0);
+       CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+       Orvik().destroyWindow(id);
+       CHECK(SettingsLine("mapRotation") == "mapRotation=45.50");
+       CHECK(SettingsLine("mapZoom") == "mapZoom=500.0");
+     }},
+
+    {"config.ini read by another handle for a moment while a save replaces it: the save lands",
+     [] {
+       WriteSettings(kGoodFile);
+       HANDLE reader = INVALID_HANDLE_VALUE;
+       bool refusedWhileHeld = false;
+       const bool closed = CloseWhile(L"Orvik fault read briefly", [&](HWND frame) {
+         reader = OpenAsAReader();
+         // The save has made its file; while the reader holds config.ini it cannot replace it.
+         CHECK(lab::WaitUntil([] { return GetFileAttributesW(TemporaryPath().c_str()) != INVALID_FILE_ATTRIBUTES; },
+                              3000));
+         Sleep(30);  // the reader's moment with the file
+         refusedWhileHeld = IsWindow(frame) && ReadBytes(SettingsPath()) == kGoodFile;
+         CloseHandle(reader);
+       });
+       CHECK(reader != INVALID_HANDLE_VALUE);
+       CHECK(closed);
+       CHECK(refusedWhileHeld);
+       CheckSavedAfresh();
+     }},
+
+    {"config.ini read by another handle throughout a save: the old file is kept whole",
+     [] {
+       WriteSettings(kGoodFile);
+       HANDLE reader = INVALID_HANDLE_VALUE;
+       const bool closed = CloseWhile(L"Orvik fault read throughout", [&](HWND frame) {
+         reader = OpenAsAReader();
+         // Held until the save has given up and the window is gone.
+         CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+       });
+       CHECK(reader != INVALID_HANDLE_VALUE);
+       CloseHandle(reader);
+       CHECK(closed);
+       CHECK(ReadBytes(SettingsPath()) == kGoodFile);
+     }},
+
+    {"another process's save in progress, its temporary file held: this save lands beside it",
+     [] {
+       WriteSettings(kGoodFile);
+       HANDLE others =
+           CreateFileW(OthersTemporaryPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+       REQUIRE(others != INVALID_HANDLE_VALUE);
+       DWORD written = 0;
+       WriteFile(others, "windowX=66\r\n", 12, &written, nullptr);
+       const Outcome outcome = OpenAndClose(L"Orvik fault two savers");
+       CloseHandle(others);
+       CheckOpenedAndClosed(outcome);
+       CheckGoodFileLoaded(outcome);
+       CheckSavedAfresh();
+       CHECK(ReadBytes(OthersTemporaryPath()) == "windowX=66\r\n");
+       CHECK(DeleteFileW(OthersTemporaryPath().c_str()));
+     }},
+
     {"a temporary file left by a crash: not read, written over, and gone after the save",
      [] {
        WriteSettings(kGoodFile);
@@ -357,7 +479,7 @@ const bool kRegistered = [] {
                                 // The folder's other contents are nobody's business but their owner's, and a
                                 // save, whether it worked or not, leaves no file of its own behind.
                                 if (IsFolder(SettingsFolder())) CHECK(ReadBytes(NeighbourPath()) == kNeighbourBytes);
-                                CHECK(GetFileAttributesW(TemporaryPath().c_str()) == INVALID_FILE_ATTRIBUTES);
+                                CHECK(!AnyTemporaryFileLeft());
                                 Tidy();
                                 if (stopped) std::rethrow_exception(stopped);
                               }});
