@@ -146,10 +146,10 @@ ORVIK_DEFINE_SETTER(ORVIK_SetCartwellInstalled, bool, cartwellInstalled)
 
 // Rotation and zoom are handed back to the game and saved: a value that is no finite number is
 // ignored, so the record keeps the last finite one (or its initial one).
-#define ORVIK_DEFINE_FINITE_SETTER(name, field)                                             \
-  ORVIK_EXPORT void ORVIK_CALL name(int32_t id, float value) {                              \
-    if (!std::isfinite(value)) return;                                                      \
-    if (WindowStatePtr state = FindWindowState(id)) state->field.store(value);              \
+#define ORVIK_DEFINE_FINITE_SETTER(name, field)                                \
+  ORVIK_EXPORT void ORVIK_CALL name(int32_t id, float value) {                 \
+    if (!std::isfinite(value)) return;                                         \
+    if (WindowStatePtr state = FindWindowState(id)) state->field.store(value); \
   }
 
 ORVIK_DEFINE_FINITE_SETTER(ORVIK_SetMapRotation, mapRotation)

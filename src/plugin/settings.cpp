@@ -76,10 +76,10 @@ SettingType<form> FromFile(float value) {
 
 // The first key that matches wins; a key that matches none is ignored.
 void ApplySetting(WindowState& state, const char* key, float value) {
-#define ORVIK_APPLY_SETTING(name, form, initial)                                          \
-  if (std::strcmp(key, #name) == 0) {                                                     \
+#define ORVIK_APPLY_SETTING(name, form, initial)                                                \
+  if (std::strcmp(key, #name) == 0) {                                                           \
     state.name.store(UsableOr<SettingForm::form>(FromFile<SettingForm::form>(value), initial)); \
-    return;                                                                               \
+    return;                                                                                     \
   }
   ORVIK_SETTINGS_LINES(ORVIK_APPLY_SETTING)
 #undef ORVIK_APPLY_SETTING

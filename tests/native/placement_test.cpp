@@ -208,7 +208,8 @@ TEST(Placement, AWindowWhoseTitleBarIsOnAMonitorStaysWhereItWas) {
     for (int32_t y : GridAlong(kGridMonitors, false, kGridWindow.height)) {
       if (!monitors.Overlapping(TitleBarAt(x, y, kGridWindow.width))) continue;
       // The corners that mean "no place saved" are the system's to place.
-      if ((x == kNoSavedPosition && y == kNoSavedPosition) || (x == kParkedMinimized && y == kParkedMinimized)) continue;
+      if ((x == kNoSavedPosition && y == kNoSavedPosition) || (x == kParkedMinimized && y == kParkedMinimized))
+        continue;
       const SavedWindow saved{x, y, kGridWindow.width, kGridWindow.height};
       const CreationGeometry got = PlaceWindow(Settings(saved), kRequestedWidth, kRequestedHeight, kFrame, monitors);
       ASSERT_FALSE(got.systemPlaces) << x << "," << y;

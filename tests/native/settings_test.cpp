@@ -106,7 +106,7 @@ TEST(SettingsReader, SkipsAByteOrderMarkAtTheStartOnly) {
       {"\xEF\xBB", -1, -1},
       {"\xEF", -1, -1},
       {"\xEF\xBBwindowX=40\nwindowY=30\n", -1, 30},  // no mark: its first line's key is not windowX
-      {"\xEF\xBB\n\nwindowX=40\n", 40, -1},       // not a mark, and nothing after it is lost
+      {"\xEF\xBB\n\nwindowX=40\n", 40, -1},          // not a mark, and nothing after it is lost
       {"wi" + mark + "ndowX=40\nwindowY=30\n", -1, 30},
       {"windowY=30\n" + mark + "windowX=40\n", -1, 30},
       {mark + mark + "windowX=40\nwindowY=30\n", -1, 30},

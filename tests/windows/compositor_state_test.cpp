@@ -234,11 +234,13 @@ struct KnownState {
     D3D11_VIEWPORT gotViewports[D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE] = {};
     UINT viewportCount = D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE;
     context->RSGetViewports(&viewportCount, gotViewports);
-    differ(viewportCount == std::size(viewports) && std::memcmp(gotViewports, viewports, sizeof viewports) == 0, "viewports");
+    differ(viewportCount == std::size(viewports) && std::memcmp(gotViewports, viewports, sizeof viewports) == 0,
+           "viewports");
     D3D11_RECT gotScissors[D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE] = {};
     UINT scissorCount = D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE;
     context->RSGetScissorRects(&scissorCount, gotScissors);
-    differ(scissorCount == std::size(scissors) && std::memcmp(gotScissors, scissors, sizeof scissors) == 0, "scissor rectangles");
+    differ(scissorCount == std::size(scissors) && std::memcmp(gotScissors, scissors, sizeof scissors) == 0,
+           "scissor rectangles");
 
     differ(BoundShader(context, &ID3D11DeviceContext::VSGetShader) == vertexShader.Get(), "vertex shader");
     differ(BoundShader(context, &ID3D11DeviceContext::HSGetShader) == hullShader.Get(), "hull shader");
