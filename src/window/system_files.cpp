@@ -62,9 +62,9 @@ bool CloseFileDurably(std::FILE* file) {
 
 uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
 
-// A target that another handle holds without delete sharing refuses the rename: NTFS answers access
-// denied, other file systems and Wine a sharing violation. A read-only target answers access denied
-// too, and so is only given up on after the caller's wait.
+// A target that another handle holds without delete sharing refuses the rename with access denied; a
+// sharing or lock violation likewise means a handle in the way that may soon let go. A read-only
+// target answers access denied too, and so is only given up on after the caller's wait.
 ReplaceResult ReplaceFileWith(const std::u16string& replacement, const std::u16string& target) {
   if (MoveFileExW(Wide(replacement), Wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return {ReplaceOutcome::Replaced, "", 0};
