@@ -1,4 +1,5 @@
 // The exported functions: window creation and destruction, setters, read-backs and the poll.
+#include <cmath>
 #include <cstring>
 
 #include "orvik_api.h"
@@ -143,5 +144,14 @@ ORVIK_EXPORT void ORVIK_CALL ORVIK_SetLocationList(int32_t id, const char16_t* t
 ORVIK_DEFINE_SETTER(ORVIK_SetFollowPlayer, bool, followPlayer)
 ORVIK_DEFINE_SETTER(ORVIK_SetMapSyncPlayer, bool, syncRotation)
 ORVIK_DEFINE_SETTER(ORVIK_SetCartwellInstalled, bool, cartwellInstalled)
-ORVIK_DEFINE_SETTER(ORVIK_SetMapRotation, float, mapRotation)
-ORVIK_DEFINE_SETTER(ORVIK_SetMapZoom, float, mapZoom)
+
+// Rotation and zoom are handed back to the game and saved: a value that is no finite number is
+// ignored, so the record keeps the last finite one (or its initial one).
+#define ORVIK_DEFINE_FINITE_SETTER(name, field)                                \
+  ORVIK_EXPORT void ORVIK_CALL name(int32_t id, float value) {                 \
+    if (!std::isfinite(value)) return;                                         \
+    if (WindowStatePtr state = FindWindowState(id)) state->field.store(value); \
+  }
+
+ORVIK_DEFINE_FINITE_SETTER(ORVIK_SetMapRotation, mapRotation)
+ORVIK_DEFINE_FINITE_SETTER(ORVIK_SetMapZoom, mapZoom)

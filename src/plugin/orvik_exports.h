@@ -23,6 +23,8 @@
   X(ORVIK_SetFollowPlayer, setFollowPlayer, void, (int32_t id, bool value))                                            \
   X(ORVIK_SetMapSyncPlayer, setMapSyncPlayer, void, (int32_t id, bool value))                                          \
   X(ORVIK_SetCartwellInstalled, setCartwellInstalled, void, (int32_t id, bool value))                                  \
+  /* Rotation and zoom: a NaN or an infinity is ignored, so the window keeps, hands back and saves the */              \
+  /* last finite value. */                                                                                             \
   X(ORVIK_SetMapRotation, setMapRotation, void, (int32_t id, float degrees))                                           \
   X(ORVIK_SetMapZoom, setMapZoom, void, (int32_t id, float zoom))
 

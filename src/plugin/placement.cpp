@@ -47,11 +47,14 @@ CreationGeometry PlaceWindow(const SettingsValues& settings, int32_t requestedWi
   }
 
   // The caption without the borders: a window closed maximised on a monitor that is gone reaches
-  // into its neighbour only by its border.
-  const int64_t border = std::clamp<int64_t>(frame.border, 0, (geometry.width - 1) / 2);
+  // into its neighbour only by its border. A window of no width (the game asked for none and the file
+  // has none) is checked as one pixel wide: the system makes it its smallest size from that corner.
+  const int64_t checkedWidth = std::max<int64_t>(1, geometry.width);
+  const int64_t checkedHeight = std::max<int64_t>(1, geometry.height);
+  const int64_t border = std::clamp<int64_t>(frame.border, 0, (checkedWidth - 1) / 2);
   const int64_t caption = std::max<int64_t>(1, frame.caption);
   const ScreenRect captionStrip =
-      RectAt(int64_t{saved.x} + border, int64_t{saved.y} + border, geometry.width - 2 * border, caption);
+      RectAt(int64_t{saved.x} + border, int64_t{saved.y} + border, checkedWidth - 2 * border, caption);
   if (monitors.Overlapping(captionStrip)) {
     geometry.x = saved.x;
     geometry.y = saved.y;
@@ -60,7 +63,7 @@ CreationGeometry PlaceWindow(const SettingsValues& settings, int32_t requestedWi
 
   // Its monitor is gone (unplugged, or its resolution lowered): onto the nearest one, as near to the
   // old place as the work area allows, and no larger than it.
-  const ScreenRect work = monitors.Nearest(RectAt(saved.x, saved.y, geometry.width, geometry.height)).work;
+  const ScreenRect work = monitors.Nearest(RectAt(saved.x, saved.y, checkedWidth, checkedHeight)).work;
   int64_t x = saved.x, y = saved.y, width = geometry.width, height = geometry.height;
   FitInto(x, width, work.left, work.right);
   FitInto(y, height, work.top, work.bottom);

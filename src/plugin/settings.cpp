@@ -4,11 +4,15 @@
 #include "settings.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
+#include <type_traits>
 
 #include "diagnostics.h"
 #include "window_host.h"
@@ -23,7 +27,12 @@ constexpr char16_t kSettingsFolder[] = u"Orvik\\";
 constexpr char16_t kSettingsFolder[] = u"Orvik/";
 #endif
 
-constexpr char16_t kTemporarySuffix[] = u".tmp";
+// What a text editor may put before the first line of a file it saved as UTF-8.
+constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+
+// How long a save waits for a reader of the old file (another game process starting) to let it go.
+constexpr std::chrono::milliseconds kReplacePatience{100};
+constexpr std::chrono::milliseconds kReplaceRetryPause{5};
 
 // Rounds as IEEE conversion does. A plain cast of a double beyond the float range is undefined in C++,
 // while atof happily returns such values ("1e300").
@@ -34,6 +43,24 @@ float RoundToFloat(double value) {
   if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::max();
   if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::max();
   return static_cast<float>(value);
+}
+
+// Rotation and zoom are numbers the game computes with: a NaN or an infinity in the file would be
+// handed back to it at every start, so neither is read nor written. Whole numbers and flags are
+// always some value.
+template <SettingForm form>
+bool IsUsable(SettingType<form> value) {
+  if constexpr (std::is_same_v<SettingType<form>, float>) {
+    return std::isfinite(value);
+  } else {
+    (void)value;
+    return true;
+  }
+}
+
+template <SettingForm form>
+SettingType<form> UsableOr(SettingType<form> value, SettingType<form> initial) {
+  return IsUsable<form>(value) ? value : initial;
 }
 
 template <SettingForm form>
@@ -49,10 +76,10 @@ SettingType<form> FromFile(float value) {
 
 // The first key that matches wins; a key that matches none is ignored.
 void ApplySetting(WindowState& state, const char* key, float value) {
-#define ORVIK_APPLY_SETTING(name, form, initial)          \
-  if (std::strcmp(key, #name) == 0) {                     \
-    state.name.store(FromFile<SettingForm::form>(value)); \
-    return;                                               \
+#define ORVIK_APPLY_SETTING(name, form, initial)                                                \
+  if (std::strcmp(key, #name) == 0) {                                                           \
+    state.name.store(UsableOr<SettingForm::form>(FromFile<SettingForm::form>(value), initial)); \
+    return;                                                                                     \
   }
   ORVIK_SETTINGS_LINES(ORVIK_APPLY_SETTING)
 #undef ORVIK_APPLY_SETTING
@@ -74,6 +101,42 @@ void AppendLine(std::string& text, const char* key, SettingType<form> value) {
     std::snprintf(line, sizeof line, "%s=%.1f\r\n", key, static_cast<double>(value));
   }
   text += line;
+}
+
+// The mark is not part of the text: the first piece starts after it. Anything else at the start is
+// read again from where the stream began.
+void SkipByteOrderMark(std::FILE* file) {
+  const long start = std::ftell(file);
+  if (start < 0) return;  // a stream that cannot go back is read as it is
+  unsigned char first[sizeof kByteOrderMark] = {};
+  const std::size_t got = std::fread(first, 1, sizeof first, file);
+  if (got == sizeof first && std::memcmp(first, kByteOrderMark, sizeof first) == 0) return;
+  std::clearerr(file);
+  std::fseek(file, start, SEEK_SET);
+}
+
+// Beside the file, under a name of this process's own: two games closing at once each write their
+// own temporary file, and the later replace wins whole.
+std::u16string TemporaryPathFor(const std::u16string& path) {
+  std::u16string temporary = path + u'.';
+  for (char digit : std::to_string(CurrentProcessId())) temporary += static_cast<char16_t>(digit);
+  return temporary + u".tmp";
+}
+
+// A reader of the old file (another game opening its window) holds it only for a moment: wait for
+// it a little before the old file is kept.
+bool ReplacePatiently(const std::u16string& replacement, const std::u16string& target) {
+  const auto giveUp = std::chrono::steady_clock::now() + kReplacePatience;
+  for (;;) {
+    const ReplaceResult result = ReplaceFileWith(replacement, target);
+    if (result.outcome == ReplaceOutcome::Replaced) return true;
+    if (result.outcome == ReplaceOutcome::Failed) return false;
+    if (std::chrono::steady_clock::now() >= giveUp) {
+      ReportFailure(FailureKind::FileReplace, result.call, result.error);
+      return false;
+    }
+    std::this_thread::sleep_for(kReplaceRetryPause);
+  }
 }
 
 }  // namespace
@@ -112,6 +175,7 @@ void LoadSettingsFile(const std::u16string& path, WindowState& state) {
 }
 
 void LoadSettingsStream(std::FILE* file, WindowState& state) {
+  SkipByteOrderMark(file);
   char piece[128];
   while (std::fgets(piece, sizeof piece, file) != nullptr) {
     char* equals = std::strchr(piece, '=');
@@ -145,7 +209,8 @@ SettingsValues ValuesToSave(const SavedPlacement& placement, const WindowState& 
 
 std::string FormatSettings(const SettingsValues& values) {
   std::string text;
-#define ORVIK_FORMAT_SETTING(name, form, initial) AppendLine<SettingForm::form>(text, #name, values.name);
+#define ORVIK_FORMAT_SETTING(name, form, initial) \
+  AppendLine<SettingForm::form>(text, #name, UsableOr<SettingForm::form>(values.name, initial));
   ORVIK_SETTINGS_LINES(ORVIK_FORMAT_SETTING)
 #undef ORVIK_FORMAT_SETTING
   return text;
@@ -155,15 +220,15 @@ void SaveSettings(const SettingsValues& values, int32_t slot) { SaveSettingsFile
 
 // The new bytes go to a file beside the old one, which they replace only once they are all written
 // and on the disk: a failure or a crash at any point leaves the old file as it was. A temporary file
-// left by a crash is simply written over next time.
+// left by a crash is written over by the next save of a process with the same id.
 bool SaveSettingsFile(const std::u16string& path, const SettingsValues& values) {
   const std::string text = FormatSettings(values);
-  const std::u16string temporary = path + kTemporarySuffix;
+  const std::u16string temporary = TemporaryPathFor(path);
   std::FILE* file = OpenFile(temporary, "wb");
   if (file == nullptr) return false;  // nothing was made that needs removing
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   if (!written) ReportFailure(FailureKind::FileWrite, "fwrite", errno);
-  if (CloseFileDurably(file) && written && ReplaceFileWith(temporary, path)) return true;
+  if (CloseFileDurably(file) && written && ReplacePatiently(temporary, path)) return true;
   RemoveFile(temporary);
   return false;
 }

@@ -60,10 +60,21 @@ bool CloseFileDurably(std::FILE* file) {
   return closed && flushed;
 }
 
-bool ReplaceFileWith(const std::u16string& replacement, const std::u16string& target) {
-  if (MoveFileExW(Wide(replacement), Wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  ReportFailure(FailureKind::FileReplace, "MoveFileExW", static_cast<long>(GetLastError()));
-  return false;
+uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
+
+// A target that another handle holds without delete sharing refuses the rename with access denied; a
+// sharing or lock violation likewise means a handle in the way that may soon let go. A read-only
+// target answers access denied too, and so is only given up on after the caller's wait.
+ReplaceResult ReplaceFileWith(const std::u16string& replacement, const std::u16string& target) {
+  if (MoveFileExW(Wide(replacement), Wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return {ReplaceOutcome::Replaced, "", 0};
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION) {
+    return {ReplaceOutcome::TargetInUse, "MoveFileExW", static_cast<long>(error)};
+  }
+  ReportFailure(FailureKind::FileReplace, "MoveFileExW", static_cast<long>(error));
+  return {ReplaceOutcome::Failed, "MoveFileExW", static_cast<long>(error)};
 }
 
 // A file already gone is what the caller wanted.

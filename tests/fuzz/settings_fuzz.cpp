@@ -133,18 +133,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ORVIK_SETTINGS_LINES(UNCHANGED_UNLESS_MENTIONED)
 #undef UNCHANGED_UNLESS_MENTIONED
 
-  // The writer loses only precision: corner, flags and non-finite values survive; one more round
-  // trip changes nothing at all.
+  // No NaN or infinity is ever read: the game gets rotation and zoom it can compute with.
+  FUZZ_CHECK(std::isfinite(loaded.mapRotation) && std::isfinite(loaded.mapZoom));
+
+  // The writer loses only precision: corner and flags survive; one more round trip changes nothing
+  // at all.
   const Snapshot once = SaveAndReload(loaded, state, true);
   FUZZ_CHECK(once.windowX == loaded.windowX && once.windowY == loaded.windowY);
   FUZZ_CHECK(once.alwaysOnTop == loaded.alwaysOnTop && once.followPlayer == loaded.followPlayer &&
              once.syncRotation == loaded.syncRotation && once.windowMaximized == loaded.windowMaximized);
-  FUZZ_CHECK(std::isnan(once.mapRotation) == std::isnan(loaded.mapRotation));
-  FUZZ_CHECK(std::isnan(once.mapZoom) == std::isnan(loaded.mapZoom));
-  FUZZ_CHECK(!std::isinf(loaded.mapRotation) || once.mapRotation == loaded.mapRotation);
-  FUZZ_CHECK(!std::isinf(loaded.mapZoom) || once.mapZoom == loaded.mapZoom);
-  FUZZ_CHECK(!std::isfinite(loaded.mapRotation) || WithinRounding(loaded.mapRotation, once.mapRotation, 0.005));
-  FUZZ_CHECK(!std::isfinite(loaded.mapZoom) || WithinRounding(loaded.mapZoom, once.mapZoom, 0.05));
+  FUZZ_CHECK(WithinRounding(loaded.mapRotation, once.mapRotation, 0.005));
+  FUZZ_CHECK(WithinRounding(loaded.mapZoom, once.mapZoom, 0.05));
 
   WindowState again;
 #define STORE_FIELD(key, form, initial) again.key.store(once.key);

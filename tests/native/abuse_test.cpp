@@ -274,18 +274,21 @@ const AbuseCase kCases[] = {
        EXPECT_EQ(ORVIK_PollInputEvents(t.id(), events.data(), kMaxId), 0);
      }},
 
-    {"NonFiniteFloatsComeBackBitForBit",
+    {"OddFloatsComeBackBitForBitAndNonFiniteRotationAndZoomAreIgnored",
      [](Abuse& t) {
        static int texture;
+       // Rotation and zoom keep the last finite value, the initial one before any.
+       uint32_t rotationBits = Bits(kInitialSettings.mapRotation), zoomBits = Bits(kInitialSettings.mapZoom);
        for (uint32_t bits : kOddFloatBits) {
          SCOPED_TRACE(::testing::Message() << std::hex << bits);
          const float value = FromBits(bits);
          ORVIK_SetMapRotation(t.id(), value);
          ORVIK_SetMapZoom(t.id(), value);
+         if (std::isfinite(value)) rotationBits = zoomBits = bits;
          float rotation = 0, zoom = 0;
          ORVIK_GetPersistedState(t.id(), nullptr, nullptr, &rotation, &zoom);
-         EXPECT_EQ(Bits(rotation), bits);
-         EXPECT_EQ(Bits(zoom), bits);
+         EXPECT_EQ(Bits(rotation), rotationBits);
+         EXPECT_EQ(Bits(zoom), zoomBits);
 
          ORVIK_SetFrameTexture(t.id(), &texture, value, value, value, value);
          EXPECT_EQ(Bits(t.state().uvRect.u0.load()), bits);
@@ -301,16 +304,16 @@ const AbuseCase kCases[] = {
        }
      }},
 
-    {"NonFiniteSettingsAreSavedAndLoadAgainWithoutHarm",
+    {"NonFiniteSettingsAreNeverSavedNorHandedBack",
      [](Abuse& t) {
        t.folder().MakeSettingsFolder();
+       ORVIK_SetMapRotation(t.id(), 45.5f);
        ORVIK_SetMapRotation(t.id(), NAN);
        ORVIK_SetMapZoom(t.id(), -INFINITY);
        ORVIK_SetFollowPlayer(t.id(), true);
        ORVIK_DestroyWindow(t.id());
        const std::string saved = t.folder().ReadSettings();
-       EXPECT_NE(saved.find("nan\r\n"), std::string::npos) << saved;
-       EXPECT_NE(saved.find("mapZoom=-inf\r\n"), std::string::npos) << saved;
+       EXPECT_NE(saved.find("\r\nmapRotation=45.50\r\nmapZoom=500.0\r\n"), std::string::npos) << saved;
 
        const int32_t again = t.Open();
        ASSERT_NE(again, 0);
@@ -318,8 +321,8 @@ const AbuseCase kCases[] = {
        float rotation = 0, zoom = 0;
        ORVIK_GetPersistedState(again, &follow, nullptr, &rotation, &zoom);
        EXPECT_EQ(follow, 1);
-       EXPECT_TRUE(std::isnan(rotation));
-       EXPECT_EQ(zoom, -INFINITY);
+       EXPECT_EQ(rotation, 45.5f);
+       EXPECT_EQ(zoom, 500.0f);
        ORVIK_DestroyWindow(again);
 
        // A file whose placement is nonsense throughout: the window still opens at its requested size.
@@ -333,8 +336,8 @@ const AbuseCase kCases[] = {
        EXPECT_EQ(width, 320);
        EXPECT_EQ(height, 200);
        ORVIK_GetPersistedState(odd, nullptr, nullptr, &rotation, &zoom);
-       EXPECT_TRUE(std::isnan(rotation));
-       EXPECT_EQ(zoom, INFINITY);
+       EXPECT_EQ(rotation, kInitialSettings.mapRotation);
+       EXPECT_EQ(zoom, kInitialSettings.mapZoom);
        ORVIK_DestroyWindow(odd);
      }},
 

@@ -92,6 +92,21 @@ TEST(Placement, FollowsTheMonitorsThatExistNow) {
       {"straddling two monitors", {kPrimary, kLeft}, {-300, 200, 700, 500}, At(-300, 200, 700, 500)},
       {"only the title bar's end on the screen", {kPrimary}, {1900, 500, 700, 500}, At(1900, 500, 700, 500)},
       {"the frame above the screen, the title bar on it", {kPrimary}, {300, -20, 700, 500}, At(300, -20, 700, 500)},
+      // The caption starts below the top border: these rows tell the two apart at the top and
+      // bottom edges of a monitor (8 + 23 pixels of frame and caption).
+      {"the caption's last row on the top edge", {kPrimary}, {300, -30, 700, 500}, At(300, -30, 700, 500)},
+      {"the caption just above the top edge", {kPrimary}, {300, -31, 700, 500}, At(300, 0, 700, 500)},
+      {"the caption's first row on the bottom edge", {kPrimary}, {300, 1071, 700, 500}, At(300, 1071, 700, 500)},
+      {"only the top border on the bottom edge", {kPrimary}, {300, 1075, 700, 500}, At(300, 540, 700, 500)},
+      {"the caption just below the bottom edge", {kPrimary}, {300, 1072, 700, 500}, At(300, 540, 700, 500)},
+      {"the caption's first row on the right monitor's bottom edge",
+       {kPrimary, kRightAfterGap},
+       {2100, 891, 700, 500},
+       At(2100, 891, 700, 500)},
+      {"only the top border on the right monitor's bottom edge",
+       {kPrimary, kRightAfterGap},
+       {2100, 892, 700, 500},
+       At(2100, 360, 700, 500)},
       // The body lies on the left monitor, the caption above its top: nothing to grab.
       {"title bar above the left monitor's top", {kPrimary, kLeft}, {-1000, 10, 700, 500}, At(-1000, 56, 700, 500)},
       {"in the gap between two monitors", {kPrimary, kRightAfterGap}, {1925, 100, 80, 300}, At(1840, 100, 80, 300)},
@@ -134,13 +149,82 @@ TEST(Placement, FollowsTheMonitorsThatExistNow) {
   }
 }
 
+TEST(Placement, ARequestOfNoSizeWithoutASavedSizeIsPlacedAsOnePixel) {
+  // The game asked for no size and the file has none: the caption check takes one pixel of width
+  // (the system gives such a window its smallest size from the same corner).
+  const struct {
+    const char* name;
+    int32_t requested;
+    SavedWindow saved;
+    CreationGeometry expected;
+  } cases[] = {
+      {"0 x 0, on the screen", 0, {100, 100, 0, 0}, At(100, 100, 0, 0)},
+      {"0 x 0, off the screen", 0, {-5000, 100, 0, -3}, At(0, 100, 1, 1)},
+      {"negative, on the screen", -5, {100, 100, -1, 0}, At(100, 100, -5, -5)},
+      {"negative, below the screen", -5, {100, 5000, 0, 0}, At(100, 1039, 1, 1)},
+      {"0 x 0, at the right edge", 0, {1919, 500, 0, 0}, At(1919, 500, 0, 0)},
+  };
+  const MonitorTable monitors({kPrimary});
+  for (const auto& c : cases) {
+    const CreationGeometry got = PlaceWindow(Settings(c.saved), c.requested, c.requested, kFrame, monitors);
+    EXPECT_FALSE(got.systemPlaces) << c.name;
+    EXPECT_EQ(got.x, c.expected.x) << c.name;
+    EXPECT_EQ(got.y, c.expected.y) << c.name;
+    EXPECT_EQ(got.width, c.expected.width) << c.name;
+    EXPECT_EQ(got.height, c.expected.height) << c.name;
+  }
+}
+
+// The saved corners the placement grids try along one axis: a coarse grid far beyond the monitors,
+// and around every monitor edge the corners that put the window's own edge, its border's inner edge
+// or its caption's far edge one pixel either side of it (the window `size` long on that axis).
+std::vector<int32_t> GridAlong(const std::vector<MonitorAreas>& monitors, bool across, int32_t size) {
+  std::vector<int32_t> corners;
+  for (int32_t at = -40000; at <= 40000; at += across ? 731 : 877) corners.push_back(at);
+  const int32_t b = kFrame.border, c = kFrame.caption;
+  const int32_t offsets[] = {0, b, b + c, size - b, size};
+  for (const MonitorAreas& m : monitors) {
+    const int32_t edges[] = {across ? m.monitor.left : m.monitor.top, across ? m.monitor.right : m.monitor.bottom};
+    for (int32_t edge : edges) {
+      for (int32_t offset : offsets) {
+        for (int32_t step : {-1, 0, 1}) corners.push_back(edge - offset + step);
+      }
+    }
+  }
+  return corners;
+}
+
+const std::vector<MonitorAreas> kGridMonitors{kPrimary, kLeft, kAbove, kRightAfterGap};
+constexpr SavedWindow kGridWindow{0, 0, 900, 700};
+
+// The title bar of a window of the grid's size with its outer corner at (x, y).
+ScreenRect TitleBarAt(int32_t x, int32_t y, int32_t width) {
+  return {x + kFrame.border, y + kFrame.border, x + width - kFrame.border, y + kFrame.border + kFrame.caption};
+}
+
+TEST(Placement, AWindowWhoseTitleBarIsOnAMonitorStaysWhereItWas) {
+  const MonitorTable monitors(kGridMonitors);
+  for (int32_t x : GridAlong(kGridMonitors, true, kGridWindow.width)) {
+    for (int32_t y : GridAlong(kGridMonitors, false, kGridWindow.height)) {
+      if (!monitors.Overlapping(TitleBarAt(x, y, kGridWindow.width))) continue;
+      // The corners that mean "no place saved" are the system's to place.
+      if ((x == kNoSavedPosition && y == kNoSavedPosition) || (x == kParkedMinimized && y == kParkedMinimized))
+        continue;
+      const SavedWindow saved{x, y, kGridWindow.width, kGridWindow.height};
+      const CreationGeometry got = PlaceWindow(Settings(saved), kRequestedWidth, kRequestedHeight, kFrame, monitors);
+      ASSERT_FALSE(got.systemPlaces) << x << "," << y;
+      ASSERT_TRUE(got.x == x && got.y == y) << x << "," << y << " came back at " << got.x << "," << got.y;
+    }
+  }
+}
+
 TEST(Placement, EveryPlacedWindowHasItsCaptionOnAMonitorAndARescuedOneFitsTheWorkArea) {
-  // Every saved corner on a coarse grid far beyond the monitors: wherever the window was, it comes
-  // back where the player can grab it.
-  const MonitorTable monitors({kPrimary, kLeft, kAbove, kRightAfterGap});
-  for (int32_t x = -40000; x <= 40000; x += 731) {
-    for (int32_t y = -40000; y <= 40000; y += 877) {
-      const SavedWindow saved{x, y, 900, 700};
+  // Every saved corner on the grid: wherever the window was, it comes back where the player can
+  // grab it.
+  const MonitorTable monitors(kGridMonitors);
+  for (int32_t x : GridAlong(kGridMonitors, true, kGridWindow.width)) {
+    for (int32_t y : GridAlong(kGridMonitors, false, kGridWindow.height)) {
+      const SavedWindow saved{x, y, kGridWindow.width, kGridWindow.height};
       const CreationGeometry got = PlaceWindow(Settings(saved), kRequestedWidth, kRequestedHeight, kFrame, monitors);
       if (got.systemPlaces) continue;
       const ScreenRect titleBar{got.x + kFrame.border, got.y + kFrame.border, got.x + got.width - kFrame.border,

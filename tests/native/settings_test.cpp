@@ -1,6 +1,7 @@
 // The settings file: the reader's conversions and tolerance, the writer's exact bytes, round trips,
 // and the key list that the fuzz dictionary follows.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -68,15 +69,66 @@ TEST(SettingsReader, ConvertsValuesAsTheRuntimeDoes) {
   }
 }
 
-TEST(SettingsReader, StoresFloatsUnchecked) {
-  Loaded zoom("mapZoom=250\nmapRotation=-3\n");
-  EXPECT_EQ(zoom.state.mapZoom.load(), 250.0f);
-  EXPECT_EQ(zoom.state.mapRotation.load(), -3.0f);
-  Loaded odd("mapZoom=nan\nmapRotation=inf\n");
-  EXPECT_TRUE(std::isnan(odd.state.mapZoom.load()));
-  EXPECT_TRUE(std::isinf(odd.state.mapRotation.load()));
-  Loaded zero("mapZoom=0\n");
-  EXPECT_EQ(zero.state.mapZoom.load(), 0.0f);
+TEST(SettingsReader, StoresFiniteFloatsUncheckedAndNonFiniteOnesAsTheInitialValue) {
+  const struct {
+    const char* text;
+    float mapRotation;
+    float mapZoom;
+  } cases[] = {
+      {"mapZoom=250\nmapRotation=-3\n", -3.0f, 250.0f},
+      {"mapZoom=0\nmapRotation=-0.0\n", -0.0f, 0.0f},
+      {"mapZoom=3.4e38\nmapRotation=1e-45\n", 1e-45f, 3.4e38f},
+      {"mapZoom=nan\nmapRotation=inf\n", 0.0f, 500.0f},
+      {"mapZoom=-inf\nmapRotation=-nan\n", 0.0f, 500.0f},
+      {"mapZoom=1e39\nmapRotation=0x1p128\n", 0.0f, 500.0f},  // finite as doubles, beyond a float
+      {"mapZoom=250\nmapZoom=nan\nmapRotation=45\nmapRotation=infinity\n", 0.0f, 500.0f},
+      {"mapZoom=nan\nmapZoom=250\n", 0.0f, 250.0f},
+  };
+  for (const auto& c : cases) {
+    Loaded loaded(c.text);
+    const float rotation = loaded.state.mapRotation.load(), zoom = loaded.state.mapZoom.load();
+    EXPECT_EQ(rotation, c.mapRotation) << c.text;
+    EXPECT_EQ(std::signbit(rotation), std::signbit(c.mapRotation)) << c.text;
+    EXPECT_EQ(zoom, c.mapZoom) << c.text;
+  }
+}
+
+TEST(SettingsReader, SkipsAByteOrderMarkAtTheStartOnly) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct {
+    std::string text;
+    int32_t windowX;
+    int32_t windowY;
+  } cases[] = {
+      {mark + "windowX=40\r\nwindowY=30\r\n", 40, 30},
+      {mark + "windowX=40", 40, -1},
+      {mark, -1, -1},
+      {"\xEF\xBB", -1, -1},
+      {"\xEF", -1, -1},
+      {"\xEF\xBBwindowX=40\nwindowY=30\n", -1, 30},  // no mark: its first line's key is not windowX
+      {"\xEF\xBB\n\nwindowX=40\n", 40, -1},          // not a mark, and nothing after it is lost
+      {"wi" + mark + "ndowX=40\nwindowY=30\n", -1, 30},
+      {"windowY=30\n" + mark + "windowX=40\n", -1, 30},
+      {mark + mark + "windowX=40\nwindowY=30\n", -1, 30},
+      // The mark takes no room from the first 127-byte piece.
+      {mark + std::string(127, 'x') + "windowY=8\n", -1, 8},
+      {mark + std::string(124, 'x') + "windowX=5\n", -1, -1},
+  };
+  for (const auto& c : cases) {
+    Loaded loaded(c.text);
+    EXPECT_EQ(loaded.state.windowX.load(), c.windowX) << c.text;
+    EXPECT_EQ(loaded.state.windowY.load(), c.windowY) << c.text;
+  }
+}
+
+TEST(SettingsFile, AFileSavedWithAByteOrderMarkOpensWhereItWasSaved) {
+  testing::GameFolder folder;
+  folder.WriteSettings("\xEF\xBB\xBFwindowX=250\r\nwindowY=120\r\nmapZoom=750.0\r\n");
+  WindowState loaded;
+  LoadSettings(&loaded);
+  EXPECT_EQ(loaded.windowX.load(), 250);
+  EXPECT_EQ(loaded.windowY.load(), 120);
+  EXPECT_EQ(loaded.mapZoom.load(), 750.0f);
 }
 
 TEST(SettingsReader, ReadsLongLinesInPiecesOf127) {
@@ -109,6 +161,25 @@ TEST(SettingsWriter, WritesEveryLineExactly) {
             "windowX=-1700\r\nwindowY=-900\r\nwindowWidth=1600\r\nwindowHeight=900\r\nalwaysOnTop=1\r\n"
             "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=1\r\n"
             "keepGameFocus=0\r\n");
+}
+
+TEST(SettingsWriter, WritesTheInitialValueForANonFiniteRotationOrZoom) {
+  const float odd[] = {NAN, -NAN, INFINITY, -INFINITY};
+  for (float value : odd) {
+    SettingsValues values;
+    values.mapRotation = value;
+    values.mapZoom = value;
+    const std::string text = FormatSettings(values);
+    EXPECT_NE(text.find("\r\nmapRotation=0.00\r\nmapZoom=500.0\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text, FormatSettings(kInitialSettings));
+  }
+  SettingsValues finite;
+  finite.mapRotation = -0.0f;
+  finite.mapZoom = 3.4e38f;
+  const std::string text = FormatSettings(finite);
+  EXPECT_NE(text.find("\r\nmapRotation=-0.00\r\nmapZoom=339999995214436424907732413799364296704.0\r\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST(SettingsReader, OlderFilesOpenRestoredAndKeepTheGameFocus) {
@@ -189,11 +260,18 @@ TEST(SettingsSave, ReplacesTheFileWholeAndLeavesNothingElse) {
   EXPECT_EQ(folder.SettingsFolderEntries(), std::vector<std::string>{"config.ini"});
 }
 
+// The temporary file a save of this process writes beside config.ini.
+std::string OwnTemporaryName() { return "config.ini." + std::to_string(getpid()) + ".tmp"; }
+
 TEST(SettingsSave, AStaleTemporaryFileFromACrashDoesNoHarm) {
   testing::GameFolder folder;
   folder.WriteSettings("mapZoom=750.0\r\n");
-  // A save cut short by a crash: half a file under the temporary name.
-  std::ofstream(folder.SettingsPath() + ".tmp", std::ios::binary) << "windowX=77\r\nmapZoom=1";
+  // Saves cut short by a crash: half a file under the temporary name of an earlier process with this
+  // id, and one under another process's name (which may be that process's save in progress).
+  const std::string othersName = "config.ini.4294967295.tmp";
+  const std::string othersBytes = "windowX=66\r\nmapZoom=2";
+  std::ofstream(folder.dir() + "/Orvik/" + OwnTemporaryName(), std::ios::binary) << "windowX=77\r\nmapZoom=1";
+  std::ofstream(folder.dir() + "/Orvik/" + othersName, std::ios::binary) << othersBytes;
   WindowState loaded;
   LoadSettings(&loaded);
   EXPECT_EQ(loaded.mapZoom.load(), 750.0f);
@@ -201,7 +279,37 @@ TEST(SettingsSave, AStaleTemporaryFileFromACrashDoesNoHarm) {
   loaded.mapZoom.store(250.0f);
   SaveSettings(ValuesToSave(SavedPlacement{OuterRect{0, 0, 640, 480}, false}, loaded), loaded.settingsSlot);
   EXPECT_NE(folder.ReadSettings().find("mapZoom=250.0\r\n"), std::string::npos);
-  EXPECT_EQ(folder.SettingsFolderEntries(), std::vector<std::string>{"config.ini"});
+  EXPECT_EQ(folder.SettingsFolderEntries(), (std::vector<std::string>{"config.ini", othersName}));
+  std::ifstream others(folder.dir() + "/Orvik/" + othersName, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(others), std::istreambuf_iterator<char>()), othersBytes);
+}
+
+// Another process reading the old file refuses the replace for a moment: a refusal that ends
+// within the wait lets the save land; one that lasts keeps the old file whole.
+TEST(SettingsSave, AReplaceRefusedWhileTheFileIsInUseIsTriedAgainForAWhile) {
+  const struct {
+    const char* name;
+    int refusals;
+    bool lands;
+  } cases[] = {
+      {"refused once", 1, true},
+      {"refused three times", 3, true},
+      {"refused throughout", 1 << 30, false},
+  };
+  const char old[] = "windowX=40\r\nmapZoom=750.0\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::GameFolder folder;
+    folder.WriteSettings(old);
+    WindowState state;
+    state.mapZoom.store(123.0f);
+    const SettingsValues values = ValuesToSave(SavedPlacement{OuterRect{1, 2, 3, 4}, false}, state);
+    standin::RefuseReplaces(c.refusals);
+    EXPECT_EQ(SaveSettingsFile(GetSettingsPath(), values), c.lands);
+    standin::RefuseReplaces(0);
+    EXPECT_EQ(folder.ReadSettings(), c.lands ? FormatSettings(values) : std::string(old));
+    EXPECT_EQ(folder.SettingsFolderEntries(), std::vector<std::string>{"config.ini"});
+  }
 }
 
 TEST(SettingsFile, MissingFolderLoadsNothingAndSavesNothing) {

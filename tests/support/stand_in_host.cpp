@@ -41,6 +41,7 @@ struct Controls {
   Guarded<std::set<StandInWindow*>> liveWindows;
   std::atomic<bool> registrationFails{false};
   std::atomic<standin::FileFault> fileFault{standin::FileFault::None};
+  std::atomic<int> replaceRefusals{0};
   std::atomic<int> runningThreads{0};
 };
 
@@ -220,6 +221,15 @@ int CloseFailingWrites(void* cookie) {
   return result;
 }
 
+// Uses up one of the refusals asked for, if any are left.
+bool TakeReplaceRefusal() {
+  std::atomic<int>& refusals = Ctl().replaceRefusals;
+  int left = refusals.load();
+  while (left > 0 && !refusals.compare_exchange_weak(left, left - 1)) {
+  }
+  return left > 0;
+}
+
 bool Writing(const char* mode) { return std::strchr(mode, 'w') != nullptr || std::strchr(mode, 'a') != nullptr; }
 
 }  // namespace
@@ -241,9 +251,13 @@ bool CloseFileDurably(std::FILE* file) {
   return std::fclose(file) == 0 && flushed;
 }
 
-bool ReplaceFileWith(const std::u16string& replacement, const std::u16string& target) {
-  if (Ctl().fileFault.load() == standin::FileFault::Replace) return false;
-  return std::rename(Narrow(replacement).c_str(), Narrow(target).c_str()) == 0;
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
+ReplaceResult ReplaceFileWith(const std::u16string& replacement, const std::u16string& target) {
+  if (Ctl().fileFault.load() == standin::FileFault::Replace) return {ReplaceOutcome::Failed, "rename", EIO};
+  if (TakeReplaceRefusal()) return {ReplaceOutcome::TargetInUse, "rename", EBUSY};
+  if (std::rename(Narrow(replacement).c_str(), Narrow(target).c_str()) == 0) return {ReplaceOutcome::Replaced, "", 0};
+  return {ReplaceOutcome::Failed, "rename", errno};
 }
 
 void RemoveFile(const std::u16string& path) { std::remove(Narrow(path).c_str()); }
@@ -269,6 +283,8 @@ void SetCreationOutcome(CreationOutcome outcome, uint32_t lateByMs) {
 void SetClassRegistrationFails(bool fails) { Ctl().registrationFails.store(fails); }
 
 void SetFileFault(FileFault fault) { Ctl().fileFault.store(fault); }
+
+void RefuseReplaces(int count) { Ctl().replaceRefusals.store(count); }
 
 void SetExecutablePath(const std::u16string& path) { *Ctl().executablePath.Lock() = path; }
 

@@ -30,6 +30,9 @@ void SetExecutablePath(const std::u16string& path);
 // writing, the writing itself (a few bytes reach the file, then an error), or the replacing rename.
 enum class FileFault { None, OpenForWriting, Write, Replace };
 void SetFileFault(FileFault fault);
+// The next `count` replaces are refused as when another process reads the target at that moment
+// (0: none); a refusal is not a failure the save gives up on at once.
+void RefuseReplaces(int count);
 // Closes a window as its user would; false when the id has no open stand-in window.
 bool CloseByUser(int32_t id);
 // Number of stand-in window threads still running.

@@ -327,17 +327,20 @@ const Row kRows[] = {
        CHECK_EQ(Api().pollInputEvents(row.id(), big.data(), kMaxInt), 0);
      }},
 
-    {"NaN, infinite and subnormal floats come back bit for bit, and frames drawn with them do no harm",
+    {"odd floats: finite ones come back bit for bit, non-finite rotation and zoom are ignored, frames do no harm",
      [] {
        RowWindow row(L"Orvik abuse floats");
+       // Rotation and zoom keep the last finite value, the initial one before any.
+       uint32_t rotationBits = Bits(0.0f), zoomBits = Bits(500.0f);
        for (uint32_t bits : kOddFloatBits) {
          const float value = FromBits(bits);
          Api().setMapRotation(row.id(), value);
          Api().setMapZoom(row.id(), value);
+         if (std::isfinite(value)) rotationBits = zoomBits = bits;
          float rotation = 0, zoom = 0;
          Api().getPersistedState(row.id(), nullptr, nullptr, &rotation, &zoom);
-         CHECK_EQ(Bits(rotation), bits);
-         CHECK_EQ(Bits(zoom), bits);
+         CHECK_EQ(Bits(rotation), rotationBits);
+         CHECK_EQ(Bits(zoom), zoomBits);
          // The compass draws with the rotation, the blit samples with the rectangle.
          Api().setFrameTexture(row.id(), TheLab().texture.Get(), value, value, value, value);
          TheLab().host.RenderEvents(row.id(), 2);
@@ -348,28 +351,30 @@ const Row kRows[] = {
        CHECK(StillShows(row.window));
      }},
 
-    {"non-finite map settings are saved and read back by the next window",
+    {"non-finite map settings are never saved nor read back by the next window",
      [] {
        int32_t id = 0;
        {
          RowWindow row(L"Orvik abuse saved floats");
          id = row.id();
+         Api().setMapRotation(id, 45.5f);
          Api().setMapRotation(id, NAN);
          Api().setMapZoom(id, -INFINITY);
        }
-       const std::string saved = fixture::ReadSettings();
+       const std::string saved = fixture::ReadSettings(2);  // the bystander holds the first slot
        const auto line = [&](const char* key) {
          const size_t at = saved.find(key);
          return at == std::string::npos ? std::string("(none)") : saved.substr(at, saved.find('\r', at) - at);
        };
-       std::printf("    saved as %s and %s\n", line("mapRotation=").c_str(), line("mapZoom=").c_str());
+       CHECK(line("mapRotation=") == "mapRotation=45.50");
+       CHECK(line("mapZoom=") == "mapZoom=500.0");
        // fixture::OpenWindow forgets the file; this window must read it.
        const int32_t again = Api().createWindow(u"Orvik abuse saved floats again", 320, 240);
        CHECK(again != 0);
        float rotation = 0, zoom = 0;
        Api().getPersistedState(again, nullptr, nullptr, &rotation, &zoom);
-       CHECK(std::isnan(rotation));
-       CHECK_EQ(zoom, -INFINITY);
+       CHECK_EQ(rotation, 45.5f);
+       CHECK_EQ(zoom, 500.0f);
        Api().destroyWindow(again);
      }},
 

@@ -5,6 +5,7 @@
 #include <d3dcompiler.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "compositor_fixture.h"
 
@@ -85,8 +86,9 @@ struct KnownState {
   static constexpr UINT kTargets = 3;
   ComPtr<ID3D11RenderTargetView> targets[kTargets];
   ComPtr<ID3D11DepthStencilView> depthView;
+  // Unequal counts, so that either list restored with the other's count shows.
   D3D11_VIEWPORT viewports[2] = {{3, 4, 50, 40, 0.25f, 0.75f}, {10, 12, 20, 22, 0.0f, 0.5f}};
-  D3D11_RECT scissors[2] = {{1, 2, 30, 40}, {5, 6, 7, 8}};
+  D3D11_RECT scissors[3] = {{1, 2, 30, 40}, {5, 6, 7, 8}, {9, 10, 41, 42}};
   ComPtr<ID3D11VertexShader> vertexShader;
   ComPtr<ID3D11HullShader> hullShader;
   ComPtr<ID3D11DomainShader> domainShader;
@@ -184,8 +186,8 @@ struct KnownState {
   void Bind(ID3D11DeviceContext* context) const {
     ID3D11RenderTargetView* views[kTargets] = {targets[0].Get(), targets[1].Get(), targets[2].Get()};
     context->OMSetRenderTargets(kTargets, views, depthView.Get());
-    context->RSSetViewports(2, viewports);
-    context->RSSetScissorRects(2, scissors);
+    context->RSSetViewports(static_cast<UINT>(std::size(viewports)), viewports);
+    context->RSSetScissorRects(static_cast<UINT>(std::size(scissors)), scissors);
     context->VSSetShader(vertexShader.Get(), nullptr, 0);
     context->HSSetShader(hullShader.Get(), nullptr, 0);
     context->DSSetShader(domainShader.Get(), nullptr, 0);
@@ -232,11 +234,13 @@ struct KnownState {
     D3D11_VIEWPORT gotViewports[D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE] = {};
     UINT viewportCount = D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE;
     context->RSGetViewports(&viewportCount, gotViewports);
-    differ(viewportCount == 2 && std::memcmp(gotViewports, viewports, sizeof viewports) == 0, "viewports");
+    differ(viewportCount == std::size(viewports) && std::memcmp(gotViewports, viewports, sizeof viewports) == 0,
+           "viewports");
     D3D11_RECT gotScissors[D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE] = {};
     UINT scissorCount = D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE;
     context->RSGetScissorRects(&scissorCount, gotScissors);
-    differ(scissorCount == 2 && std::memcmp(gotScissors, scissors, sizeof scissors) == 0, "scissor rectangles");
+    differ(scissorCount == std::size(scissors) && std::memcmp(gotScissors, scissors, sizeof scissors) == 0,
+           "scissor rectangles");
 
     differ(BoundShader(context, &ID3D11DeviceContext::VSGetShader) == vertexShader.Get(), "vertex shader");
     differ(BoundShader(context, &ID3D11DeviceContext::HSGetShader) == hullShader.Get(), "hull shader");

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "check.h"
@@ -24,8 +25,24 @@ constexpr char kGoodFile[] =
 constexpr char kNeighbourBytes[] = "not the plugin's";
 
 std::wstring NeighbourPath() { return SettingsFolder() + L"\\neighbour.txt"; }
-// Where a save writes before it replaces config.ini.
-std::wstring TemporaryPath() { return SettingsPath() + L".tmp"; }
+// Where a save of this process (the plugin is loaded here) writes before it replaces config.ini.
+std::wstring TemporaryPath() { return SettingsPath() + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp"; }
+// A save of another process in progress: its own temporary file beside config.ini.
+std::wstring OthersTemporaryPath() { return SettingsPath() + L".4294967295.tmp"; }
+
+// The files beside config.ini under a temporary name, whoever's they are.
+int TemporaryFiles() {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((SettingsPath() + L"*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int count = 0;
+  do {
+    ++count;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return count;
+}
+bool AnyTemporaryFileLeft() { return TemporaryFiles() != 0; }
 
 bool WriteBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -68,6 +85,8 @@ void Tidy() {
   DeleteFileW(SettingsPath().c_str());
   DeleteFileW(NeighbourPath().c_str());
   DeleteFileW(TemporaryPath().c_str());
+  DeleteFileW(OthersTemporaryPath().c_str());
+  DeleteFileW((SettingsPath() + L".tmp").c_str());
   if (!IsFolder(SettingsFolder())) DeleteFileW(SettingsFolder().c_str());  // a file named Orvik
   ClearSettings();
 }
@@ -132,6 +151,26 @@ void CheckSavedAfresh() {
   CHECK_EQ(lines, std::size(orvik::kSettingsKeys));
 }
 
+// Opens a window, lets its user close it while `whileClosing` runs on this thread (from the moment
+// the close was posted), and waits until the window is gone.
+bool CloseWhile(const wchar_t* title, const std::function<void(HWND frame)>& whileClosing) {
+  int32_t id = 0;
+  HWND frame = OpenWindow(title, 400, 300, &id);
+  if (id == 0 || frame == nullptr) return false;
+  Orvik().setMapZoom(id, 123.0f);
+  Orvik().setMapRotation(id, 7.0f);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  whileClosing(frame);
+  const bool closed = lab::WaitUntil([&] { return !IsWindow(frame); }, 3000);
+  Orvik().destroyWindow(id);
+  return closed;
+}
+
+// A reader of config.ini as another game process's load is one: reading, without delete sharing.
+HANDLE OpenAsAReader() {
+  return CreateFileW(SettingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
 // --- another process that holds the file open without sharing ------------------------------------
 
 constexpr char kHoldArgument[] = "--hold-settings";
@@ -183,6 +222,71 @@ bool WithFileHeldByAnotherProcess(const std::function<void()>& body) {
   CloseHandle(held);
   CloseHandle(release);
   return ran;
+}
+
+// --- another game process that closes its window at the same moment -----------------------------
+
+constexpr char kCloseTogetherArgument[] = "--close-together";
+constexpr float kOtherProcessZoom = 222.0f;
+constexpr char kOtherProcessZoomLine[] = "mapZoom=222.0";
+
+std::wstring TogetherEventName(DWORD parent, const wchar_t* what) {
+  return L"Orvik-settings-together-" + std::to_wstring(parent) + L"-" + what;
+}
+
+// The child's side: opens a window of its own (its own config.ini slot 1 in its own process), says
+// so, and closes it when told.
+int CloseTogether(DWORD parent) {
+  HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, TogetherEventName(parent, L"ready").c_str());
+  HANDLE go = OpenEventW(SYNCHRONIZE, FALSE, TogetherEventName(parent, L"go").c_str());
+  if (ready == nullptr || go == nullptr) return 3;
+  int32_t id = 0;
+  HWND frame = OpenWindow(L"Orvik fault other process", 400, 300, &id);
+  if (id == 0 || frame == nullptr) return 2;
+  Orvik().setMapZoom(id, kOtherProcessZoom);
+  SetEvent(ready);
+  if (WaitForSingleObject(go, 30000) != WAIT_OBJECT_0) return 4;
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  const bool closed = lab::WaitUntil([&] { return !IsWindow(frame); }, 5000);
+  Orvik().destroyWindow(id);
+  CloseHandle(ready);
+  CloseHandle(go);
+  return closed ? 0 : 5;
+}
+
+// The parent's side: a child process of this program has its window open while `body` runs; `body`
+// gets the event that makes the child close it. False when the child did not get that far or did not
+// end cleanly.
+bool WithAnotherGameProcess(const std::function<void(HANDLE go)>& body) {
+  const DWORD self = GetCurrentProcessId();
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, TogetherEventName(self, L"ready").c_str());
+  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, TogetherEventName(self, L"go").c_str());
+  wchar_t program[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  std::wstring commandLine =
+      L"\"" + std::wstring(program) + L"\" " +
+      std::wstring(kCloseTogetherArgument, kCloseTogetherArgument + std::strlen(kCloseTogetherArgument)) + L" " +
+      std::to_wstring(self);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  bool ran = false;
+  DWORD exitCode = 1;
+  if (CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
+    if (WaitForSingleObject(ready, 20000) == WAIT_OBJECT_0) {
+      body(go);
+      ran = true;
+    }
+    SetEvent(go);
+    WaitForSingleObject(child.hProcess, 20000);
+    GetExitCodeProcess(child.hProcess, &exitCode);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+  }
+  CloseHandle(ready);
+  CloseHandle(go);
+  if (exitCode != 0) std::printf("    the other game process ended with %lu\n", static_cast<unsigned long>(exitCode));
+  return ran && exitCode == 0;
 }
 
 // --- the cases -----------------------------------------------------------------------------------------
@@ -310,6 +414,115 @@ const FaultCase kCases[] = {
        }
      }},
 
+    {"a file saved with a byte-order mark: its first line is read",
+     [] {
+       WriteSettings(std::string("\xEF\xBB\xBF") + "followPlayer=1\r\nmapZoom=750.0\r\n");
+       const Outcome outcome = OpenAndClose(L"Orvik fault byte-order mark");
+       CheckOpenedAndClosed(outcome);
+       CHECK_EQ(outcome.loaded.followPlayer, 1);
+       CHECK_EQ(outcome.loaded.mapZoom, 750.0f);
+       CheckSavedAfresh();
+       CHECK(ReadBytes(SettingsPath()).compare(0, 8, "windowX=") == 0);  // and none is written
+     }},
+
+    {"non-finite rotation and zoom: read as the initial values, never written",
+     [] {
+       WriteSettings("mapRotation=inf\r\nmapZoom=nan\r\nfollowPlayer=1\r\n");
+       int32_t id = 0;
+       HWND frame = OpenWindow(L"Orvik fault non-finite", 400, 300, &id);
+       REQUIRE(id != 0 && frame != nullptr);
+       MapSettings loaded;
+       Orvik().getPersistedState(id, &loaded.followPlayer, &loaded.syncRotation, &loaded.mapRotation, &loaded.mapZoom);
+       CHECK_EQ(loaded.followPlayer, 1);
+       CHECK_EQ(loaded.mapRotation, 0.0f);
+       CHECK_EQ(loaded.mapZoom, 500.0f);
+       // The game hands over a finite rotation, then nonsense: the finite one stays and is saved.
+       Orvik().setMapRotation(id, 45.5f);
+       Orvik().setMapRotation(id, std::numeric_limits<float>::quiet_NaN());
+       Orvik().setMapZoom(id, -std::numeric_limits<float>::infinity());
+       Orvik().getPersistedState(id, nullptr, nullptr, &loaded.mapRotation, &loaded.mapZoom);
+       CHECK_EQ(loaded.mapRotation, 45.5f);
+       CHECK_EQ(loaded.mapZoom, 500.0f);
+       PostMessageW(frame, WM_CLOSE, 0, 0);
+       CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+       Orvik().destroyWindow(id);
+       CHECK(SettingsLine("mapRotation") == "mapRotation=45.50");
+       CHECK(SettingsLine("mapZoom") == "mapZoom=500.0");
+     }},
+
+    {"config.ini read by another handle for a moment while a save replaces it: the save lands",
+     [] {
+       WriteSettings(kGoodFile);
+       // Open before the window, whose load reads beside it, so that it is there before the save.
+       HANDLE reader = OpenAsAReader();
+       bool refusedWhileHeld = false;
+       const bool closed = CloseWhile(L"Orvik fault read briefly", [&](HWND frame) {
+         // The save has made its file; while the reader holds config.ini it cannot replace it.
+         CHECK(lab::WaitUntil([] { return GetFileAttributesW(TemporaryPath().c_str()) != INVALID_FILE_ATTRIBUTES; },
+                              3000));
+         Sleep(30);  // the reader's moment with the file
+         refusedWhileHeld = IsWindow(frame) && ReadBytes(SettingsPath()) == kGoodFile;
+         CloseHandle(reader);
+       });
+       CHECK(reader != INVALID_HANDLE_VALUE);
+       CHECK(closed);
+       CHECK(refusedWhileHeld);
+       CheckSavedAfresh();
+     }},
+
+    {"config.ini read by another handle throughout a save: the old file is kept whole",
+     [] {
+       WriteSettings(kGoodFile);
+       HANDLE reader = OpenAsAReader();
+       const bool closed = CloseWhile(L"Orvik fault read throughout", [&](HWND frame) {
+         // Held until the save has given up and the window is gone.
+         CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+       });
+       CHECK(reader != INVALID_HANDLE_VALUE);
+       CloseHandle(reader);
+       CHECK(closed);
+       CHECK(ReadBytes(SettingsPath()) == kGoodFile);
+     }},
+
+    {"another process's save in progress, its temporary file held: this save lands beside it",
+     [] {
+       WriteSettings(kGoodFile);
+       HANDLE others = CreateFileW(OthersTemporaryPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+       REQUIRE(others != INVALID_HANDLE_VALUE);
+       DWORD written = 0;
+       WriteFile(others, "windowX=66\r\n", 12, &written, nullptr);
+       const Outcome outcome = OpenAndClose(L"Orvik fault two savers");
+       CloseHandle(others);
+       CheckOpenedAndClosed(outcome);
+       CheckGoodFileLoaded(outcome);
+       CheckSavedAfresh();
+       CHECK(ReadBytes(OthersTemporaryPath()) == "windowX=66\r\n");
+       CHECK(DeleteFileW(OthersTemporaryPath().c_str()));
+     }},
+
+    {"two game processes closing at once while config.ini is read: each save has its own file, both land",
+     [] {
+       WriteSettings(kGoodFile);
+       bool bothWaited = false;
+       CHECK(WithAnotherGameProcess([&](HANDLE go) {
+         HANDLE reader = OpenAsAReader();
+         CHECK(CloseWhile(L"Orvik fault this process", [&](HWND) {
+           SetEvent(go);
+           // Both saves have written their files and wait for the reader to let config.ini go.
+           bothWaited = lab::WaitUntil([] { return TemporaryFiles() == 2; }, 90);
+           CloseHandle(reader);
+         }));
+         CHECK(reader != INVALID_HANDLE_VALUE);
+       }));
+       CHECK(bothWaited);
+       // The later replace wins, whole; which one is later is the scheduler's choice.
+       const std::string zoom = SettingsLine("mapZoom");
+       CHECK(zoom == "mapZoom=123.0" || zoom == kOtherProcessZoomLine);
+       size_t lines = 0;
+       for (char c : ReadBytes(SettingsPath())) lines += c == '\n';
+       CHECK_EQ(lines, std::size(orvik::kSettingsKeys));
+     }},
+
     {"a temporary file left by a crash: not read, written over, and gone after the save",
      [] {
        WriteSettings(kGoodFile);
@@ -357,7 +570,7 @@ const bool kRegistered = [] {
                                 // The folder's other contents are nobody's business but their owner's, and a
                                 // save, whether it worked or not, leaves no file of its own behind.
                                 if (IsFolder(SettingsFolder())) CHECK(ReadBytes(NeighbourPath()) == kNeighbourBytes);
-                                CHECK(GetFileAttributesW(TemporaryPath().c_str()) == INVALID_FILE_ATTRIBUTES);
+                                CHECK(!AnyTemporaryFileLeft());
                                 Tidy();
                                 if (stopped) std::rethrow_exception(stopped);
                               }});
@@ -370,6 +583,9 @@ const bool kRegistered = [] {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], kHoldArgument) == 0) {
     return HoldSettingsFile(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
+  }
+  if (argc == 3 && std::strcmp(argv[1], kCloseTogetherArgument) == 0) {
+    return CloseTogether(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
   }
   return check::RunAll(argc, argv);
 }

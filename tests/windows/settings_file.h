@@ -50,9 +50,13 @@ inline void WriteSettings(const std::string& bytes) {
   WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   CloseHandle(file);
 }
+// The file of settings slot `slot`: config.ini for the first window, config-n.ini for the n-th.
+inline std::wstring SlotPath(int slot) {
+  return slot == 1 ? SettingsPath() : SettingsFolder() + L"\\config-" + std::to_wstring(slot) + L".ini";
+}
 // The file's bytes; "<none>" when it cannot be read.
-inline std::string ReadSettings() {
-  HANDLE file = CreateFileW(SettingsPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+inline std::string ReadSettings(int slot = 1) {
+  HANDLE file = CreateFileW(SlotPath(slot).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return "<none>";
   std::string bytes(4096, '\0');
   DWORD read = 0;
