@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "event_queue.h"
+#include "frame_texture.h"
 #include "guarded.h"
 #include "name_list.h"
 #include "settings_keys.h"
@@ -61,7 +62,9 @@ class WindowUi {
   virtual ~WindowUi() = default;
 };
 
-struct WindowState {
+// Shared ownership is what keeps a record alive; the renderer keeps a weak one beside the objects it
+// makes for the window on the device, to let them go once the record is gone.
+struct WindowState : std::enable_shared_from_this<WindowState> {
   WindowState();
   ~WindowState();
   WindowState(const WindowState&) = delete;
@@ -80,7 +83,8 @@ struct WindowState {
   // The float window's DPI, which the overlay scales itself by: 96 unless the process is DPI aware.
   // The window thread sets it when the window is made and when it moves to a monitor of another DPI.
   std::atomic<int32_t> dpi{96};
-  std::atomic<void*> frameTexture{nullptr};
+  // The game's texture, referenced while it is set under Direct3D 11 (frame_texture.h).
+  FrameTextureSlot frameTexture;
   struct UvRect {
     std::atomic<float> u0{0.0f};
     std::atomic<float> v0{0.0f};

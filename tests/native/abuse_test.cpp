@@ -53,7 +53,7 @@ std::string Fingerprint(int32_t id) {
   if (WindowStatePtr state = FindWindowState(id)) {
     out << " status '" << Stored(*state->statusText.Lock()) << "' queue " << state->eventQueue.Lock()->size()
         << " locos " << state->locoNames.Lock()->size() << " locations " << state->locationNames.Lock()->size()
-        << " texture " << state->frameTexture.load() << " uv " << Bits(state->uvRect.u0.load()) << ','
+        << " texture " << state->frameTexture.Peek() << " uv " << Bits(state->uvRect.u0.load()) << ','
         << Bits(state->uvRect.v0.load()) << ',' << Bits(state->uvRect.u1.load()) << ',' << Bits(state->uvRect.v1.load())
         << " cartwell " << state->cartwellInstalled.load() << " open " << state->windowOpen.load();
   }
