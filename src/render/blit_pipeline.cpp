@@ -102,6 +102,7 @@ void InitGraphics(ID3D11Device* device) {
 void ShutdownGraphics(GraphicsAccess& access) {
   BlitPipeline& pipeline = *access;
   ShutdownOverlay();
+  pipeline.frameSources.Clear();
   pipeline.vertexShader.Reset();
   pipeline.pixelShader.Reset();
   pipeline.uvConstantBuffer.Reset();

@@ -236,13 +236,15 @@ TEST_CASE("an engine drawing with another API: windows and events work, nothing 
     EngineOptions options;
     options.renderer = c.renderer;
     options.handOutDevice = !c.touchesTexture;
+    // Made before the engine, so that it outlives every reference the library may still hold when the
+    // library goes: a COM object is not freed while referenced, and this one ignores its count.
+    RecordingTexture texture;
     Engine engine(options);
     engine.host.CallPluginLoad();
     CHECK(engine.host.DeviceEventsRegistered());
     CHECK(ReferencesReach(engine.host, engine.startReferences));
     const PluginWindow window = OpenWindow(engine.host, L"lifecycle renderer");
     CHECK(window.Valid());
-    RecordingTexture texture;
     engine.host.Api().setFrameTexture(window.id, &texture, 0, 0, 1, 1);
     engine.host.RenderEvents(window.id, kFrames);
     // The engine announces its device again: under another API that binds nothing either.

@@ -144,7 +144,7 @@ TEST_CASE("a call that fails on every frame is reported once, with the code the 
   state->contentWindow.store(window);
   state->clientWidth.store(160);
   state->clientHeight.store(120);
-  state->frameTexture.store(texture.Get());
+  state->frameTexture.HandOver(texture.Get());
 
   CaughtDebugOutput caught;
   InitGraphics(device.Get());
