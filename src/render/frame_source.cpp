@@ -37,6 +37,18 @@ bool ResolvedFits(const FrameSource& source, const D3D11_TEXTURE2D_DESC& desc, D
   return resolvedDesc.Width == desc.Width && resolvedDesc.Height == desc.Height && resolvedDesc.Format == format;
 }
 
+// The device's word on resolving `format` where it gives one: some (Wine's among them) report none
+// of the multisampling flags for formats they do multisample, and there the format decides.
+bool Resolvable(ID3D11Device* device, DXGI_FORMAT format) {
+  constexpr UINT kMultisampling = D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET | D3D11_FORMAT_SUPPORT_MULTISAMPLE_LOAD |
+                                  D3D11_FORMAT_SUPPORT_MULTISAMPLE_RESOLVE;
+  UINT support = 0;
+  if (SUCCEEDED(device->CheckFormatSupport(format, &support)) && (support & kMultisampling) != 0) {
+    return (support & D3D11_FORMAT_SUPPORT_MULTISAMPLE_RESOLVE) != 0;
+  }
+  return ResolvesAsColour(format);
+}
+
 // The single-sampled copy the blit samples a multisampled texture through, in the format the view
 // of a single-sampled texture would have: a typeless texture resolves as its typed form.
 bool PrepareResolve(FrameSource& source, ID3D11Device* device, const D3D11_TEXTURE2D_DESC& desc) {
@@ -45,13 +57,11 @@ bool PrepareResolve(FrameSource& source, ID3D11Device* device, const D3D11_TEXTU
   if (ResolvedFits(source, desc, format)) return true;
   source.resolvedView.Reset();
   source.resolved.Reset();
-  UINT support = 0;
-  HRESULT supported = device->CheckFormatSupport(format, &support);
-  if (SUCCEEDED(supported) && (support & D3D11_FORMAT_SUPPORT_MULTISAMPLE_RESOLVE) == 0) {
-    supported = DXGI_ERROR_UNSUPPORTED;
+  if (!Resolvable(device, format)) {
+    // A typeless format without a typed form, or an integer one: no resolve is defined for it.
+    ReportFailure(FailureKind::TextureResolve, "CheckFormatSupport(MULTISAMPLE_RESOLVE)", DXGI_ERROR_UNSUPPORTED);
+    return false;
   }
-  // A typeless format without a typed form, or an integer one: no resolve is defined for it.
-  if (ReportIfFailed(supported, FailureKind::TextureResolve, "CheckFormatSupport(MULTISAMPLE_RESOLVE)")) return false;
   D3D11_TEXTURE2D_DESC resolvedDesc{};
   resolvedDesc.Width = desc.Width;
   resolvedDesc.Height = desc.Height;
@@ -128,6 +138,13 @@ FrameSource& FrameSources::TakeTexture(WindowState& state) {
     source.drawable = false;
   }
   return source;
+}
+
+const FrameSource* FrameSources::Find(const WindowState& state) const {
+  for (const FrameSource& source : sources_) {
+    if (source.record == &state && !source.window.expired()) return &source;
+  }
+  return nullptr;
 }
 
 ID3D11ShaderResourceView* FrameSources::ViewForFrame(FrameSource& source, ID3D11Device* device,

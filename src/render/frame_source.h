@@ -46,6 +46,8 @@ class FrameSources {
   static ID3D11ShaderResourceView* ViewForFrame(FrameSource& source, ID3D11Device* device,
                                                 ID3D11DeviceContext* context);
   void Clear() { sources_.clear(); }
+  // The source kept for `state`, or null; for looking on from tests.
+  const FrameSource* Find(const WindowState& state) const;
   std::size_t Count() const { return sources_.size(); }
 
  private:
