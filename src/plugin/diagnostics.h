@@ -18,8 +18,8 @@ enum class FailureKind : int {
   TextureView,     // the view of the game's texture
   TextureResolve,  // the single-sampled copy of a multisampled game texture
   ForeignTexture,  // a game texture on another device than the engine's, which is not drawn
-  UvConstants,  // writing the texture rectangle to its constant buffer
-  Present,      // presenting the window's chain
+  UvConstants,     // writing the texture rectangle to its constant buffer
+  Present,         // presenting the window's chain
   // The overlay (src/overlay).
   OverlayRenderer,  // the UI library's renderer and its device objects, the font texture among them
   FontsFolder,      // finding the system's fonts folder

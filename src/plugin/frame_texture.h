@@ -52,7 +52,7 @@ class FrameTextureSlot {
  private:
   struct Held {
     void* texture = nullptr;
-    bool referenced = false;                      // the slot holds one reference to `texture`
+    bool referenced = false;                           // the slot holds one reference to `texture`
     TextureApi handedOverUnder = TextureApi::Unknown;  // what the engine had said at the hand-over
     bool closed = false;
   };

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "blit_pipeline.h"
-#include "frame_source.h"
 #include "failed_call.h"
+#include "frame_source.h"
 #include "overlay.h"
 #include "pipeline_state_backup.h"
 #include "render_seam.h"
@@ -65,8 +65,7 @@ void Blit(const BlitPipeline& pipeline, ID3D11RenderTargetView* target, ID3D11Sh
 // window has no chain to draw into or the texture cannot be drawn.
 void DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, FrameSource& source) {
   if (!EnsureSwapChain(pipeline, state, slot)) return;
-  ID3D11ShaderResourceView* textureView =
-      FrameSources::ViewForFrame(source, pipeline.device, pipeline.context.Get());
+  ID3D11ShaderResourceView* textureView = FrameSources::ViewForFrame(source, pipeline.device, pipeline.context.Get());
   if (textureView == nullptr) return;
   const int32_t width = state.clientWidth.load();
   const int32_t height = state.clientHeight.load();

@@ -40,8 +40,8 @@ bool ResolvedFits(const FrameSource& source, const D3D11_TEXTURE2D_DESC& desc, D
 // The device's word on resolving `format` where it gives one: some (Wine's among them) report none
 // of the multisampling flags for formats they do multisample, and there the format decides.
 bool Resolvable(ID3D11Device* device, DXGI_FORMAT format) {
-  constexpr UINT kMultisampling = D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET | D3D11_FORMAT_SUPPORT_MULTISAMPLE_LOAD |
-                                  D3D11_FORMAT_SUPPORT_MULTISAMPLE_RESOLVE;
+  constexpr UINT kMultisampling = D3D11_FORMAT_SUPPORT_MULTISAMPLE_RENDERTARGET |
+                                  D3D11_FORMAT_SUPPORT_MULTISAMPLE_LOAD | D3D11_FORMAT_SUPPORT_MULTISAMPLE_RESOLVE;
   UINT support = 0;
   if (SUCCEEDED(device->CheckFormatSupport(format, &support)) && (support & kMultisampling) != 0) {
     return (support & D3D11_FORMAT_SUPPORT_MULTISAMPLE_RESOLVE) != 0;

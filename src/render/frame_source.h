@@ -23,9 +23,9 @@ void SetTextureApi(TextureApi api);
 struct FrameSource {
   std::weak_ptr<WindowState> window;  // expired: the window's record is gone, and this with it
   const WindowState* record = nullptr;
-  ComPtr<ID3D11Texture2D> texture;  // the game's texture being shown, one reference of its own
-  bool looked = false;              // its device and format were checked since it came
-  bool drawable = false;            // the check found something to draw
+  ComPtr<ID3D11Texture2D> texture;               // the game's texture being shown, one reference of its own
+  bool looked = false;                           // its device and format were checked since it came
+  bool drawable = false;                         // the check found something to draw
   ComPtr<ID3D11ShaderResourceView> textureView;  // of a single-sampled `texture`
   // The single-sampled copy of a multisampled `texture`, resolved before every blit; kept for the
   // next multisampled texture of the same size and format, let go for any other.

@@ -147,8 +147,8 @@ TEST_CASE("multisampled: an integer texture, for which no resolve is defined, pr
   ComPtr<ID3D11Texture2D> before = SolidTexture(Host(), 0x40A060);
   Show(before.Get(), kWhole);
   CHECK(ShowsSolid(Window(), 0x40A060));
-  ComPtr<ID3D11Texture2D> integer = MultisampledBlockTexture(Host(), DXGI_FORMAT_R8G8B8A8_UINT,
-                                                             DXGI_FORMAT_R8G8B8A8_UINT, 32, 4);
+  ComPtr<ID3D11Texture2D> integer =
+      MultisampledBlockTexture(Host(), DXGI_FORMAT_R8G8B8A8_UINT, DXGI_FORMAT_R8G8B8A8_UINT, 32, 4);
   if (!integer) SKIP("this device makes no multisampled integer texture");
   Host().Api().setFrameTexture(Window().id, integer.Get(), 0, 0, 1, 1);
   Host().RenderEvents(Window().id, 5);

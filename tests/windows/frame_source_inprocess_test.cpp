@@ -36,8 +36,8 @@ struct TestWindow {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"FrameSourceInProcess";
     RegisterClassExW(&windowClass);
-    window = CreateWindowExW(0, L"FrameSourceInProcess", L"frame source", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
-                             300, 240, nullptr, nullptr, windowClass.hInstance, nullptr);
+    window = CreateWindowExW(0, L"FrameSourceInProcess", L"frame source", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300,
+                             240, nullptr, nullptr, windowClass.hInstance, nullptr);
     lab::PumpMessages(100);
   }
   ~TestWindow() { DestroyWindow(window); }
@@ -93,7 +93,8 @@ ComPtr<ID3D11Texture2D> MultisampledTexture(ID3D11Device* device, DXGI_FORMAT fo
   return texture;
 }
 
-TEST_CASE("a texture's view is made once and kept over its frames; the next texture's replaces it, none for no texture") {
+TEST_CASE(
+    "a texture's view is made once and kept over its frames; the next texture's replaces it, none for no texture") {
   ComPtr<ID3D11Device> device = NewDevice();
   REQUIRE(device);
   InitGraphics(device.Get());

@@ -40,8 +40,7 @@ inline ComPtr<ID3D11Texture2D> Solid(ID3D11Device* device, uint32_t rgb, UINT si
 // thread that may use it; the context is left with no render target, shaders or rasterizer state of its own.
 // Null when the device cannot make it.
 inline ComPtr<ID3D11Texture2D> Multisampled(ID3D11Device* device, ID3D11DeviceContext* context, DXGI_FORMAT format,
-                                            DXGI_FORMAT viewFormat, UINT side, UINT samples,
-                                            const char* pixelShader) {
+                                            DXGI_FORMAT viewFormat, UINT side, UINT samples, const char* pixelShader) {
   UINT quality = 0;
   if (FAILED(device->CheckMultisampleQualityLevels(viewFormat, samples, &quality)) || quality == 0) return nullptr;
   D3D11_TEXTURE2D_DESC desc{};
