@@ -41,15 +41,23 @@ struct PointerTrack {
   bool leaveTracked = false;
 };
 
-// The renderer's per-window objects (swap chain and back-buffer view). The renderer defines both
-// types; the record only owns them. The render thread holds `present`'s lock for a whole frame and
-// the window thread holds it to release the pair, so the two never overlap.
+// The renderer's per-window objects (swap chain and back-buffer view; the view of the game's
+// texture). The renderer defines the types; the record only owns them. The render thread holds
+// `present`'s lock for a whole frame and the window thread holds it to release them, so the two
+// never overlap.
 struct PresentTarget;
 struct PresentTargetDeleter {
   void operator()(PresentTarget* target) const noexcept;
 };
+// The renderer's view of the game's texture for this window (frame_source.h), kept across frames
+// under the same lock and released with the chain.
+struct FrameSource;
+struct FrameSourceDeleter {
+  void operator()(FrameSource* source) const noexcept;
+};
 struct PresentSlot {
   std::unique_ptr<PresentTarget, PresentTargetDeleter> target;
+  std::unique_ptr<FrameSource, FrameSourceDeleter> source;
   // Set once the content window is gone: no frame may build a chain for its stale handle again.
   bool contentWindowDestroyed = false;
 };
@@ -62,9 +70,7 @@ class WindowUi {
   virtual ~WindowUi() = default;
 };
 
-// Shared ownership is what keeps a record alive; the renderer keeps a weak one beside the objects it
-// makes for the window on the device, to let them go once the record is gone.
-struct WindowState : std::enable_shared_from_this<WindowState> {
+struct WindowState {
   WindowState();
   ~WindowState();
   WindowState(const WindowState&) = delete;

@@ -102,7 +102,6 @@ void InitGraphics(ID3D11Device* device) {
 void ShutdownGraphics(GraphicsAccess& access) {
   BlitPipeline& pipeline = *access;
   ShutdownOverlay();
-  pipeline.frameSources.Clear();
   pipeline.vertexShader.Reset();
   pipeline.pixelShader.Reset();
   pipeline.uvConstantBuffer.Reset();

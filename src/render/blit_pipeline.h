@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "com_ptr.h"
-#include "frame_source.h"
 #include "guarded.h"
 
 namespace orvik {
@@ -28,8 +27,6 @@ struct BlitPipeline {
   ComPtr<ID3D11BlendState> blendState;
   ComPtr<ID3D11RasterizerState> rasterizerState;
   ComPtr<ID3D11DepthStencilState> depthStencilState;
-  // Each window's view of the game's texture and what else it needs on this device.
-  FrameSources frameSources;
   // Counts device bindings; swap chains remember the one they were made in.
   uint64_t generation = 0;
   // The engine reported a graphics API other than Direct3D 11: its textures are not Direct3D 11
@@ -47,8 +44,7 @@ Guarded<BlitPipeline>& Graphics();
 // for the device that is bound already; a different bound device is shut down first.
 void InitGraphics(GraphicsAccess& pipeline, ID3D11Device* device);
 void InitGraphics(ID3D11Device* device);
-// Tears the overlay down and releases every shared object and every window's frame source; the
-// device is only forgotten.
+// Tears the overlay down and releases every shared object; the device is only forgotten.
 void ShutdownGraphics(GraphicsAccess& pipeline);
 void ShutdownGraphics();
 

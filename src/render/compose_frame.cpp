@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "blit_pipeline.h"
 #include "failed_call.h"
@@ -65,7 +66,7 @@ void Blit(const BlitPipeline& pipeline, ID3D11RenderTargetView* target, ID3D11Sh
 // window has no chain to draw into or the texture cannot be drawn.
 void DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, FrameSource& source) {
   if (!EnsureSwapChain(pipeline, state, slot)) return;
-  ID3D11ShaderResourceView* textureView = FrameSources::ViewForFrame(source, pipeline.device, pipeline.context.Get());
+  ID3D11ShaderResourceView* textureView = ViewForFrame(pipeline, source);
   if (textureView == nullptr) return;
   const int32_t width = state.clientWidth.load();
   const int32_t height = state.clientHeight.load();
@@ -84,10 +85,12 @@ void ComposeFrame(WindowState* state) {
   // Held for the whole frame: a device event on another thread waits until the frame is out.
   GraphicsAccess pipeline = Graphics().Lock();
   if (pipeline->foreignRenderer) return;
-  // The texture and its view stay with the window's source after the frame, until the game hands
-  // another texture over (or none: then this lets go of them); only the device fallback below binds
-  // anything, and it keeps the sources.
-  FrameSource& source = pipeline->frameSources.TakeTexture(*state);
+  // Held for the whole frame too: the window thread cannot release the pair (or the texture's view)
+  // while it is in use.
+  Guarded<PresentSlot>::Access present = state->present.Lock();
+  // The texture and its view stay in the window's source after the frame, until the game hands
+  // another texture over (or none: then this lets go of them) or the window goes.
+  FrameSource& source = TakeTexture(*pipeline, *state, *present);
   ID3D11Texture2D* texture = source.texture.Get();
   if (texture == nullptr) return;
   if (pipeline->device == nullptr) {
@@ -99,12 +102,15 @@ void ComposeFrame(WindowState* state) {
     if (pipeline->device == nullptr) return;
     // It answered as a Direct3D 11 texture does: the textures handed over from now on are such.
     if (TextureApiNow() == TextureApi::Unknown) SetTextureApi(TextureApi::Direct3D11);
+    // A new binding: whatever the source made in an earlier one goes, the texture stays.
+    ComPtr<ID3D11Texture2D> shown = std::move(source.texture);
+    source = FrameSource();
+    source.generation = pipeline->generation;
+    source.texture = std::move(shown);
   }
   if (!pipeline->context) return;
   ID3D11DeviceContext* context = pipeline->context.Get();
 
-  // Held for the whole frame too: the window thread cannot release the pair while it is in use.
-  Guarded<PresentSlot>::Access present = state->present.Lock();
   // Captured before the swap-chain step, which unbinds the render targets when it replaces a
   // chain: the engine gets its own targets back on that frame too. It encloses the overlay as well,
   // whose renderer sets the hull, domain and compute stages to none and never puts them back.
@@ -112,7 +118,7 @@ void ComposeFrame(WindowState* state) {
   backup.Capture(context);
   DrawAndPresent(*pipeline, *state, *present, source);
   backup.Restore(context);
-}  // the backup gives up its references; the texture's view stays with the window's source
+}  // the backup gives up its references; the texture's view stays in the window's source
 
 void RenderEvent(int eventId) {
   // The found record stays alive for the frame even when the game destroys the window meanwhile.

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "blit_pipeline.h"
+#include "frame_source.h"
 #include "orvik_exports.h"
 #include "unity_interfaces.h"
 

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
 
 #include "failed_call.h"
@@ -115,20 +114,16 @@ void SetTextureApi(TextureApi api) { textureApi.store(api); }
 void RetainTexture(void* texture) { static_cast<IUnknown*>(texture)->AddRef(); }
 void ReleaseTexture(void* texture) { static_cast<IUnknown*>(texture)->Release(); }
 
-FrameSource& FrameSources::TakeTexture(WindowState& state) {
-  sources_.erase(std::remove_if(sources_.begin(), sources_.end(),
-                                [](const FrameSource& source) { return source.window.expired(); }),
-                 sources_.end());
-  auto found = std::find_if(sources_.begin(), sources_.end(),
-                            [&](const FrameSource& source) { return source.record == &state; });
-  if (found == sources_.end()) {
-    FrameSource fresh;
-    fresh.window = state.weak_from_this();
-    fresh.record = &state;
-    sources_.push_back(std::move(fresh));
-    found = sources_.end() - 1;
+void FrameSourceDeleter::operator()(FrameSource* source) const noexcept { delete source; }
+
+FrameSource& TakeTexture(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot) {
+  if (!slot.source) slot.source.reset(new FrameSource());
+  FrameSource& source = *slot.source;
+  if (source.generation != pipeline.generation) {
+    // Everything here belongs to the device binding that has ended.
+    source = FrameSource();
+    source.generation = pipeline.generation;
   }
-  FrameSource& source = *found;
   void* shown = source.texture.Get();
   void* taken = state.frameTexture.TakeForFrame(shown);
   if (taken != shown) {
@@ -140,20 +135,12 @@ FrameSource& FrameSources::TakeTexture(WindowState& state) {
   return source;
 }
 
-const FrameSource* FrameSources::Find(const WindowState& state) const {
-  for (const FrameSource& source : sources_) {
-    if (source.record == &state && !source.window.expired()) return &source;
-  }
-  return nullptr;
-}
-
-ID3D11ShaderResourceView* FrameSources::ViewForFrame(FrameSource& source, ID3D11Device* device,
-                                                     ID3D11DeviceContext* context) {
+ID3D11ShaderResourceView* ViewForFrame(const BlitPipeline& pipeline, FrameSource& source) {
   if (!source.texture) return nullptr;
-  if (!source.looked) Look(source, device);
+  if (!source.looked) Look(source, pipeline.device);
   if (!source.drawable) return nullptr;
   if (source.resolveFormat == DXGI_FORMAT_UNKNOWN) return source.textureView.Get();
-  context->ResolveSubresource(source.resolved.Get(), 0, source.texture.Get(), 0, source.resolveFormat);
+  pipeline.context->ResolveSubresource(source.resolved.Get(), 0, source.texture.Get(), 0, source.resolveFormat);
   return source.resolvedView.Get();
 }
 

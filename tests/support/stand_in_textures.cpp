@@ -1,9 +1,12 @@
 // The stand-in for the renderer's texture references: counts per pointer instead of AddRef and
-// Release, so that native tests see every reference the window's texture slot takes and gives up.
+// Release, so that native tests see every reference the window's texture slot takes and gives up;
+// and the renderer's per-window view of the texture, which native builds never make.
 #include "stand_in_textures.h"
 
 #include <atomic>
 #include <map>
+
+#include "window_state.h"
 
 namespace orvik {
 namespace {
@@ -25,6 +28,10 @@ std::atomic<TextureApi>& Api() {
 }
 
 }  // namespace
+
+// Native builds draw nothing: a window's view of the texture is never made, only owned.
+struct FrameSource {};
+void FrameSourceDeleter::operator()(FrameSource* source) const noexcept { delete source; }
 
 TextureApi TextureApiNow() { return Api().load(); }
 

@@ -1,6 +1,6 @@
 // A window's view of the game's texture seen from inside the renderer, with the plugin's code linked
 // into this program: the view and the resolve texture kept across frames and textures, and let go of
-// when the texture changes, when the window's record goes and when the device binding ends.
+// when the texture changes, when the window closes or its record goes, and when the binding changes.
 #include <d3d11.h>
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include "engine_host.h"
 #include "frame_source.h"
 #include "lab_agent.h"
+#include "present_target.h"
 #include "render_seam.h"
 #include "test_textures.h"
 #include "window_state.h"
@@ -69,9 +70,10 @@ struct Held {
   ComPtr<ID3D11ShaderResourceView> view;  // the one the blit samples
   ComPtr<ID3D11Texture2D> resolved;
 };
-Held SourceOf(const WindowState& state) {
+Held SourceOf(WindowState& state) {
   GraphicsAccess pipeline = Graphics().Lock();
-  const FrameSource* source = pipeline->frameSources.Find(state);
+  Guarded<PresentSlot>::Access present = state.present.Lock();
+  const FrameSource* source = present->source.get();
   if (source == nullptr) return {};
   Held held;
   held.texture = source->texture;
@@ -167,31 +169,41 @@ TEST_CASE("a multisampled texture's resolve texture is kept for one of the same 
   ShutdownGraphics();
 }
 
-TEST_CASE("the device binding ends: every source lets go of what it made; a record that goes takes its source along") {
+// The objects belong to the device binding they were made in, as the window's chain does: the next
+// frame of a later binding lets them go, and so do the window's close and the record's end.
+TEST_CASE("what a source made goes at the next frame of a new binding, at the window's close and with the record") {
   ComPtr<ID3D11Device> device = NewDevice();
   REQUIRE(device);
   InitGraphics(device.Get());
-  auto kept = std::make_unique<Record>();
-  auto gone = std::make_unique<Record>();
+  Record rebound;
+  Record closed;
+  auto ended = std::make_unique<Record>();
   ComPtr<ID3D11Texture2D> multisampled = MultisampledTexture(device.Get(), DXGI_FORMAT_R8G8B8A8_UNORM, 64);
   ComPtr<ID3D11Texture2D> plain = textures::Solid(device.Get(), 0x402080);
-  kept->Show(multisampled.Get());
-  gone->Show(plain.Get());
-  const Held keptHeld = SourceOf(*kept->state);
-  const Held goneHeld = SourceOf(*gone->state);
-  REQUIRE(keptHeld.resolved && keptHeld.view && goneHeld.view);
+  rebound.Show(multisampled.Get());
+  closed.Show(plain.Get());
+  ended->Show(plain.Get());
+  const Held reboundHeld = SourceOf(*rebound.state);
+  const Held closedHeld = SourceOf(*closed.state);
+  const Held endedHeld = SourceOf(*ended->state);
+  REQUIRE(reboundHeld.resolved && reboundHeld.view && closedHeld.view && endedHeld.view);
 
-  gone.reset();
-  kept->Show(multisampled.Get());  // the next frame of any window
-  CHECK_EQ(ReferenceCount(goneHeld.view.Get()), ULONG{1});
-  CHECK_EQ(Graphics().Lock()->frameSources.Count(), size_t{1});
+  CHECK(TryReleaseSwapChain(*closed.state));
+  CHECK(!SourceOf(*closed.state).texture);
+  CHECK_EQ(ReferenceCount(closedHeld.view.Get()), ULONG{1});
+  ended.reset();
+  CHECK_EQ(ReferenceCount(endedHeld.view.Get()), ULONG{1});
 
+  // A shutdown and the same device bound anew: a new binding all the same.
   ShutdownGraphics();
-  CHECK_EQ(Graphics().Lock()->frameSources.Count(), size_t{0});
-  CHECK_EQ(ReferenceCount(keptHeld.view.Get()), ULONG{1});
-  CHECK_EQ(ReferenceCount(keptHeld.resolved.Get()), ULONG{1});
-  // Left: this test's two and the window's own, which the record keeps while the texture is set.
-  CHECK_EQ(ReferenceCount(multisampled.Get()), ULONG{3});
+  InitGraphics(device.Get());
+  rebound.Show(multisampled.Get());
+  const Held reboundAgain = SourceOf(*rebound.state);
+  CHECK(reboundAgain.view && reboundAgain.view.Get() != reboundHeld.view.Get());
+  CHECK(reboundAgain.resolved && reboundAgain.resolved.Get() != reboundHeld.resolved.Get());
+  CHECK_EQ(ReferenceCount(reboundHeld.view.Get()), ULONG{1});
+  CHECK_EQ(ReferenceCount(reboundHeld.resolved.Get()), ULONG{1});
+  ShutdownGraphics();
 }
 
 }  // namespace
