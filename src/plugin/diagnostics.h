@@ -14,10 +14,12 @@ enum class FailureKind : int {
   WindowAssociation,  // keeping DXGI's own Alt+Enter off the content window
   BackBuffer,         // the chain's back buffer and its render-target view
   SwapChainDesc,      // reading a chain's size to see whether it still fits the window
-  // Every frame.
-  TextureView,  // the view of the game's texture
-  UvConstants,  // writing the texture rectangle to its constant buffer
-  Present,      // presenting the window's chain
+  // Each new texture from the game (and every frame for the constants and the present).
+  TextureView,     // the view of the game's texture
+  TextureResolve,  // the single-sampled copy of a multisampled game texture
+  ForeignTexture,  // a game texture on another device than the engine's, which is not drawn
+  UvConstants,     // writing the texture rectangle to its constant buffer
+  Present,         // presenting the window's chain
   // The overlay (src/overlay).
   OverlayRenderer,  // the UI library's renderer and its device objects, the font texture among them
   FontsFolder,      // finding the system's fonts folder

@@ -115,7 +115,7 @@ ORVIK_EXPORT void ORVIK_CALL ORVIK_SetFrameTexture(int32_t id, void* texture, fl
   state->uvRect.v0.store(v0);
   state->uvRect.u1.store(u1);
   state->uvRect.v1.store(v1);
-  state->frameTexture.store(texture);
+  state->frameTexture.HandOver(texture);
 }
 
 ORVIK_EXPORT void ORVIK_CALL ORVIK_SetStatusText(int32_t id, const char16_t* text) {

@@ -45,6 +45,8 @@ int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& pl
   // However the window ended, a record whose id still lives reads as closed from now on.
   if (state) {
     Registry().WhileRegistered(opening.id, state.get(), [](WindowState& record) { record.windowOpen.store(false); });
+    // Nothing shows the game's texture any more: its reference goes now, not with the record.
+    state->frameTexture.Close();
   }
   return 0;
 }

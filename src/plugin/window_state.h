@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "event_queue.h"
+#include "frame_texture.h"
 #include "guarded.h"
 #include "name_list.h"
 #include "pointer_feed.h"
@@ -41,15 +42,23 @@ struct PointerTrack {
   bool leaveTracked = false;
 };
 
-// The renderer's per-window objects (swap chain and back-buffer view). The renderer defines both
-// types; the record only owns them. The render thread holds `present`'s lock for a whole frame and
-// the window thread holds it to release the pair, so the two never overlap.
+// The renderer's per-window objects (swap chain and back-buffer view; the view of the game's
+// texture). The renderer defines the types; the record only owns them. The render thread holds
+// `present`'s lock for a whole frame and the window thread holds it to release them, so the two
+// never overlap.
 struct PresentTarget;
 struct PresentTargetDeleter {
   void operator()(PresentTarget* target) const noexcept;
 };
+// The renderer's view of the game's texture for this window (frame_source.h), kept across frames
+// under the same lock and released with the chain.
+struct FrameSource;
+struct FrameSourceDeleter {
+  void operator()(FrameSource* source) const noexcept;
+};
 struct PresentSlot {
   std::unique_ptr<PresentTarget, PresentTargetDeleter> target;
+  std::unique_ptr<FrameSource, FrameSourceDeleter> source;
   // Set once the content window is gone: no frame may build a chain for its stale handle again.
   bool contentWindowDestroyed = false;
 };
@@ -81,7 +90,8 @@ struct WindowState {
   // The float window's DPI, which the overlay scales itself by: 96 unless the process is DPI aware.
   // The window thread sets it when the window is made and when it moves to a monitor of another DPI.
   std::atomic<int32_t> dpi{96};
-  std::atomic<void*> frameTexture{nullptr};
+  // The game's texture, referenced while it is set under Direct3D 11 (frame_texture.h).
+  FrameTextureSlot frameTexture;
   struct UvRect {
     std::atomic<float> u0{0.0f};
     std::atomic<float> v0{0.0f};

@@ -6,33 +6,19 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "blit_pipeline.h"
 #include "failed_call.h"
+#include "frame_source.h"
 #include "overlay.h"
 #include "pipeline_state_backup.h"
 #include "render_seam.h"
 #include "swap_chain.h"
-#include "texture_format.h"
 #include "window_registry.h"
 
 namespace orvik {
 namespace {
-
-bool CreateTextureView(const BlitPipeline& pipeline, ID3D11Texture2D* texture, ComPtr<ID3D11ShaderResourceView>& view) {
-  D3D11_TEXTURE2D_DESC textureDesc{};
-  texture->GetDesc(&textureDesc);
-  D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
-  viewDesc.Format = ViewFormatFor(textureDesc.Format);
-  viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
-  viewDesc.Texture2D.MostDetailedMip = 0;
-  viewDesc.Texture2D.MipLevels = 1;
-  if (ReportIfFailed(pipeline.device->CreateShaderResourceView(texture, &viewDesc, view.Put()),
-                     FailureKind::TextureView, "CreateShaderResourceView")) {
-    view.Reset();
-  }
-  return static_cast<bool>(view);
-}
 
 void WriteUvRect(BlitPipeline& pipeline, const WindowState& state) {
   if (!pipeline.uvConstantBuffer) return;
@@ -77,16 +63,16 @@ void Blit(const BlitPipeline& pipeline, ID3D11RenderTargetView* target, ID3D11Sh
 }
 
 // Everything between the state capture and the restore. Returns with nothing presented when the
-// window has no chain to draw into or the texture cannot be viewed.
-void DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, ID3D11Texture2D* texture,
-                    ComPtr<ID3D11ShaderResourceView>& textureView) {
+// window has no chain to draw into or the texture cannot be drawn.
+void DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, FrameSource& source) {
   if (!EnsureSwapChain(pipeline, state, slot)) return;
-  if (!CreateTextureView(pipeline, texture, textureView)) return;
+  ID3D11ShaderResourceView* textureView = ViewForFrame(pipeline, source);
+  if (textureView == nullptr) return;
   const int32_t width = state.clientWidth.load();
   const int32_t height = state.clientHeight.load();
   WriteUvRect(pipeline, state);
   PresentTarget& target = *slot.target;
-  Blit(pipeline, target.backBufferView.Get(), textureView.Get(), width, height);
+  Blit(pipeline, target.backBufferView.Get(), textureView, width, height);
   if (OverlayReady()) RunOverlayFrame(state, width, height);
   ReportIfFailed(target.swapChain->Present(0, 0), FailureKind::Present, "Present");
 }
@@ -95,12 +81,18 @@ void DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slo
 
 void ComposeFrame(WindowState* state) {
   if (state == nullptr || state->inSizeMove.load() || state->swapChainReleasePending.load()) return;
-  auto* texture = static_cast<ID3D11Texture2D*>(state->frameTexture.load());
-  if (texture == nullptr) return;
 
   // Held for the whole frame: a device event on another thread waits until the frame is out.
   GraphicsAccess pipeline = Graphics().Lock();
   if (pipeline->foreignRenderer) return;
+  // Held for the whole frame too: the window thread cannot release the pair (or the texture's view)
+  // while it is in use.
+  Guarded<PresentSlot>::Access present = state->present.Lock();
+  // The texture and its view stay in the window's source after the frame, until the game hands
+  // another texture over (or none: then this lets go of them) or the window goes.
+  FrameSource& source = TakeTexture(*pipeline, *state, *present);
+  ID3D11Texture2D* texture = source.texture.Get();
+  if (texture == nullptr) return;
   if (pipeline->device == nullptr) {
     // No device came through the engine's interfaces: take the one the game's texture lives on.
     ComPtr<ID3D11Device> textureDevice;
@@ -108,21 +100,25 @@ void ComposeFrame(WindowState* state) {
     if (!textureDevice) return;
     InitGraphics(pipeline, textureDevice.Get());
     if (pipeline->device == nullptr) return;
+    // It answered as a Direct3D 11 texture does: the textures handed over from now on are such.
+    if (TextureApiNow() == TextureApi::Unknown) SetTextureApi(TextureApi::Direct3D11);
+    // A new binding: whatever the source made in an earlier one goes, the texture stays.
+    ComPtr<ID3D11Texture2D> shown = std::move(source.texture);
+    source = FrameSource();
+    source.generation = pipeline->generation;
+    source.texture = std::move(shown);
   }
   if (!pipeline->context) return;
   ID3D11DeviceContext* context = pipeline->context.Get();
 
-  // Held for the whole frame too: the window thread cannot release the pair while it is in use.
-  Guarded<PresentSlot>::Access present = state->present.Lock();
-  ComPtr<ID3D11ShaderResourceView> textureView;
   // Captured before the swap-chain step, which unbinds the render targets when it replaces a
   // chain: the engine gets its own targets back on that frame too. It encloses the overlay as well,
   // whose renderer sets the hull, domain and compute stages to none and never puts them back.
   PipelineStateBackup backup;
   backup.Capture(context);
-  DrawAndPresent(*pipeline, *state, *present, texture, textureView);
+  DrawAndPresent(*pipeline, *state, *present, source);
   backup.Restore(context);
-}  // the backup gives up its references, then the texture's view goes
+}  // the backup gives up its references; the texture's view stays in the window's source
 
 void RenderEvent(int eventId) {
   // The found record stays alive for the frame even when the game destroys the window meanwhile.

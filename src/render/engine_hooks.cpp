@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "blit_pipeline.h"
+#include "frame_source.h"
 #include "orvik_exports.h"
 #include "unity_interfaces.h"
 
@@ -31,13 +32,17 @@ ID3D11Device* EngineDevice(IUnityInterfaces* interfaces) {
 // are then objects of that API, and calling Direct3D 11 methods on them would crash the render thread.
 void BindEngineDevice() {
   IUnityGraphics* graphics = engine.unityGraphics.load();
-  const bool foreign = graphics != nullptr && graphics->GetRenderer() != kUnityGfxRendererD3D11;
+  const int32_t renderer = graphics != nullptr ? graphics->GetRenderer() : int32_t{kUnityGfxRendererNull};
+  const bool foreign = graphics != nullptr && renderer != kUnityGfxRendererD3D11;
   GraphicsAccess pipeline = Graphics().Lock();
   pipeline->foreignRenderer = foreign;
   if (foreign) {
     ShutdownGraphics(pipeline);
+    // An engine without a graphics API yet says nothing of what its textures will be.
+    if (renderer != kUnityGfxRendererNull) SetTextureApi(TextureApi::Other);
   } else {
     InitGraphics(pipeline, EngineDevice(engine.unityInterfaces.load()));
+    if (graphics != nullptr || pipeline->device != nullptr) SetTextureApi(TextureApi::Direct3D11);
   }
 }
 

@@ -103,6 +103,7 @@ bool TryReleaseSwapChain(WindowState& state) {
     return false;
   }
   (*present)->contentWindowDestroyed = true;
+  (*present)->source.reset();
   if ((*present)->target) {
     (*present)->target->backBufferView.Reset();
     (*present)->target->swapChain.Reset();

@@ -117,7 +117,7 @@ ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_GetFrameTexture(int32_t id, void** tex
                                                           float* v1) {
   WindowStatePtr state = FindWindowState(id);
   if (!state) return 0;
-  *texture = state->frameTexture.load();
+  *texture = state->frameTexture.Peek();
   *u0 = state->uvRect.u0.load();
   *v0 = state->uvRect.v0.load();
   *u1 = state->uvRect.u1.load();

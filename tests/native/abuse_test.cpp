@@ -54,7 +54,7 @@ std::string Fingerprint(int32_t id) {
     const std::size_t locos = state->locoNames.Lock()->names.size();
     const std::size_t locations = state->locationNames.Lock()->names.size();
     out << " status '" << Stored(*state->statusText.Lock()) << "' queue " << state->eventQueue.Lock()->size()
-        << " locos " << locos << " locations " << locations << " texture " << state->frameTexture.load() << " uv "
+        << " locos " << locos << " locations " << locations << " texture " << state->frameTexture.Peek() << " uv "
         << Bits(state->uvRect.u0.load()) << ',' << Bits(state->uvRect.v0.load()) << ',' << Bits(state->uvRect.u1.load())
         << ',' << Bits(state->uvRect.v1.load()) << " cartwell " << state->cartwellInstalled.load() << " open "
         << state->windowOpen.load();

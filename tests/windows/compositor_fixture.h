@@ -178,6 +178,25 @@ inline ComPtr<ID3D11Texture2D> BlockTexture(const EngineHost& host, DXGI_FORMAT 
   return host.CreateTexture(format, kTextureSize, kTextureSize, texels.data(), pitch);
 }
 
+// The block texture as a multisampled render target `side` texels a side, drawn by a pixel shader on
+// the engine's render thread (the levels are (block + 1) / 4, as kLevels has them); null when the
+// device cannot make it.
+inline ComPtr<ID3D11Texture2D> MultisampledBlockTexture(EngineHost& host, DXGI_FORMAT format, DXGI_FORMAT viewFormat,
+                                                        UINT side, UINT samples) {
+  char shader[256];
+  std::snprintf(shader, sizeof shader,
+                "float4 main(float4 p : SV_Position) : SV_Target {\n"
+                "  float2 block = floor(p.xy / %u.0);\n"
+                "  return float4((block + 1.0) * 0.25, 0.5, 1.0);\n"
+                "}\n",
+                side / kBlocks);
+  ComPtr<ID3D11Texture2D> texture;
+  host.Render().Run([&] {
+    texture = textures::Multisampled(host.Device(), host.Context(), format, viewFormat, side, samples, shader);
+  });
+  return texture;
+}
+
 inline ComPtr<ID3D11Texture2D> SolidTexture(const EngineHost& host, uint32_t rgb) {
   return textures::Solid(host.Device(), rgb);
 }

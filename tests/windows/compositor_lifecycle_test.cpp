@@ -1,10 +1,12 @@
 // The plugin's binding to the engine's device over its life: load with or without a device, repeated
 // and foreign device events, an engine drawing with another API, shutdown and the rebuild from the
-// texture's device, unload, FreeLibrary and process exit. The device's reference count tells what the
-// plugin holds: it must come back to where it started, since the plugin never releases the device.
+// texture's device, unload, FreeLibrary and process exit; and its hold on the game's texture, which
+// must outlive the game's own and never be another device's. The device's reference count tells what
+// the plugin holds: it must come back to where it started, since the plugin never releases the device.
 #include <atomic>
 
 #include "compositor_fixture.h"
+#include "debug_output.h"
 #include "input_event.h"
 
 namespace {
@@ -102,12 +104,22 @@ TEST_CASE(
   oldDevice->AddRef();
   ComPtr<ID3D11Device> old = ComPtr<ID3D11Device>::Adopt(oldDevice);
 
+  // A texture of the old device that the game leaves set across the change: the window keeps it
+  // alive (and with it the old device) but never draws it on the new one.
+  ComPtr<ID3D11Texture2D> stale = SolidTexture(engine.host, 0x102030);
+  engine.host.Api().setFrameTexture(window.id, stale.Get(), 0, 0, 1, 1);
+  engine.host.RenderEvent(window.id);
+
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
   CHECK(engine.host.RecreateDevice());
   CHECK(engine.host.Device() != old.Get());
   const ULONG newStart = engine.host.DeviceReferences();
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
   CHECK(engine.host.DeviceReferences() > newStart);
+  const DrawWork staleWork = RenderEventWork(engine.host, window.id);
+  if (staleWork.counted) CHECK_EQ(staleWork.pixels, UINT64{0});
+  stale.Reset();
+  CHECK(orvik::host::ReferenceCount(old.Get()) > 1);
   CHECK(engine.Shows(window, 0x40A0C0));
   // Only this test's own reference is left on the old device: the plugin made the window a new chain.
   CHECK_EQ(orvik::host::ReferenceCount(old.Get()), ULONG{1});
@@ -164,6 +176,116 @@ TEST_CASE("engines that hand over no device at load: the first frame with a text
     CHECK(PluginGone());
     CHECK(ReferencesReach(engine.host, engine.startReferences));
   }
+}
+
+// Stands for the destruction of the texture it watches: the texture holds it as private data and
+// gives that reference up only when it is destroyed.
+class DestructionWitness final : public IUnknown {
+ public:
+  bool Watch(ID3D11Texture2D* texture) {
+    return SUCCEEDED(texture->SetPrivateDataInterface(kWitnessGuid, this)) && references_.load() == 2;
+  }
+  bool Destroyed() const { return references_.load() == 1; }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (!IsEqualGUID(id, __uuidof(IUnknown))) {
+      *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    *object = this;
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references_; }
+
+ private:
+  static constexpr GUID kWitnessGuid = {0x6f1c2b7e, 0x3d4a, 0x4e59, {0x9b, 0x21, 0x5a, 0x0c, 0x7d, 0x13, 0x88, 0x42}};
+  std::atomic<ULONG> references_{1};  // its own, which it never gives up
+};
+
+// The references a texture has once the game lets go of its own, which must be the last it holds:
+// what the plugin holds.
+ULONG ReleaseGamesReference(ComPtr<ID3D11Texture2D>& texture) {
+  ID3D11Texture2D* raw = texture.Get();
+  raw->AddRef();
+  texture.Reset();
+  return raw->Release();
+}
+
+TEST_CASE("the game's texture is held from the hand-over: the game may let go of it while it is set, frames go on") {
+  const struct {
+    const char* name;
+    int32_t rendererAtLoad;
+    bool referencedAtHandOver;
+  } cases[] = {
+      {"the engine says Direct3D 11 at load: one reference from the hand-over", kUnityGfxRendererD3D11, true},
+      // Until then the pointer may be any API's object and is not touched; the first frame takes it.
+      {"the engine says its API at its initialize event: held from the first frame", kUnityGfxRendererNull, false},
+  };
+  for (const auto& c : cases) {
+    std::printf("  case: %s\n", c.name);
+    EngineOptions options;
+    options.renderer = c.rendererAtLoad;
+    DestructionWitness witness;  // outlives the texture
+    Engine engine(options);
+    engine.host.CallPluginLoad();
+    const PluginWindow window = OpenWindow(engine.host, L"lifecycle held texture");
+    ComPtr<ID3D11Texture2D> texture = SolidTexture(engine.host, 0x50A0D0);
+    REQUIRE(witness.Watch(texture.Get()));
+    CHECK_EQ(orvik::host::ReferenceCount(texture.Get()), ULONG{1});
+    engine.host.Api().setFrameTexture(window.id, texture.Get(), 0, 0, 1, 1);
+    if (c.referencedAtHandOver) {
+      CHECK_EQ(orvik::host::ReferenceCount(texture.Get()), ULONG{2});
+      // Before any frame: the window's reference is the only one left.
+      CHECK_EQ(ReleaseGamesReference(texture), ULONG{1});
+    } else {
+      CHECK_EQ(orvik::host::ReferenceCount(texture.Get()), ULONG{1});
+      engine.host.SetRenderer(kUnityGfxRendererD3D11);
+      engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
+      engine.host.RenderEvent(window.id);
+      CHECK(ShowsSolid(window, 0x50A0D0));
+      CHECK(ReleaseGamesReference(texture) >= ULONG{1});
+    }
+    // Frames go on reading the texture the game has let go of.
+    CHECK(PaintOver(window, 0xFF00FF));
+    engine.host.RenderEvents(window.id, 3);
+    CHECK(ShowsSolid(window, 0x50A0D0));
+    CHECK(!witness.Destroyed());
+    // Another texture takes its place: the old one's reference and view go, and with them the texture.
+    ComPtr<ID3D11Texture2D> next = SolidTexture(engine.host, 0xD0A050);
+    engine.host.Api().setFrameTexture(window.id, next.Get(), 0, 0, 1, 1);
+    engine.host.RenderEvent(window.id);
+    CHECK(ShowsSolid(window, 0xD0A050));
+    CHECK(lab::WaitUntil([&] { return witness.Destroyed(); }, 3000));
+    engine.host.Api().setFrameTexture(window.id, nullptr, 0, 0, 1, 1);
+    engine.host.Api().destroyWindow(window.id);
+  }
+}
+
+TEST_CASE("a texture of another device than the engine's: nothing drawn, one diagnostics line for every such texture") {
+  debug_output::CaughtDebugOutput caught;
+  Engine engine;
+  engine.host.CallPluginLoad();
+  const PluginWindow window = OpenWindow(engine.host, L"lifecycle foreign texture");
+  CHECK(engine.Shows(window, 0x4080C0));
+  textures::OwnDevice other;
+  REQUIRE(other.Create());
+  other.Fill(0xC04080);
+  ComPtr<ID3D11Texture2D> second = textures::Solid(other.device.Get(), 0x80C040);
+  for (ID3D11Texture2D* foreign : {other.texture.Get(), second.Get()}) {
+    engine.host.Api().setFrameTexture(window.id, foreign, 0, 0, 1, 1);
+    const DrawWork work = RenderEventWork(engine.host, window.id);
+    if (work.counted) CHECK(work.vertices == 0 && work.pixels == 0);
+    engine.host.RenderEvents(window.id, 10);
+    CHECK(KeepsShowing(window, 0x4080C0));
+  }
+  debug_output::PrintLines();
+  CHECK_EQ(debug_output::Count("Orvik: GetDevice (the texture is not on the engine's device) failed: 0x80070057\n"),
+           size_t{1});
+  // The window is not stuck: the engine's own texture shows again.
+  CHECK(engine.Shows(window, 0x40C080));
+  engine.host.Api().destroyWindow(window.id);
 }
 
 // What the game hands over as its native texture under another graphics API: not a Direct3D 11
@@ -236,13 +358,15 @@ TEST_CASE("an engine drawing with another API: windows and events work, nothing 
     EngineOptions options;
     options.renderer = c.renderer;
     options.handOutDevice = !c.touchesTexture;
+    // Made before the engine, so that it outlives every reference the library may still hold when the
+    // library goes: a COM object is not freed while referenced, and this one ignores its count.
+    RecordingTexture texture;
     Engine engine(options);
     engine.host.CallPluginLoad();
     CHECK(engine.host.DeviceEventsRegistered());
     CHECK(ReferencesReach(engine.host, engine.startReferences));
     const PluginWindow window = OpenWindow(engine.host, L"lifecycle renderer");
     CHECK(window.Valid());
-    RecordingTexture texture;
     engine.host.Api().setFrameTexture(window.id, &texture, 0, 0, 1, 1);
     engine.host.RenderEvents(window.id, kFrames);
     // The engine announces its device again: under another API that binds nothing either.

@@ -106,6 +106,55 @@ TEST_CASE("formats: typeless textures are shown through their typed views, an sR
   }
 }
 
+// The engine's anti-aliased render textures: each is resolved into a texture of the window's own,
+// which must be made again whenever the next one differs from the last in size or format.
+TEST_CASE("multisampled: the picture shows in every format the blit views, also when the size or format changes") {
+  CHECK(Window().Valid());
+  const struct {
+    const char* name;
+    DXGI_FORMAT format;
+    DXGI_FORMAT viewFormat;  // of the render target that draws it
+    UINT side;
+    UINT samples;  // 4 every Direct3D 11 device must offer for these formats; 8 is optional
+  } cases[] = {
+      {"R8G8B8A8_UNORM, 4 samples", DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_R8G8B8A8_UNORM, 32, 4},
+      {"R8G8B8A8_UNORM again, twice the size", DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_R8G8B8A8_UNORM, 64, 4},
+      {"R8G8B8A8_TYPELESS resolved as UNORM", DXGI_FORMAT_R8G8B8A8_TYPELESS, DXGI_FORMAT_R8G8B8A8_UNORM, 64, 4},
+      {"B8G8R8A8_UNORM", DXGI_FORMAT_B8G8R8A8_UNORM, DXGI_FORMAT_B8G8R8A8_UNORM, 64, 4},
+      {"R16G16B16A16_FLOAT", DXGI_FORMAT_R16G16B16A16_FLOAT, DXGI_FORMAT_R16G16B16A16_FLOAT, 64, 4},
+      // Written through an sRGB view and sampled through one: the levels come back as drawn.
+      {"R8G8B8A8_UNORM_SRGB", DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 64, 4},
+      {"R8G8B8A8_UNORM, 8 samples", DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_FORMAT_R8G8B8A8_UNORM, 32, 8},
+  };
+  ComPtr<ID3D11Texture2D> grey = SolidTexture(Host(), 0x303030);
+  for (const auto& c : cases) {
+    std::printf("  case: %s\n", c.name);
+    ComPtr<ID3D11Texture2D> texture = MultisampledBlockTexture(Host(), c.format, c.viewFormat, c.side, c.samples);
+    if (!texture) {
+      CHECK(c.samples > 4);
+      std::printf("  this device makes no such texture: case not run\n");
+      continue;
+    }
+    Show(grey.Get(), kWhole);
+    CHECK(ShowsSolid(Window(), 0x303030));
+    Show(texture.Get(), kWhole);
+    CHECK(ShowsBlocks(Window(), kWhole));
+  }
+}
+
+TEST_CASE("multisampled: an integer texture, for which no resolve is defined, produces no frame") {
+  CHECK(Window().Valid());
+  ComPtr<ID3D11Texture2D> before = SolidTexture(Host(), 0x40A060);
+  Show(before.Get(), kWhole);
+  CHECK(ShowsSolid(Window(), 0x40A060));
+  ComPtr<ID3D11Texture2D> integer =
+      MultisampledBlockTexture(Host(), DXGI_FORMAT_R8G8B8A8_UINT, DXGI_FORMAT_R8G8B8A8_UINT, 32, 4);
+  if (!integer) SKIP("this device makes no multisampled integer texture");
+  Host().Api().setFrameTexture(Window().id, integer.Get(), 0, 0, 1, 1);
+  Host().RenderEvents(Window().id, 5);
+  CHECK(KeepsShowing(Window(), 0x40A060));
+}
+
 TEST_CASE("formats: a texture whose typeless format has no typed view (R24G8_TYPELESS) produces no frame") {
   CHECK(Window().Valid());
   ComPtr<ID3D11Texture2D> before = SolidTexture(Host(), 0x6040A0);

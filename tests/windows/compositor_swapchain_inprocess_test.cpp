@@ -256,7 +256,7 @@ TEST_CASE("a window thread waiting to release makes the next frames stand aside 
   TestWindow window;
   auto state = StateFor(window.child, 200, 150);
   ComPtr<ID3D11Texture2D> texture = textures::Solid(device.Get(), 0x204060);
-  state->frameTexture.store(texture.Get());
+  state->frameTexture.HandOver(texture.Get());
   ComposeFrame(state.get());
   CHECK(Chain(*state));
   CHECK(!state->swapChainReleasePending.load());
@@ -278,7 +278,7 @@ TEST_CASE("a window thread waiting to release makes the next frames stand aside 
   CHECK(TryReleaseSwapChain(*state));
   CHECK(!state->swapChainReleasePending.load());
   CHECK(!Chain(*state));
-  state->frameTexture.store(nullptr);
+  state->frameTexture.HandOver(nullptr);
   ShutdownGraphics();
 }
 

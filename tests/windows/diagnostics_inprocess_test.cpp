@@ -15,77 +15,19 @@
 #include "blit_pipeline.h"
 #include "check.h"
 #include "compose_frame.h"
+#include "debug_output.h"
 #include "lab_agent.h"
 #include "render_seam.h"
 #include "window_host.h"
 #include "window_state.h"
 
-#ifndef DBG_PRINTEXCEPTION_WIDE_C
-#define DBG_PRINTEXCEPTION_WIDE_C 0x4001000AL
-#endif
-
 namespace {
 
 using namespace orvik;
-
-// What reached the debugger's output, in order: the lines that came as UTF-16, from
-// OutputDebugStringW, and those that came narrow.
-struct DebugOutput {
-  std::mutex mutex;
-  std::vector<std::string> wide;
-  std::vector<std::string> narrow;
-};
-DebugOutput& Output() {
-  static DebugOutput output;
-  return output;
-}
-
-// OutputDebugStringW raises the wide exception first; handled, no narrow copy follows. A narrow one
-// alone comes from OutputDebugStringA (the shader compiler's messages).
-LONG CALLBACK CatchDebugOutput(EXCEPTION_POINTERS* pointers) {
-  const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
-  const bool wide = record.ExceptionCode == static_cast<DWORD>(DBG_PRINTEXCEPTION_WIDE_C);
-  if (!wide && record.ExceptionCode != static_cast<DWORD>(DBG_PRINTEXCEPTION_C)) return EXCEPTION_CONTINUE_SEARCH;
-  if (record.NumberParameters < 2) return EXCEPTION_CONTINUE_EXECUTION;
-  std::string line;
-  if (wide) {
-    for (const auto* c = reinterpret_cast<const wchar_t*>(record.ExceptionInformation[1]); *c != L'\0'; ++c) {
-      line.push_back(static_cast<char>(*c));  // the plugin's lines are ASCII
-    }
-  } else {
-    line = reinterpret_cast<const char*>(record.ExceptionInformation[1]);
-  }
-  std::lock_guard<std::mutex> lock(Output().mutex);
-  (wide ? Output().wide : Output().narrow).push_back(line);
-  return EXCEPTION_CONTINUE_EXECUTION;
-}
-
-// Catches the debug output from construction to destruction, starting with nothing caught.
-struct CaughtDebugOutput {
-  CaughtDebugOutput() {
-    {
-      std::lock_guard<std::mutex> lock(Output().mutex);
-      Output().wide.clear();
-      Output().narrow.clear();
-    }
-    handler = AddVectoredExceptionHandler(1, CatchDebugOutput);
-  }
-  ~CaughtDebugOutput() { RemoveVectoredExceptionHandler(handler); }
-  CaughtDebugOutput(const CaughtDebugOutput&) = delete;
-  CaughtDebugOutput& operator=(const CaughtDebugOutput&) = delete;
-  PVOID handler = nullptr;
-};
-
-// How often `line` came through OutputDebugStringW.
-size_t Count(const std::string& line) {
-  std::lock_guard<std::mutex> lock(Output().mutex);
-  return static_cast<size_t>(std::count(Output().wide.begin(), Output().wide.end(), line));
-}
-void PrintLines() {
-  std::lock_guard<std::mutex> lock(Output().mutex);
-  for (const std::string& line : Output().wide) std::printf("  debug output: %s", line.c_str());
-  for (const std::string& line : Output().narrow) std::printf("  debug output (narrow): %s", line.c_str());
-}
+using debug_output::CaughtDebugOutput;
+using debug_output::Count;
+using debug_output::Output;
+using debug_output::PrintLines;
 
 TEST_CASE("the debug output is caught here: a line of OutputDebugStringW arrives whole, as UTF-16") {
   CaughtDebugOutput caught;
@@ -144,7 +86,7 @@ TEST_CASE("a call that fails on every frame is reported once, with the code the 
   state->contentWindow.store(window);
   state->clientWidth.store(160);
   state->clientHeight.store(120);
-  state->frameTexture.store(texture.Get());
+  state->frameTexture.HandOver(texture.Get());
 
   CaughtDebugOutput caught;
   InitGraphics(device.Get());
