@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "check.h"
 #include "compositor_fixture.h"
 #include "engine_host.h"
+#include "gtest_windows.h"
 #include "lab_agent.h"
 #include "process_census.h"
 #include "settings_file.h"
@@ -122,7 +122,7 @@ struct RowWindow {
   // Every row's window closes with the destroy call, whatever the row did to it.
   ~RowWindow() {
     if (window.id != 0) Api().destroyWindow(window.id);
-    CHECK(window.frame == nullptr || !IsWindow(window.frame));
+    EXPECT_TRUE(window.frame == nullptr || !IsWindow(window.frame));
   }
   int32_t id() const { return window.id; }
 };
@@ -149,26 +149,26 @@ std::vector<ExportCall> EveryExport() {
        [](int32_t id) {
          int32_t width = -7, height = -7;
          Api().getWindowSize(id, &width, &height);
-         CHECK_EQ(width, 0);
-         CHECK_EQ(height, 0);
+         EXPECT_EQ(width, 0);
+         EXPECT_EQ(height, 0);
        }},
-      {"ORVIK_IsWindowOpen", [](int32_t id) { CHECK(!Api().isWindowOpen(id)); }},
+      {"ORVIK_IsWindowOpen", [](int32_t id) { EXPECT_TRUE(!Api().isWindowOpen(id)); }},
       {"ORVIK_GetPersistedState",
        [](int32_t id) {
          int32_t follow = -7, sync = -7;
          float rotation = -7, zoom = -7;
          Api().getPersistedState(id, &follow, &sync, &rotation, &zoom);
-         CHECK_EQ(follow, 0);
-         CHECK_EQ(sync, 0);
-         CHECK_EQ(Bits(rotation), Bits(0.0f));
-         CHECK_EQ(zoom, 500.0f);
+         EXPECT_EQ(follow, 0);
+         EXPECT_EQ(sync, 0);
+         EXPECT_EQ(Bits(rotation), Bits(0.0f));
+         EXPECT_EQ(zoom, 500.0f);
        }},
       {"ORVIK_PollInputEvents",
        [](int32_t id) {
          InputEvent events[4];
          std::memset(events, 0xAB, sizeof events);
-         CHECK_EQ(Api().pollInputEvents(id, events, 4), 0);
-         CHECK_EQ(events[0].kind, static_cast<int32_t>(0xABABABABu));
+         EXPECT_EQ(Api().pollInputEvents(id, events, 4), 0);
+         EXPECT_EQ(events[0].kind, static_cast<int32_t>(0xABABABABu));
        }},
       {"render event", [](int32_t id) { TheLab().host.RenderEvents(id, 2); }},
       {"ORVIK_SetFrameTexture",
@@ -216,18 +216,17 @@ const Row kRows[] = {
        {
          RowWindow gone(L"Orvik abuse retired");
          retired = gone.id();
-         CHECK(retired != 0);
+         EXPECT_TRUE(retired != 0);
        }
        for (int32_t id : {0, -1, kMaxInt, kMinInt, retired, retired + 1000}) {
          for (const ExportCall& call : EveryExport()) {
-           const int failures = check::CaseFailures();
+           SCOPED_TRACE(std::string(call.name) + " with id " + std::to_string(id));
            call.call(id);
-           if (check::CaseFailures() != failures) std::printf("    (%s with id %d)\n", call.name, id);
          }
        }
-       CHECK(Fingerprint(TheLab().bystander.id) == before);
-       CHECK_EQ(QueuedRecords(TheLab().bystander.id), 0);
-       CHECK(StillShows(TheLab().bystander));
+       EXPECT_TRUE(Fingerprint(TheLab().bystander.id) == before);
+       EXPECT_EQ(QueuedRecords(TheLab().bystander.id), 0);
+       EXPECT_TRUE(StillShows(TheLab().bystander));
      }},
 
     {"a window its user closed: size 0 x 0, queued records still readable, frames and setters harmless",
@@ -236,11 +235,11 @@ const Row kRows[] = {
        QueuedRecords(row.id());
        SendMoves(row.window, 3);
        PostMessageW(row.window.frame, WM_CLOSE, 0, 0);
-       CHECK(lab::WaitUntil([&] { return !IsWindow(row.window.frame); }, 3000));
+       EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(row.window.frame); }, 3000));
        int32_t width = -1, height = -1;
        Api().getWindowSize(row.id(), &width, &height);
-       CHECK_EQ(width, 0);
-       CHECK_EQ(height, 0);
+       EXPECT_EQ(width, 0);
+       EXPECT_EQ(height, 0);
        for (const ExportCall& call : EveryExport()) {
          if (std::strcmp(call.name, "ORVIK_SetFrameTexture") == 0 || std::strcmp(call.name, "render event") == 0 ||
              std::strncmp(call.name, "ORVIK_Set", 9) == 0) {
@@ -251,9 +250,9 @@ const Row kRows[] = {
        TheLab().host.RenderEvents(row.id(), 3);  // no chain may be built for the destroyed content window
        float zoom = 0;
        Api().getPersistedState(row.id(), nullptr, nullptr, nullptr, &zoom);
-       CHECK_EQ(zoom, 2.0f);
-       CHECK_EQ(QueuedRecords(row.id()), 3);
-       CHECK(StillShows(TheLab().bystander));
+       EXPECT_EQ(zoom, 2.0f);
+       EXPECT_EQ(QueuedRecords(row.id()), 3);
+       EXPECT_TRUE(StillShows(TheLab().bystander));
      }},
 
     // What the texts keep across a null is read back by the binding's tests, which can see them.
@@ -264,12 +263,12 @@ const Row kRows[] = {
        Api().setLocoList(row.id(), nullptr);
        Api().setLocationList(row.id(), nullptr);
        TheLab().host.RenderEvents(row.id(), 2);
-       CHECK(StillShows(row.window));
+       EXPECT_TRUE(StillShows(row.window));
        const int32_t untitled = Api().createWindow(nullptr, 200, 150);
-       CHECK(untitled != 0);
+       EXPECT_TRUE(untitled != 0);
        TheLab().host.RenderEvents(untitled, 2);
        Api().destroyWindow(untitled);
-       CHECK_EQ(census::FloatWindowCount(), 2);  // the bystander and the row's
+       EXPECT_EQ(census::FloatWindowCount(), 2);  // the bystander and the row's
      }},
 
     {"null out-pointers are skipped and the others written",
@@ -283,17 +282,17 @@ const Row kRows[] = {
          float rotation = -7, zoom = -7;
          Api().getPersistedState(row.id(), (mask & 1) ? &follow : nullptr, (mask & 2) ? &sync : nullptr,
                                  (mask & 4) ? &rotation : nullptr, (mask & 8) ? &zoom : nullptr);
-         CHECK_EQ(follow, (mask & 1) ? 1 : -7);
-         CHECK_EQ(sync, (mask & 2) ? 0 : -7);
-         CHECK_EQ(rotation, (mask & 4) ? 90.0f : -7.0f);
-         CHECK_EQ(zoom, (mask & 8) ? 250.0f : -7.0f);
+         EXPECT_EQ(follow, (mask & 1) ? 1 : -7);
+         EXPECT_EQ(sync, (mask & 2) ? 0 : -7);
+         EXPECT_EQ(rotation, (mask & 4) ? 90.0f : -7.0f);
+         EXPECT_EQ(zoom, (mask & 8) ? 250.0f : -7.0f);
        }
        const SIZE client = fixture::ClientSize(TheLab().host, row.window);
        for (int mask = 0; mask < 4; ++mask) {
          int32_t width = -7, height = -7;
          Api().getWindowSize(row.id(), (mask & 1) ? &width : nullptr, (mask & 2) ? &height : nullptr);
-         CHECK_EQ(width, (mask & 1) ? client.cx : -7);
-         CHECK_EQ(height, (mask & 2) ? client.cy : -7);
+         EXPECT_EQ(width, (mask & 1) ? client.cx : -7);
+         EXPECT_EQ(height, (mask & 2) ? client.cy : -7);
        }
        for (int32_t id : {row.id(), 0, -1}) {
          Api().getWindowSize(id, nullptr, nullptr);
@@ -313,18 +312,18 @@ const Row kRows[] = {
        } polls[] = {{nullptr, 8}, {nullptr, kMaxInt}, {events, 0}, {events, -1}, {events, kMinInt}};
        for (const auto& poll : polls) {
          std::memset(events, 0xAB, sizeof events);
-         CHECK_EQ(Api().pollInputEvents(row.id(), poll.events, poll.capacity), 0);
-         CHECK_EQ(events[0].kind, static_cast<int32_t>(0xABABABABu));
+         EXPECT_EQ(Api().pollInputEvents(row.id(), poll.events, poll.capacity), 0);
+         EXPECT_EQ(events[0].kind, static_cast<int32_t>(0xABABABABu));
        }
        // The queue holds at most 256 records, so an array of 256 is big enough for any capacity; the
        // record behind it must stay untouched.
        std::vector<InputEvent> big(257);
        std::memset(&big[256], 0xCD, sizeof(InputEvent));
-       CHECK_EQ(Api().pollInputEvents(row.id(), big.data(), kMaxInt), 3);
+       EXPECT_EQ(Api().pollInputEvents(row.id(), big.data(), kMaxInt), 3);
        SendMoves(row.window, 300);
-       CHECK_EQ(Api().pollInputEvents(row.id(), big.data(), kMaxInt), 256);
-       CHECK_EQ(big[256].kind, static_cast<int32_t>(0xCDCDCDCDu));
-       CHECK_EQ(Api().pollInputEvents(row.id(), big.data(), kMaxInt), 0);
+       EXPECT_EQ(Api().pollInputEvents(row.id(), big.data(), kMaxInt), 256);
+       EXPECT_EQ(big[256].kind, static_cast<int32_t>(0xCDCDCDCDu));
+       EXPECT_EQ(Api().pollInputEvents(row.id(), big.data(), kMaxInt), 0);
      }},
 
     {"odd floats: finite ones come back bit for bit, non-finite rotation and zoom are ignored, frames do no harm",
@@ -339,8 +338,8 @@ const Row kRows[] = {
          if (std::isfinite(value)) rotationBits = zoomBits = bits;
          float rotation = 0, zoom = 0;
          Api().getPersistedState(row.id(), nullptr, nullptr, &rotation, &zoom);
-         CHECK_EQ(Bits(rotation), rotationBits);
-         CHECK_EQ(Bits(zoom), zoomBits);
+         EXPECT_EQ(Bits(rotation), rotationBits);
+         EXPECT_EQ(Bits(zoom), zoomBits);
          // The compass draws with the rotation, the blit samples with the rectangle.
          Api().setFrameTexture(row.id(), TheLab().texture.Get(), value, value, value, value);
          TheLab().host.RenderEvents(row.id(), 2);
@@ -348,7 +347,7 @@ const Row kRows[] = {
          TheLab().host.RenderEvents(row.id(), 2);
        }
        Api().setMapRotation(row.id(), 0.0f);
-       CHECK(StillShows(row.window));
+       EXPECT_TRUE(StillShows(row.window));
      }},
 
     {"non-finite map settings are never saved nor read back by the next window",
@@ -366,15 +365,15 @@ const Row kRows[] = {
          const size_t at = saved.find(key);
          return at == std::string::npos ? std::string("(none)") : saved.substr(at, saved.find('\r', at) - at);
        };
-       CHECK(line("mapRotation=") == "mapRotation=45.50");
-       CHECK(line("mapZoom=") == "mapZoom=500.0");
+       EXPECT_TRUE(line("mapRotation=") == "mapRotation=45.50");
+       EXPECT_TRUE(line("mapZoom=") == "mapZoom=500.0");
        // fixture::OpenWindow forgets the file; this window must read it.
        const int32_t again = Api().createWindow(u"Orvik abuse saved floats again", 320, 240);
-       CHECK(again != 0);
+       EXPECT_TRUE(again != 0);
        float rotation = 0, zoom = 0;
        Api().getPersistedState(again, nullptr, nullptr, &rotation, &zoom);
-       CHECK_EQ(rotation, 45.5f);
-       CHECK_EQ(zoom, 500.0f);
+       EXPECT_EQ(rotation, 45.5f);
+       EXPECT_EQ(zoom, 500.0f);
        Api().destroyWindow(again);
      }},
 
@@ -387,7 +386,7 @@ const Row kRows[] = {
        Api().setLocoList(row.id(), huge.c_str());
        Api().setLocationList(row.id(), (huge + u"\n" + huge).c_str());
        TheLab().host.RenderEvents(row.id(), 3);
-       CHECK(StillShows(row.window));
+       EXPECT_TRUE(StillShows(row.window));
      }},
 
     {"a 1 MiB caption: a window that shows, or one that reads as closed at once; either way it goes cleanly",
@@ -396,7 +395,7 @@ const Row kRows[] = {
        // made and torn down inside the call); the plugin then holds a window that has already closed.
        const std::u16string huge(kMiB, u'm');
        const int32_t id = Api().createWindow(huge.c_str(), 320, 240);
-       CHECK(id != 0);
+       EXPECT_TRUE(id != 0);
        lab::PumpMessages(200);
        HWND frame = OtherFloatWindow({TheLab().bystander.frame});
        int32_t width = -1, height = -1;
@@ -406,17 +405,17 @@ const Row kRows[] = {
        if (frame != nullptr) {
          PluginWindow window{id, frame, nullptr};
          lab::WaitUntil([&] { return (window.content = orvik::host::ContentWindowOf(frame)) != nullptr; }, 3000);
-         CHECK(window.Valid() && StillShows(window));
+         EXPECT_TRUE(window.Valid() && StillShows(window));
        } else {
-         CHECK_EQ(width, 0);
-         CHECK_EQ(height, 0);
+         EXPECT_EQ(width, 0);
+         EXPECT_EQ(height, 0);
          Api().setFrameTexture(id, TheLab().texture.Get(), 0, 0, 1, 1);
          TheLab().host.RenderEvents(id, 3);
        }
        Api().destroyWindow(id);
-       CHECK(OtherFloatWindow({TheLab().bystander.frame}) == nullptr);
+       EXPECT_TRUE(OtherFloatWindow({TheLab().bystander.frame}) == nullptr);
        RowWindow after(L"Orvik abuse after the caption");
-       CHECK(after.window.Valid());
+       EXPECT_TRUE(after.window.Valid());
      }},
 
     {"lists of 100,000 names and 100,000 empty names are taken and drawn without harm",
@@ -433,7 +432,7 @@ const Row kRows[] = {
        std::printf("    both lists set in %lu ms\n", GetTickCount() - start);
        Api().setCartwellInstalled(row.id(), true);
        TheLab().host.RenderEvents(row.id(), 3);
-       CHECK(StillShows(row.window));
+       EXPECT_TRUE(StillShows(row.window));
      }},
 
     {"sizes 0, -1, 2147483647 and -2147483648: a window opens (or 0 comes back) and closes",
@@ -442,7 +441,7 @@ const Row kRows[] = {
          fixture::ForgetSavedPlacement();  // else the last window's saved size is taken instead
          const int32_t id = Api().createWindow(u"Orvik abuse size", size, size);
          const HWND frame = orvik::host::FindFloatWindow(L"Orvik abuse size");
-         CHECK(id == 0 || frame != nullptr);
+         EXPECT_TRUE(id == 0 || frame != nullptr);
          lab::WaitUntil([&] { return orvik::host::ContentWindowOf(frame) != nullptr; }, 2000);
          Api().setFrameTexture(id, TheLab().texture.Get(), 0, 0, 1, 1);
          TheLab().host.RenderEvents(id, 3);  // a chain of whatever size the system gave, or none
@@ -450,10 +449,10 @@ const Row kRows[] = {
          Api().getWindowSize(id, &width, &height);
          std::printf("    %d x %d: id %d, reads %d x %d\n", size, size, id, width, height);
          Api().destroyWindow(id);
-         CHECK(FindWindowW(orvik::kFloatWindowClassName, L"Orvik abuse size") == nullptr);
+         EXPECT_TRUE(FindWindowW(orvik::kFloatWindowClassName, L"Orvik abuse size") == nullptr);
        }
        RowWindow after(L"Orvik abuse after sizes");
-       CHECK(after.id() != 0);
+       EXPECT_TRUE(after.id() != 0);
      }},
 
     {"bools passed as 32-bit words: only the lowest byte counts, and reads give 0 or 1",
@@ -472,12 +471,12 @@ const Row kRows[] = {
          int32_t followRead = -7, syncRead = -7;
          Api().getPersistedState(row.id(), &followRead, &syncRead, nullptr, nullptr);
          if (followRead != c.reads || syncRead != c.reads) std::printf("    word %#x\n", static_cast<unsigned>(c.word));
-         CHECK_EQ(followRead, c.reads);
-         CHECK_EQ(syncRead, c.reads);
+         EXPECT_EQ(followRead, c.reads);
+         EXPECT_EQ(syncRead, c.reads);
        }
        AsWordSetter(Api().setCartwellInstalled)(row.id(), 0x2);
        TheLab().host.RenderEvents(row.id(), 2);
-       CHECK(StillShows(row.window));
+       EXPECT_TRUE(StillShows(row.window));
      }},
 
     {"ORVIK_DestroyWindow twice: the second call does nothing",
@@ -485,10 +484,10 @@ const Row kRows[] = {
        const int threads = census::ThreadCount();
        RowWindow row(L"Orvik abuse twice");
        Api().destroyWindow(row.id());
-       CHECK(!IsWindow(row.window.frame));
+       EXPECT_TRUE(!IsWindow(row.window.frame));
        Api().destroyWindow(row.id());
-       CHECK(lab::WaitUntil([&] { return census::ThreadCount() <= threads; }, 3000));
-       CHECK(Fingerprint(TheLab().bystander.id) != Fingerprint(0));  // the bystander is still there
+       EXPECT_TRUE(lab::WaitUntil([&] { return census::ThreadCount() <= threads; }, 3000));
+       EXPECT_TRUE(Fingerprint(TheLab().bystander.id) != Fingerprint(0));  // the bystander is still there
      }},
 
     {"ORVIK_DestroyWindow from two threads at once, under frames and calls from a third: each window goes once",
@@ -522,28 +521,26 @@ const Row kRows[] = {
          done.store(true);
          meddler.join();
          TheLab().host.Render().StopLoop();
-         CHECK(!IsWindow(row.window.frame));
-         CHECK(FindWindowW(orvik::kFloatWindowClassName, L"Orvik abuse race") == nullptr);
+         EXPECT_TRUE(!IsWindow(row.window.frame));
+         EXPECT_TRUE(FindWindowW(orvik::kFloatWindowClassName, L"Orvik abuse race") == nullptr);
        }
-       CHECK(lab::WaitUntil([&] { return census::ThreadCount() <= threads; }, 3000));
-       CHECK(StillShows(TheLab().bystander));
+       EXPECT_TRUE(lab::WaitUntil([&] { return census::ThreadCount() <= threads; }, 3000));
+       EXPECT_TRUE(StillShows(TheLab().bystander));
      }},
 };
 
 // Each row of the table is one case of the program.
 const bool kRegistered = [] {
   for (const Row& row : kRows) {
-    check::Cases().push_back({row.name, [&row] {
-                                if (!TheLab().ready) {
-                                  CHECK(TheLab().ready);
-                                  return;
-                                }
-                                row.run();
-                              }});
+    wintest::RegisterCase(
+        "Abuse", row.name,
+        [&row] {
+          ASSERT_TRUE(TheLab().ready);
+          row.run();
+        },
+        __FILE__, __LINE__);
   }
   return true;
 }();
 
 }  // namespace
-
-CHECK_MAIN()

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
 #include "engine_host.h"
+#include "gtest_windows.h"
 #include "lab_agent.h"
 #include "overlay_metrics.h"
 #include "settings_file.h"

@@ -32,13 +32,13 @@ struct Engine {
   EngineHost host;
   ULONG startReferences = 0;
   explicit Engine(EngineOptions options = {}) : host(options) {
-    CHECK(host.CreateDevice());
+    EXPECT_TRUE(host.CreateDevice());
     startReferences = host.DeviceReferences();
-    CHECK(host.LoadPlugin());
+    EXPECT_TRUE(host.LoadPlugin());
   }
   ~Engine() {
     host.FreePlugin();
-    CHECK(PluginGone());
+    EXPECT_TRUE(PluginGone());
   }
   // Shows a solid colour in the window and tells whether it reached the screen.
   bool Shows(const PluginWindow& window, uint32_t rgb) {
@@ -51,55 +51,56 @@ struct Engine {
   }
 };
 
-TEST_CASE(
-    "device at load, then the initialize event and foreign events: one set of objects, all released at shutdown") {
+// device at load, then the initialize event and foreign events: one set of objects, all released at shutdown
+TEST(CompositorLifecycle, DeviceAtLoadThenTheInitializeEventAndForeignEventsOneSetOfObjectsAllReleasedAtShutdown) {
   Engine engine;
   engine.host.CallPluginLoad();
-  CHECK(engine.host.DeviceEventsRegistered());
+  EXPECT_TRUE(engine.host.DeviceEventsRegistered());
   const ULONG bound = engine.host.DeviceReferences();
-  CHECK(bound > engine.startReferences);
+  EXPECT_TRUE(bound > engine.startReferences);
   // The engine announces the device it already handed over: nothing is built twice.
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
-  CHECK(ReferencesReach(engine.host, bound));
+  EXPECT_TRUE(ReferencesReach(engine.host, bound));
   for (int32_t foreign :
        {int32_t{kUnityGfxDeviceEventBeforeReset}, int32_t{kUnityGfxDeviceEventAfterReset}, 4, -1, 1000}) {
     engine.host.SendDeviceEvent(foreign);
-    CHECK(ReferencesReach(engine.host, bound));
+    EXPECT_TRUE(ReferencesReach(engine.host, bound));
   }
   const PluginWindow window = OpenWindow(engine.host, L"lifecycle events");
-  CHECK(engine.Shows(window, 0x4080C0));
+  EXPECT_TRUE(engine.Shows(window, 0x4080C0));
   // The window goes first (its chain with it), then the device.
   engine.host.Api().destroyWindow(window.id);
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
-  CHECK(ReferencesReach(engine.host, engine.startReferences));
+  EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);  // twice is harmless
-  CHECK(ReferencesReach(engine.host, engine.startReferences));
+  EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
 }
 
-TEST_CASE("after a shutdown event the next frame binds the texture's device again and rebuilds everything") {
+// after a shutdown event the next frame binds the texture's device again and rebuilds everything
+TEST(CompositorLifecycle, AfterAShutdownEventTheNextFrameBindsTheTextureSDeviceAgainAndRebuildsEverything) {
   Engine engine;
   engine.host.CallPluginLoad();
   const PluginWindow window = OpenWindow(engine.host, L"lifecycle rebuild");
-  CHECK(engine.Shows(window, 0xC08040));
+  EXPECT_TRUE(engine.Shows(window, 0xC08040));
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
   // The window's chain was made in the binding that just ended: it is replaced, not presented.
-  CHECK(engine.Shows(window, 0x40C080));
+  EXPECT_TRUE(engine.Shows(window, 0x40C080));
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
-  CHECK(engine.Shows(window, 0x8040C0));
+  EXPECT_TRUE(engine.Shows(window, 0x8040C0));
   // The device goes first; the window's chain survives it and goes with the window.
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
-  CHECK(engine.host.DeviceReferences() > engine.startReferences);
+  EXPECT_TRUE(engine.host.DeviceReferences() > engine.startReferences);
   engine.host.Api().destroyWindow(window.id);
-  CHECK(ReferencesReach(engine.host, engine.startReferences));
+  EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
 }
 
-TEST_CASE(
-    "the engine replaces its device: the old device's chain is not presented again and the old device is let go") {
+// the engine replaces its device: the old device's chain is not presented again and the old device is let go
+TEST(CompositorLifecycle, TheEngineReplacesItsDeviceTheOldDeviceSChainIsNotPresentedAgainAndTheOldDeviceIsLetGo) {
   Engine engine;
   engine.host.CallPluginLoad();
   const PluginWindow window = OpenWindow(engine.host, L"lifecycle new device");
-  CHECK(engine.Shows(window, 0xA0C040));
+  EXPECT_TRUE(engine.Shows(window, 0xA0C040));
   ID3D11Device* oldDevice = engine.host.Device();
   oldDevice->AddRef();
   ComPtr<ID3D11Device> old = ComPtr<ID3D11Device>::Adopt(oldDevice);
@@ -111,42 +112,46 @@ TEST_CASE(
   engine.host.RenderEvent(window.id);
 
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
-  CHECK(engine.host.RecreateDevice());
-  CHECK(engine.host.Device() != old.Get());
+  EXPECT_TRUE(engine.host.RecreateDevice());
+  EXPECT_TRUE(engine.host.Device() != old.Get());
   const ULONG newStart = engine.host.DeviceReferences();
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
-  CHECK(engine.host.DeviceReferences() > newStart);
+  EXPECT_TRUE(engine.host.DeviceReferences() > newStart);
   const DrawWork staleWork = RenderEventWork(engine.host, window.id);
-  if (staleWork.counted) CHECK_EQ(staleWork.pixels, UINT64{0});
+  if (staleWork.counted) {
+    EXPECT_EQ(staleWork.pixels, UINT64{0});
+  }
   stale.Reset();
-  CHECK(orvik::host::ReferenceCount(old.Get()) > 1);
-  CHECK(engine.Shows(window, 0x40A0C0));
+  EXPECT_TRUE(orvik::host::ReferenceCount(old.Get()) > 1);
+  EXPECT_TRUE(engine.Shows(window, 0x40A0C0));
   // Only this test's own reference is left on the old device: the plugin made the window a new chain.
-  CHECK_EQ(orvik::host::ReferenceCount(old.Get()), ULONG{1});
+  EXPECT_EQ(orvik::host::ReferenceCount(old.Get()), ULONG{1});
 
   engine.host.Api().destroyWindow(window.id);
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
-  CHECK(ReferencesReach(engine.host, newStart));
+  EXPECT_TRUE(ReferencesReach(engine.host, newStart));
 }
 
-TEST_CASE("UnityPluginUnload stops device events and keeps the objects; FreeLibrary then releases them") {
+// UnityPluginUnload stops device events and keeps the objects; FreeLibrary then releases them
+TEST(CompositorLifecycle, UnityPluginUnloadStopsDeviceEventsAndKeepsTheObjectsFreeLibraryThenReleasesThem) {
   Engine engine;
   engine.host.CallPluginLoad();
   const PluginWindow window = OpenWindow(engine.host, L"lifecycle unload");
-  CHECK(engine.Shows(window, 0x60A0E0));
+  EXPECT_TRUE(engine.Shows(window, 0x60A0E0));
   const ULONG beforeUnload = engine.host.DeviceReferences();
   engine.host.CallPluginUnload();
-  CHECK(!engine.host.DeviceEventsRegistered());
-  CHECK_EQ(engine.host.DeviceReferences(), beforeUnload);
-  CHECK(engine.Shows(window, 0xE0A060));
+  EXPECT_TRUE(!engine.host.DeviceEventsRegistered());
+  EXPECT_EQ(engine.host.DeviceReferences(), beforeUnload);
+  EXPECT_TRUE(engine.Shows(window, 0xE0A060));
   engine.host.Api().destroyWindow(window.id);
-  CHECK(engine.host.DeviceReferences() > engine.startReferences);
+  EXPECT_TRUE(engine.host.DeviceReferences() > engine.startReferences);
   engine.host.FreePlugin();
-  CHECK(PluginGone());
-  CHECK(ReferencesReach(engine.host, engine.startReferences));
+  EXPECT_TRUE(PluginGone());
+  EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
 }
 
-TEST_CASE("engines that hand over no device at load: the first frame with a texture binds the texture's device") {
+// engines that hand over no device at load: the first frame with a texture binds the texture's device
+TEST(CompositorLifecycle, EnginesThatHandOverNoDeviceAtLoadTheFirstFrameWithATextureBindsTheTextureSDevice) {
   const struct {
     const char* name;
     bool callPluginLoad;
@@ -162,19 +167,19 @@ TEST_CASE("engines that hand over no device at load: the first frame with a text
     std::printf("  case: %s\n", c.name);
     Engine engine(c.options);
     if (c.callPluginLoad) engine.host.CallPluginLoad();
-    CHECK_EQ(engine.host.DeviceEventsRegistered(), c.eventsRegistered);
+    EXPECT_EQ(engine.host.DeviceEventsRegistered(), c.eventsRegistered);
     engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
-    CHECK(ReferencesReach(engine.host, engine.startReferences));
+    EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
     const PluginWindow window = OpenWindow(engine.host, L"lifecycle no device");
     // A frame without a texture binds nothing.
     engine.host.RenderEvent(window.id);
-    CHECK(ReferencesReach(engine.host, engine.startReferences));
-    CHECK(engine.Shows(window, 0x20C0C0));
-    CHECK(engine.host.DeviceReferences() > engine.startReferences);
+    EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
+    EXPECT_TRUE(engine.Shows(window, 0x20C0C0));
+    EXPECT_TRUE(engine.host.DeviceReferences() > engine.startReferences);
     engine.host.Api().destroyWindow(window.id);
     engine.host.FreePlugin();
-    CHECK(PluginGone());
-    CHECK(ReferencesReach(engine.host, engine.startReferences));
+    EXPECT_TRUE(PluginGone());
+    EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
   }
 }
 
@@ -213,7 +218,8 @@ ULONG ReleaseGamesReference(ComPtr<ID3D11Texture2D>& texture) {
   return raw->Release();
 }
 
-TEST_CASE("the game's texture is held from the hand-over: the game may let go of it while it is set, frames go on") {
+// the game's texture is held from the hand-over: the game may let go of it while it is set, frames go on
+TEST(CompositorLifecycle, TheGameSTextureIsHeldFromTheHandOverTheGameMayLetGoOfItWhileItIsSetFramesGoOn) {
   const struct {
     const char* name;
     int32_t rendererAtLoad;
@@ -232,59 +238,62 @@ TEST_CASE("the game's texture is held from the hand-over: the game may let go of
     engine.host.CallPluginLoad();
     const PluginWindow window = OpenWindow(engine.host, L"lifecycle held texture");
     ComPtr<ID3D11Texture2D> texture = SolidTexture(engine.host, 0x50A0D0);
-    REQUIRE(witness.Watch(texture.Get()));
-    CHECK_EQ(orvik::host::ReferenceCount(texture.Get()), ULONG{1});
+    ASSERT_TRUE(witness.Watch(texture.Get()));
+    EXPECT_EQ(orvik::host::ReferenceCount(texture.Get()), ULONG{1});
     engine.host.Api().setFrameTexture(window.id, texture.Get(), 0, 0, 1, 1);
     if (c.referencedAtHandOver) {
-      CHECK_EQ(orvik::host::ReferenceCount(texture.Get()), ULONG{2});
+      EXPECT_EQ(orvik::host::ReferenceCount(texture.Get()), ULONG{2});
       // Before any frame: the window's reference is the only one left.
-      CHECK_EQ(ReleaseGamesReference(texture), ULONG{1});
+      EXPECT_EQ(ReleaseGamesReference(texture), ULONG{1});
     } else {
-      CHECK_EQ(orvik::host::ReferenceCount(texture.Get()), ULONG{1});
+      EXPECT_EQ(orvik::host::ReferenceCount(texture.Get()), ULONG{1});
       engine.host.SetRenderer(kUnityGfxRendererD3D11);
       engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
       engine.host.RenderEvent(window.id);
-      CHECK(ShowsSolid(window, 0x50A0D0));
-      CHECK(ReleaseGamesReference(texture) >= ULONG{1});
+      EXPECT_TRUE(ShowsSolid(window, 0x50A0D0));
+      EXPECT_TRUE(ReleaseGamesReference(texture) >= ULONG{1});
     }
     // Frames go on reading the texture the game has let go of.
-    CHECK(PaintOver(window, 0xFF00FF));
+    EXPECT_TRUE(PaintOver(window, 0xFF00FF));
     engine.host.RenderEvents(window.id, 3);
-    CHECK(ShowsSolid(window, 0x50A0D0));
-    CHECK(!witness.Destroyed());
+    EXPECT_TRUE(ShowsSolid(window, 0x50A0D0));
+    EXPECT_TRUE(!witness.Destroyed());
     // Another texture takes its place: the old one's reference and view go, and with them the texture.
     ComPtr<ID3D11Texture2D> next = SolidTexture(engine.host, 0xD0A050);
     engine.host.Api().setFrameTexture(window.id, next.Get(), 0, 0, 1, 1);
     engine.host.RenderEvent(window.id);
-    CHECK(ShowsSolid(window, 0xD0A050));
-    CHECK(lab::WaitUntil([&] { return witness.Destroyed(); }, 3000));
+    EXPECT_TRUE(ShowsSolid(window, 0xD0A050));
+    EXPECT_TRUE(lab::WaitUntil([&] { return witness.Destroyed(); }, 3000));
     engine.host.Api().setFrameTexture(window.id, nullptr, 0, 0, 1, 1);
     engine.host.Api().destroyWindow(window.id);
   }
 }
 
-TEST_CASE("a texture of another device than the engine's: nothing drawn, one diagnostics line for every such texture") {
+// a texture of another device than the engine's: nothing drawn, one diagnostics line for every such texture
+TEST(CompositorLifecycle, ATextureOfAnotherDeviceThanTheEngineSNothingDrawnOneDiagnosticsLineForEverySuchTexture) {
   debug_output::CaughtDebugOutput caught;
   Engine engine;
   engine.host.CallPluginLoad();
   const PluginWindow window = OpenWindow(engine.host, L"lifecycle foreign texture");
-  CHECK(engine.Shows(window, 0x4080C0));
+  EXPECT_TRUE(engine.Shows(window, 0x4080C0));
   textures::OwnDevice other;
-  REQUIRE(other.Create());
+  ASSERT_TRUE(other.Create());
   other.Fill(0xC04080);
   ComPtr<ID3D11Texture2D> second = textures::Solid(other.device.Get(), 0x80C040);
   for (ID3D11Texture2D* foreign : {other.texture.Get(), second.Get()}) {
     engine.host.Api().setFrameTexture(window.id, foreign, 0, 0, 1, 1);
     const DrawWork work = RenderEventWork(engine.host, window.id);
-    if (work.counted) CHECK(work.vertices == 0 && work.pixels == 0);
+    if (work.counted) {
+      EXPECT_TRUE(work.vertices == 0 && work.pixels == 0);
+    }
     engine.host.RenderEvents(window.id, 10);
-    CHECK(KeepsShowing(window, 0x4080C0));
+    EXPECT_TRUE(KeepsShowing(window, 0x4080C0));
   }
   debug_output::PrintLines();
-  CHECK_EQ(debug_output::Count("Orvik: GetDevice (the texture is not on the engine's device) failed: 0x80070057\n"),
-           size_t{1});
+  EXPECT_EQ(debug_output::Count("Orvik: GetDevice (the texture is not on the engine's device) failed: 0x80070057\n"),
+            size_t{1});
   // The window is not stuck: the engine's own texture shows again.
-  CHECK(engine.Shows(window, 0x40C080));
+  EXPECT_TRUE(engine.Shows(window, 0x40C080));
   engine.host.Api().destroyWindow(window.id);
 }
 
@@ -338,7 +347,8 @@ bool MouseMoveArrives(const EngineHost& host, const PluginWindow& window) {
       3000);
 }
 
-TEST_CASE("an engine drawing with another API: windows and events work, nothing is bound, no texture is touched") {
+// an engine drawing with another API: windows and events work, nothing is bound, no texture is touched
+TEST(CompositorLifecycle, AnEngineDrawingWithAnotherAPIWindowsAndEventsWorkNothingIsBoundNoTextureIsTouched) {
   constexpr int kFrames = 20;
   const struct {
     const char* name;
@@ -363,58 +373,60 @@ TEST_CASE("an engine drawing with another API: windows and events work, nothing 
     RecordingTexture texture;
     Engine engine(options);
     engine.host.CallPluginLoad();
-    CHECK(engine.host.DeviceEventsRegistered());
-    CHECK(ReferencesReach(engine.host, engine.startReferences));
+    EXPECT_TRUE(engine.host.DeviceEventsRegistered());
+    EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
     const PluginWindow window = OpenWindow(engine.host, L"lifecycle renderer");
-    CHECK(window.Valid());
+    EXPECT_TRUE(window.Valid());
     engine.host.Api().setFrameTexture(window.id, &texture, 0, 0, 1, 1);
     engine.host.RenderEvents(window.id, kFrames);
     // The engine announces its device again: under another API that binds nothing either.
     engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
     engine.host.RenderEvents(window.id, kFrames);
     if (c.touchesTexture) {
-      CHECK(texture.Calls() >= 2 * kFrames);
+      EXPECT_TRUE(texture.Calls() >= 2 * kFrames);
     } else {
-      CHECK_EQ(texture.Calls(), 0);
-      CHECK(ReferencesReach(engine.host, engine.startReferences));
+      EXPECT_EQ(texture.Calls(), 0);
+      EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
     }
-    CHECK(MouseMoveArrives(engine.host, window));
+    EXPECT_TRUE(MouseMoveArrives(engine.host, window));
     engine.host.Api().setFrameTexture(window.id, nullptr, 0, 0, 1, 1);
     engine.host.Api().destroyWindow(window.id);
   }
 }
 
-TEST_CASE("an engine that reports its API only once its device exists: the initialize event binds it") {
+// an engine that reports its API only once its device exists: the initialize event binds it
+TEST(CompositorLifecycle, AnEngineThatReportsItsAPIOnlyOnceItsDeviceExistsTheInitializeEventBindsIt) {
   EngineOptions options;
   options.renderer = kUnityGfxRendererNull;
   Engine engine(options);
   engine.host.CallPluginLoad();
-  CHECK(ReferencesReach(engine.host, engine.startReferences));
+  EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
   const PluginWindow window = OpenWindow(engine.host, L"lifecycle late renderer");
   engine.host.SetRenderer(kUnityGfxRendererD3D11);
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
-  CHECK(engine.host.DeviceReferences() > engine.startReferences);
-  CHECK(engine.Shows(window, 0x30C060));
+  EXPECT_TRUE(engine.host.DeviceReferences() > engine.startReferences);
+  EXPECT_TRUE(engine.Shows(window, 0x30C060));
   // And the other way: an initialize event under another API lets the device go.
   engine.host.Api().destroyWindow(window.id);
   engine.host.SetRenderer(kUnityGfxRendererVulkan);
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
-  CHECK(ReferencesReach(engine.host, engine.startReferences));
+  EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
 }
 
-TEST_CASE("UnityPluginLoad without an interface table keeps the table stored at load") {
+// UnityPluginLoad without an interface table keeps the table stored at load
+TEST(CompositorLifecycle, UnityPluginLoadWithoutAnInterfaceTableKeepsTheTableStoredAtLoad) {
   Engine engine;
   engine.host.CallPluginLoad();
   const ULONG bound = engine.host.DeviceReferences();
-  CHECK(bound > engine.startReferences);
+  EXPECT_TRUE(bound > engine.startReferences);
   engine.host.Api().pluginLoad(nullptr);
-  CHECK(engine.host.DeviceEventsRegistered());
-  CHECK(ReferencesReach(engine.host, bound));
+  EXPECT_TRUE(engine.host.DeviceEventsRegistered());
+  EXPECT_TRUE(ReferencesReach(engine.host, bound));
   // The initialize event finds the engine's device through the stored table.
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
-  CHECK(ReferencesReach(engine.host, engine.startReferences));
+  EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
-  CHECK(ReferencesReach(engine.host, bound));
+  EXPECT_TRUE(ReferencesReach(engine.host, bound));
 }
 
 // Runs the stand-in game program beside this test and returns its exit code.
@@ -435,13 +447,12 @@ DWORD RunEngineProgram(const std::wstring& arguments) {
   return code;
 }
 
-TEST_CASE("a game that quits with the plugin bound and its window open exits cleanly, as does one that tears down") {
+// a game that quits with the plugin bound and its window open exits cleanly, as does one that tears down
+TEST(CompositorLifecycle, AGameThatQuitsWithThePluginBoundAndItsWindowOpenExitsCleanlyAsDoesOneThatTearsDown) {
   ForgetSavedPlacement();
-  CHECK_EQ(RunEngineProgram(L"--frames 30 --exit-bound"), DWORD{0});
+  EXPECT_EQ(RunEngineProgram(L"--frames 30 --exit-bound"), DWORD{0});
   ForgetSavedPlacement();
-  CHECK_EQ(RunEngineProgram(L"--frames 30"), DWORD{0});
+  EXPECT_EQ(RunEngineProgram(L"--frames 30"), DWORD{0});
 }
 
 }  // namespace
-
-CHECK_MAIN()

@@ -20,11 +20,11 @@ void Show(ID3D11Texture2D* texture, const UvRect& uv) {
 
 constexpr UvRect kWhole{0, 0, 1, 1};
 
-TEST_CASE(
-    "uvRect: the whole texture fills the client area, a part is magnified, u0 > u1 mirrors, outside 0..1 clamps") {
-  CHECK(Window().Valid());
+// uvRect: the whole texture fills the client area, a part is magnified, u0 > u1 mirrors, outside 0..1 clamps
+TEST(CompositorPixels, UvRectTheWholeTextureFillsTheClientAreaAPartIsMagnifiedU0U1MirrorsOutside01Clamps) {
+  EXPECT_TRUE(Window().Valid());
   ComPtr<ID3D11Texture2D> blocks = BlockTexture(Host(), DXGI_FORMAT_R8G8B8A8_UNORM, TexelLayout::Rgba8);
-  CHECK(blocks);
+  EXPECT_TRUE(blocks);
   const struct {
     const char* name;
     UvRect uv;
@@ -39,17 +39,18 @@ TEST_CASE(
   for (const auto& c : cases) {
     std::printf("  case: %s\n", c.name);
     Show(blocks.Get(), c.uv);
-    CHECK(ShowsBlocks(Window(), c.uv));
+    EXPECT_TRUE(ShowsBlocks(Window(), c.uv));
   }
 }
 
 // The windows share one constant buffer for their rectangles, written only when the rectangle to
 // show differs from what it holds: each window must still show its own, and a rebuilt buffer must
 // be written afresh even when the rectangle has not changed.
-TEST_CASE("uvRect: windows rendered in turn each show their own rectangle, also after the shared objects are rebuilt") {
-  CHECK(Window().Valid());
+// uvRect: windows rendered in turn each show their own rectangle, also after the shared objects are rebuilt
+TEST(CompositorPixels, UvRectWindowsRenderedInTurnEachShowTheirOwnRectangleAlsoAfterTheSharedObjectsAreRebuilt) {
+  EXPECT_TRUE(Window().Valid());
   const PluginWindow second = OpenWindowBeside(Host(), Window(), L"compositor pixels second", 320, 240);
-  CHECK(second.Valid());
+  EXPECT_TRUE(second.Valid());
   ComPtr<ID3D11Texture2D> blocks = BlockTexture(Host(), DXGI_FORMAT_R8G8B8A8_UNORM, TexelLayout::Rgba8);
   const UvRect middle{0.25f, 0.25f, 0.75f, 0.75f};
   Host().Api().setFrameTexture(Window().id, blocks.Get(), kWhole.u0, kWhole.v0, kWhole.u1, kWhole.v1);
@@ -58,14 +59,14 @@ TEST_CASE("uvRect: windows rendered in turn each show their own rectangle, also 
     Host().RenderEvent(Window().id);
     Host().RenderEvent(second.id);
   }
-  CHECK(ShowsBlocks(Window(), kWhole));
-  CHECK(ShowsBlocks(second, middle));
+  EXPECT_TRUE(ShowsBlocks(Window(), kWhole));
+  EXPECT_TRUE(ShowsBlocks(second, middle));
   // The last rectangle written was the second window's; the rebuilt buffer holds none.
   Host().SendDeviceEvent(kUnityGfxDeviceEventShutdown);
   Host().RenderEvents(second.id, 3);
-  CHECK(ShowsBlocks(second, middle));
+  EXPECT_TRUE(ShowsBlocks(second, middle));
   Host().RenderEvent(Window().id);
-  CHECK(ShowsBlocks(Window(), kWhole));
+  EXPECT_TRUE(ShowsBlocks(Window(), kWhole));
   Host().Api().destroyWindow(second.id);
 }
 
@@ -78,8 +79,9 @@ Rgb SrgbDecoded(Rgb c) {
   return Rgb{decode(c.r), decode(c.g), decode(c.b)};
 }
 
-TEST_CASE("formats: typeless textures are shown through their typed views, an sRGB texture keeps its format") {
-  CHECK(Window().Valid());
+// formats: typeless textures are shown through their typed views, an sRGB texture keeps its format
+TEST(CompositorPixels, FormatsTypelessTexturesAreShownThroughTheirTypedViewsAnSRGBTextureKeepsItsFormat) {
+  EXPECT_TRUE(Window().Valid());
   const struct {
     const char* name;
     DXGI_FORMAT format;
@@ -98,18 +100,19 @@ TEST_CASE("formats: typeless textures are shown through their typed views, an sR
     std::printf("  case: %s\n", c.name);
     // A different picture in between, so that a frame that never came cannot pass for this one.
     Show(grey.Get(), kWhole);
-    CHECK(ShowsSolid(Window(), 0x303030));
+    EXPECT_TRUE(ShowsSolid(Window(), 0x303030));
     ComPtr<ID3D11Texture2D> texture = BlockTexture(Host(), c.format, c.layout);
-    CHECK(texture);
+    EXPECT_TRUE(texture);
     Show(texture.Get(), kWhole);
-    CHECK(ShowsBlocks(Window(), kWhole, c.transform));
+    EXPECT_TRUE(ShowsBlocks(Window(), kWhole, c.transform));
   }
 }
 
 // The engine's anti-aliased render textures: each is resolved into a texture of the window's own,
 // which must be made again whenever the next one differs from the last in size or format.
-TEST_CASE("multisampled: the picture shows in every format the blit views, also when the size or format changes") {
-  CHECK(Window().Valid());
+// multisampled: the picture shows in every format the blit views, also when the size or format changes
+TEST(CompositorPixels, MultisampledThePictureShowsInEveryFormatTheBlitViewsAlsoWhenTheSizeOrFormatChanges) {
+  EXPECT_TRUE(Window().Valid());
   const struct {
     const char* name;
     DXGI_FORMAT format;
@@ -131,50 +134,52 @@ TEST_CASE("multisampled: the picture shows in every format the blit views, also 
     std::printf("  case: %s\n", c.name);
     ComPtr<ID3D11Texture2D> texture = MultisampledBlockTexture(Host(), c.format, c.viewFormat, c.side, c.samples);
     if (!texture) {
-      CHECK(c.samples > 4);
+      EXPECT_TRUE(c.samples > 4);
       std::printf("  this device makes no such texture: case not run\n");
       continue;
     }
     Show(grey.Get(), kWhole);
-    CHECK(ShowsSolid(Window(), 0x303030));
+    EXPECT_TRUE(ShowsSolid(Window(), 0x303030));
     Show(texture.Get(), kWhole);
-    CHECK(ShowsBlocks(Window(), kWhole));
+    EXPECT_TRUE(ShowsBlocks(Window(), kWhole));
   }
 }
 
-TEST_CASE("multisampled: an integer texture, for which no resolve is defined, produces no frame") {
-  CHECK(Window().Valid());
+// multisampled: an integer texture, for which no resolve is defined, produces no frame
+TEST(CompositorPixels, MultisampledAnIntegerTextureForWhichNoResolveIsDefinedProducesNoFrame) {
+  EXPECT_TRUE(Window().Valid());
   ComPtr<ID3D11Texture2D> before = SolidTexture(Host(), 0x40A060);
   Show(before.Get(), kWhole);
-  CHECK(ShowsSolid(Window(), 0x40A060));
+  EXPECT_TRUE(ShowsSolid(Window(), 0x40A060));
   ComPtr<ID3D11Texture2D> integer =
       MultisampledBlockTexture(Host(), DXGI_FORMAT_R8G8B8A8_UINT, DXGI_FORMAT_R8G8B8A8_UINT, 32, 4);
-  if (!integer) SKIP("this device makes no multisampled integer texture");
+  if (!integer) {
+    GTEST_SKIP() << "this device makes no multisampled integer texture";
+  }
   Host().Api().setFrameTexture(Window().id, integer.Get(), 0, 0, 1, 1);
   Host().RenderEvents(Window().id, 5);
-  CHECK(KeepsShowing(Window(), 0x40A060));
+  EXPECT_TRUE(KeepsShowing(Window(), 0x40A060));
 }
 
-TEST_CASE("formats: a texture whose typeless format has no typed view (R24G8_TYPELESS) produces no frame") {
-  CHECK(Window().Valid());
+// formats: a texture whose typeless format has no typed view (R24G8_TYPELESS) produces no frame
+TEST(CompositorPixels, FormatsATextureWhoseTypelessFormatHasNoTypedViewR24G8TYPELESSProducesNoFrame) {
+  EXPECT_TRUE(Window().Valid());
   ComPtr<ID3D11Texture2D> before = SolidTexture(Host(), 0x6040A0);
   Show(before.Get(), kWhole);
-  CHECK(ShowsSolid(Window(), 0x6040A0));
+  EXPECT_TRUE(ShowsSolid(Window(), 0x6040A0));
 
   std::vector<uint32_t> depth(16 * 16, 0x80FFFFFFu);
   ComPtr<ID3D11Texture2D> unviewable = Host().CreateTexture(DXGI_FORMAT_R24G8_TYPELESS, 16, 16, depth.data(), 64);
-  CHECK(unviewable);
+  EXPECT_TRUE(unviewable);
   Host().Api().setFrameTexture(Window().id, unviewable.Get(), 0, 0, 1, 1);
   Host().RenderEvents(Window().id, 5);
   // As long as a frame takes to reach the screen: the old picture stays.
-  CHECK(KeepsShowing(Window(), 0x6040A0));
+  EXPECT_TRUE(KeepsShowing(Window(), 0x6040A0));
 
   // The window is not stuck: a viewable texture shows again on the next frame.
   ComPtr<ID3D11Texture2D> blocks = BlockTexture(Host(), DXGI_FORMAT_R8G8B8A8_UNORM, TexelLayout::Rgba8);
   Show(blocks.Get(), kWhole);
-  CHECK(ShowsBlocks(Window(), kWhole));
+  EXPECT_TRUE(ShowsBlocks(Window(), kWhole));
 }
 
 }  // namespace
-
-CHECK_MAIN()

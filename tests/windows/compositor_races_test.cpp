@@ -17,9 +17,10 @@ using namespace fixture;
 
 constexpr int kCycles = 200;
 
-TEST_CASE("windows created and destroyed under a render thread at full speed and device events from another thread") {
+// windows created and destroyed under a render thread at full speed and device events from another thread
+TEST(CompositorRaces, WindowsCreatedAndDestroyedUnderARenderThreadAtFullSpeedAndDeviceEventsFromAnotherThread) {
   EngineHost host;
-  CHECK(host.Start());
+  EXPECT_TRUE(host.Start());
   const orvik::host::PluginApi& api = host.Api();
   ComPtr<ID3D11Texture2D> texture = BlockTexture(host, DXGI_FORMAT_R8G8B8A8_UNORM, TexelLayout::Rgba8);
   const ULONG bound = host.DeviceReferences();
@@ -83,24 +84,25 @@ TEST_CASE("windows created and destroyed under a render thread at full speed and
   host.Render().StopLoop();
   std::printf("  %d windows, %ld rounds of render events, %d device losses\n", created, frames.load(),
               deviceEvents.load());
-  CHECK_EQ(created, kCycles);
-  CHECK(frames.load() > kCycles);
+  EXPECT_EQ(created, kCycles);
+  EXPECT_TRUE(frames.load() > kCycles);
   // Every window thread has ended.
   std::printf("  threads: %d after the warm-up, %d at the end\n", threadsAtStart, threadsAtEnd);
-  CHECK(threadsAtEnd <= threadsAtStart);
-  CHECK(orvik::host::FindFloatWindow(L"compositor races") == nullptr);
+  EXPECT_TRUE(threadsAtEnd <= threadsAtStart);
+  EXPECT_TRUE(orvik::host::FindFloatWindow(L"compositor races") == nullptr);
 
   // Nothing of the windows is left on the device: after a shutdown it is back where the load left it
   // (the last initialize event rebuilt the shared objects).
   host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
   host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
-  CHECK(lab::WaitUntil([&] { return host.DeviceReferences() == bound; }, 3000));
+  EXPECT_TRUE(lab::WaitUntil([&] { return host.DeviceReferences() == bound; }, 3000));
   std::printf("  device references: %lu, %lu after the load\n", host.DeviceReferences(), bound);
 }
 
-TEST_CASE("windows closed by their user while their frames run back to back close without waiting on the frames") {
+// windows closed by their user while their frames run back to back close without waiting on the frames
+TEST(CompositorRaces, WindowsClosedByTheirUserWhileTheirFramesRunBackToBackCloseWithoutWaitingOnTheFrames) {
   EngineHost host;
-  CHECK(host.Start());
+  EXPECT_TRUE(host.Start());
   const orvik::host::PluginApi& api = host.Api();
   ComPtr<ID3D11Texture2D> texture = SolidTexture(host, 0x3060A0);
   OrvikRenderEventFunc renderEvent = api.getRenderEventFunc();
@@ -112,13 +114,13 @@ TEST_CASE("windows closed by their user while their frames run back to back clos
   std::vector<DWORD> closeTimes;
   for (int cycle = 0; cycle < 20; ++cycle) {
     const PluginWindow window = OpenWindow(host, L"compositor back to back", 300, 200);
-    CHECK(window.Valid());
+    EXPECT_TRUE(window.Valid());
     api.setFrameTexture(window.id, texture.Get(), 0, 0, 1, 1);
     current.store(window.id);
     lab::PumpMessages(30);
     const DWORD start = GetTickCount();
     PostMessageW(window.frame, WM_CLOSE, 0, 0);
-    CHECK(lab::WaitUntil([&] { return !IsWindow(window.frame); }, 10000));
+    EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(window.frame); }, 10000));
     closeTimes.push_back(GetTickCount() - start);
     current.store(0);
     api.destroyWindow(window.id);
@@ -130,9 +132,7 @@ TEST_CASE("windows closed by their user while their frames run back to back clos
   // A close that queued for the pair behind the frames would take as long as the frames keep coming;
   // the game's destroy call stops waiting for a window thread after kThreadEndWaitMs, so every close
   // must be over within that.
-  CHECK(closeTimes.back() < orvik::kThreadEndWaitMs);
+  EXPECT_TRUE(closeTimes.back() < orvik::kThreadEndWaitMs);
 }
 
 }  // namespace
-
-CHECK_MAIN()

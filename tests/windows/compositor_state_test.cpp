@@ -313,11 +313,12 @@ struct KnownState {
   }
 };
 
-TEST_CASE("the engine's pipeline state is the same after a render event, whatever the frame did") {
+// the engine's pipeline state is the same after a render event, whatever the frame did
+TEST(CompositorState, TheEngineSPipelineStateIsTheSameAfterARenderEventWhateverTheFrameDid) {
   const PluginWindow window = OpenWindow(Host(), L"compositor state");
-  CHECK(window.Valid());
+  EXPECT_TRUE(window.Valid());
   KnownState known;
-  CHECK(known.Build(Host().Device()));
+  EXPECT_TRUE(known.Build(Host().Device()));
   const auto& api = Host().Api();
   ComPtr<ID3D11Texture2D> unviewable = Host().CreateTexture(DXGI_FORMAT_R24G8_TYPELESS, 4, 4, nullptr, 0);
   const SIZE start = ClientSize(Host(), window);
@@ -331,7 +332,7 @@ TEST_CASE("the engine's pipeline state is the same after a render event, whateve
       {"first frame: makes the swap chain", 0x2050A0, [] {}, true},
       {"ordinary frame: reuses the chain", 0xA05020, [] {}, true},
       {"resized window: replaces the chain", 0x20A050,
-       [&] { CHECK(ResizeClient(Host(), window, start.cx - 37, start.cy - 23)); }, true},
+       [&] { EXPECT_TRUE(ResizeClient(Host(), window, start.cx - 37, start.cy - 23)); }, true},
       {"after a device shutdown event: rebuilds the shared objects and the chain", 0x50A020,
        [] { Host().SendDeviceEvent(kUnityGfxDeviceEventShutdown); }, true},
       {"after a device initialize event", 0xA02050, [] { Host().SendDeviceEvent(kUnityGfxDeviceEventInitialize); },
@@ -340,7 +341,7 @@ TEST_CASE("the engine's pipeline state is the same after a render event, whateve
        [&] { api.setFrameTexture(window.id, unviewable.Get(), 0, 0, 1, 1); }, false},
       {"resized, texture without a view: replaces the chain, draws nothing", 0,
        [&] {
-         CHECK(ResizeClient(Host(), window, start.cx, start.cy));
+         EXPECT_TRUE(ResizeClient(Host(), window, start.cx, start.cy));
          api.setFrameTexture(window.id, unviewable.Get(), 0, 0, 1, 1);
        },
        false},
@@ -359,21 +360,23 @@ TEST_CASE("the engine's pipeline state is the same after a render event, whateve
     const DrawWork work = RenderEventWork(
         Host(), window.id, [&](ID3D11DeviceContext* context) { known.Bind(context); },
         [&](ID3D11DeviceContext* context) { differences = known.Differences(context); });
-    CHECK_EQ(differences, 0);
+    EXPECT_EQ(differences, 0);
     counted = counted && work.counted;
     if (c.presents) {
       // The frame really ran: the device counted its draws and its colour reached the window.
-      if (work.counted) CHECK(work.vertices > 0 && work.pixels > 0);
-      CHECK(ShowsSolid(window, c.colour));
+      if (work.counted) {
+        EXPECT_TRUE(work.vertices > 0 && work.pixels > 0);
+      }
+      EXPECT_TRUE(ShowsSolid(window, c.colour));
     } else if (work.counted) {
-      CHECK_EQ(work.vertices, UINT64{0});
-      CHECK_EQ(work.pixels, UINT64{0});
+      EXPECT_EQ(work.vertices, UINT64{0});
+      EXPECT_EQ(work.pixels, UINT64{0});
     }
   }
   api.destroyWindow(window.id);
-  if (!counted) SKIP("the device cannot count a frame's draws (no pipeline statistics): drawing nothing was not shown");
+  if (!counted) {
+    GTEST_SKIP() << "the device cannot count a frame's draws (no pipeline statistics): drawing nothing was not shown";
+  }
 }
 
 }  // namespace
-
-CHECK_MAIN()

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "blit_pipeline.h"
-#include "check.h"
 #include "compose_frame.h"
 #include "engine_host.h"
+#include "gtest_windows.h"
 #include "lab_agent.h"
 #include "present_target.h"
 #include "render_seam.h"
@@ -113,20 +113,22 @@ SIZE ChainSize(IDXGISwapChain* chain) {
   return SIZE{static_cast<LONG>(desc.BufferDesc.Width), static_cast<LONG>(desc.BufferDesc.Height)};
 }
 
-TEST_CASE("a chain is made at the client size, kept while the size holds and across a minimise, replaced on a resize") {
+// a chain is made at the client size, kept while the size holds and across a minimise, replaced on a resize
+TEST(CompositorSwapchainInprocess,
+     AChainIsMadeAtTheClientSizeKeptWhileTheSizeHoldsAndAcrossAMinimiseReplacedOnAResize) {
   ComPtr<ID3D11Device> device = NewDevice();
-  CHECK(device);
+  EXPECT_TRUE(device);
   InitGraphics(device.Get());
   TestWindow window;
   auto state = StateFor(window.child, 320, 240);
 
-  CHECK(Ensure(*state));
+  EXPECT_TRUE(Ensure(*state));
   ComPtr<IDXGISwapChain> first = Chain(*state);
-  CHECK(first);
-  CHECK_EQ(ChainSize(first.Get()).cx, 320L);
-  CHECK_EQ(ChainSize(first.Get()).cy, 240L);
-  CHECK(Ensure(*state));
-  CHECK(Chain(*state).Get() == first.Get());
+  EXPECT_TRUE(first);
+  EXPECT_EQ(ChainSize(first.Get()).cx, 320L);
+  EXPECT_EQ(ChainSize(first.Get()).cy, 240L);
+  EXPECT_TRUE(Ensure(*state));
+  EXPECT_TRUE(Chain(*state).Get() == first.Get());
 
   const struct {
     int w, h;
@@ -134,13 +136,13 @@ TEST_CASE("a chain is made at the client size, kept while the size holds and acr
   for (const auto& m : minimised) {
     state->clientWidth.store(m.w);
     state->clientHeight.store(m.h);
-    CHECK(!Ensure(*state));
-    CHECK(Chain(*state).Get() == first.Get());
+    EXPECT_TRUE(!Ensure(*state));
+    EXPECT_TRUE(Chain(*state).Get() == first.Get());
   }
   state->clientWidth.store(320);
   state->clientHeight.store(240);
-  CHECK(Ensure(*state));
-  CHECK(Chain(*state).Get() == first.Get());
+  EXPECT_TRUE(Ensure(*state));
+  EXPECT_TRUE(Chain(*state).Get() == first.Get());
 
   // One pixel wider: the old view is unbound from the context before the old chain goes.
   {
@@ -150,31 +152,32 @@ TEST_CASE("a chain is made at the client size, kept while the size holds and acr
     pipeline->context->OMSetRenderTargets(1, &view, nullptr);
   }
   state->clientWidth.store(321);
-  CHECK(Chain(*state).Get() == first.Get());  // nothing happens until the next frame's call
-  CHECK(Ensure(*state));
+  EXPECT_TRUE(Chain(*state).Get() == first.Get());  // nothing happens until the next frame's call
+  EXPECT_TRUE(Ensure(*state));
   ComPtr<IDXGISwapChain> second = Chain(*state);
-  CHECK_EQ(ChainSize(second.Get()).cx, 321L);
-  CHECK_EQ(ChainSize(second.Get()).cy, 240L);
-  CHECK_EQ(ReferenceCount(first.Get()), ULONG{1});
+  EXPECT_EQ(ChainSize(second.Get()).cx, 321L);
+  EXPECT_EQ(ChainSize(second.Get()).cy, 240L);
+  EXPECT_EQ(ReferenceCount(first.Get()), ULONG{1});
   {
     GraphicsAccess pipeline = Graphics().Lock();
     ComPtr<ID3D11RenderTargetView> bound;
     pipeline->context->OMGetRenderTargets(1, bound.Put(), nullptr);
-    CHECK(!bound);
+    EXPECT_TRUE(!bound);
   }
   ShutdownGraphics();
 }
 
-TEST_CASE("device bindings: the same device again changes nothing; a new binding replaces every window's chain") {
+// device bindings: the same device again changes nothing; a new binding replaces every window's chain
+TEST(CompositorSwapchainInprocess, DeviceBindingsTheSameDeviceAgainChangesNothingANewBindingReplacesEveryWindowSChain) {
   ComPtr<ID3D11Device> device = NewDevice();
   ComPtr<ID3D11Device> other = NewDevice();
-  CHECK(device && other);
+  EXPECT_TRUE(device && other);
   const ULONG deviceStart = ReferenceCount(device.Get());
   TestWindow window;
   auto state = StateFor(window.child, 300, 200);
 
   InitGraphics(device.Get());
-  CHECK(Ensure(*state));
+  EXPECT_TRUE(Ensure(*state));
   ComPtr<IDXGISwapChain> first = Chain(*state);
   ID3D11VertexShader* shader = nullptr;
   uint64_t generation = 0;
@@ -183,16 +186,16 @@ TEST_CASE("device bindings: the same device again changes nothing; a new binding
     shader = pipeline->vertexShader.Get();
     generation = pipeline->generation;
   }
-  CHECK(shader != nullptr);
+  EXPECT_TRUE(shader != nullptr);
 
   InitGraphics(device.Get());  // the engine announces the device it handed over at load
   {
     GraphicsAccess pipeline = Graphics().Lock();
-    CHECK(pipeline->vertexShader.Get() == shader);
-    CHECK_EQ(pipeline->generation, generation);
+    EXPECT_TRUE(pipeline->vertexShader.Get() == shader);
+    EXPECT_EQ(pipeline->generation, generation);
   }
-  CHECK(Ensure(*state));
-  CHECK(Chain(*state).Get() == first.Get());
+  EXPECT_TRUE(Ensure(*state));
+  EXPECT_TRUE(Chain(*state).Get() == first.Get());
   first.Reset();
 
   const struct {
@@ -209,48 +212,51 @@ TEST_CASE("device bindings: the same device again changes nothing; a new binding
     ComPtr<IDXGISwapChain> before = Chain(*state);
     if (b.shutDownFirst) ShutdownGraphics();
     InitGraphics(b.next);
-    CHECK(Ensure(*state));
+    EXPECT_TRUE(Ensure(*state));
     ComPtr<IDXGISwapChain> after = Chain(*state);
-    CHECK_EQ(ReferenceCount(before.Get()), ULONG{1});
+    EXPECT_EQ(ReferenceCount(before.Get()), ULONG{1});
     ComPtr<ID3D11Device> chainDevice;
     if (after) after->GetDevice(__uuidof(ID3D11Device), chainDevice.PutVoid());
-    CHECK(chainDevice.Get() == b.next);
+    EXPECT_TRUE(chainDevice.Get() == b.next);
   }
   // Bound to `device` again: `other` is let go entirely.
-  CHECK_EQ(ReferenceCount(other.Get()), ULONG{1});
+  EXPECT_EQ(ReferenceCount(other.Get()), ULONG{1});
 
-  CHECK(TryReleaseSwapChain(*state));
+  EXPECT_TRUE(TryReleaseSwapChain(*state));
   ShutdownGraphics();
-  CHECK_EQ(ReferenceCount(device.Get()), deviceStart);
+  EXPECT_EQ(ReferenceCount(device.Get()), deviceStart);
 }
 
-TEST_CASE(
-    "release on the window thread: refused while a frame holds the chain, then the dead window gets no new chain") {
+// release on the window thread: refused while a frame holds the chain, then the dead window gets no new chain
+TEST(CompositorSwapchainInprocess,
+     ReleaseOnTheWindowThreadRefusedWhileAFrameHoldsTheChainThenTheDeadWindowGetsNoNewChain) {
   ComPtr<ID3D11Device> device = NewDevice();
   InitGraphics(device.Get());
   TestWindow window;
   auto state = StateFor(window.child, 200, 150);
-  CHECK(Ensure(*state));
+  EXPECT_TRUE(Ensure(*state));
   ComPtr<IDXGISwapChain> chain = Chain(*state);
 
   {
     HeldPresentLock frame(*state);
-    CHECK(!TryReleaseSwapChain(*state));
+    EXPECT_TRUE(!TryReleaseSwapChain(*state));
   }
-  CHECK(Chain(*state).Get() == chain.Get());
-  CHECK(!state->present.Lock()->contentWindowDestroyed);
+  EXPECT_TRUE(Chain(*state).Get() == chain.Get());
+  EXPECT_TRUE(!state->present.Lock()->contentWindowDestroyed);
 
-  CHECK(TryReleaseSwapChain(*state));
-  CHECK(!Chain(*state));
-  CHECK_EQ(ReferenceCount(chain.Get()), ULONG{1});
-  CHECK(state->present.Lock()->contentWindowDestroyed);
+  EXPECT_TRUE(TryReleaseSwapChain(*state));
+  EXPECT_TRUE(!Chain(*state));
+  EXPECT_EQ(ReferenceCount(chain.Get()), ULONG{1});
+  EXPECT_TRUE(state->present.Lock()->contentWindowDestroyed);
   // The handle is still in the record; no chain is made for it again.
-  CHECK(!Ensure(*state));
-  CHECK(!Chain(*state));
+  EXPECT_TRUE(!Ensure(*state));
+  EXPECT_TRUE(!Chain(*state));
   ShutdownGraphics();
 }
 
-TEST_CASE("a window thread waiting to release makes the next frames stand aside instead of taking the chain again") {
+// a window thread waiting to release makes the next frames stand aside instead of taking the chain again
+TEST(CompositorSwapchainInprocess,
+     AWindowThreadWaitingToReleaseMakesTheNextFramesStandAsideInsteadOfTakingTheChainAgain) {
   ComPtr<ID3D11Device> device = NewDevice();
   InitGraphics(device.Get());
   TestWindow window;
@@ -258,12 +264,12 @@ TEST_CASE("a window thread waiting to release makes the next frames stand aside 
   ComPtr<ID3D11Texture2D> texture = textures::Solid(device.Get(), 0x204060);
   state->frameTexture.HandOver(texture.Get());
   ComposeFrame(state.get());
-  CHECK(Chain(*state));
-  CHECK(!state->swapChainReleasePending.load());
+  EXPECT_TRUE(Chain(*state));
+  EXPECT_TRUE(!state->swapChainReleasePending.load());
 
   HeldPresentLock frame(*state);
-  CHECK(!TryReleaseSwapChain(*state));
-  CHECK(state->swapChainReleasePending.load());
+  EXPECT_TRUE(!TryReleaseSwapChain(*state));
+  EXPECT_TRUE(state->swapChainReleasePending.load());
   // The next frame returns at once rather than queueing for the pair behind the one holding it.
   std::atomic<bool> nextFrameDone{false};
   std::thread next([&] {
@@ -271,32 +277,31 @@ TEST_CASE("a window thread waiting to release makes the next frames stand aside 
     nextFrameDone.store(true);
   });
   const bool stoodAside = lab::WaitUntil([&] { return nextFrameDone.load(); }, 5000);
-  CHECK(stoodAside);
+  EXPECT_TRUE(stoodAside);
   frame.Release();
   next.join();
 
-  CHECK(TryReleaseSwapChain(*state));
-  CHECK(!state->swapChainReleasePending.load());
-  CHECK(!Chain(*state));
+  EXPECT_TRUE(TryReleaseSwapChain(*state));
+  EXPECT_TRUE(!state->swapChainReleasePending.load());
+  EXPECT_TRUE(!Chain(*state));
   state->frameTexture.HandOver(nullptr);
   ShutdownGraphics();
 }
 
-TEST_CASE("no chain without a device or without a content window") {
+// no chain without a device or without a content window
+TEST(CompositorSwapchainInprocess, NoChainWithoutADeviceOrWithoutAContentWindow) {
   TestWindow window;
   auto state = StateFor(window.child, 200, 150);
-  CHECK(!Ensure(*state));  // nothing bound
-  CHECK(!Chain(*state));
+  EXPECT_TRUE(!Ensure(*state));  // nothing bound
+  EXPECT_TRUE(!Chain(*state));
   ComPtr<ID3D11Device> device = NewDevice();
   InitGraphics(device.Get());
   auto windowless = StateFor(nullptr, 200, 150);
-  CHECK(!Ensure(*windowless));
-  CHECK(!Chain(*windowless));
-  CHECK(Ensure(*state));
-  CHECK(TryReleaseSwapChain(*state));
+  EXPECT_TRUE(!Ensure(*windowless));
+  EXPECT_TRUE(!Chain(*windowless));
+  EXPECT_TRUE(Ensure(*state));
+  EXPECT_TRUE(TryReleaseSwapChain(*state));
   ShutdownGraphics();
 }
 
 }  // namespace
-
-CHECK_MAIN()

@@ -58,13 +58,14 @@ void ShowPixels(const PluginWindow& window, ComPtr<ID3D11Texture2D>& texture) {
 
 constexpr uint32_t kPainted = 0xFF00FF;
 
-TEST_CASE("resize: the next frame fills the new client area pixel for pixel, and nothing is shown before it") {
+// resize: the next frame fills the new client area pixel for pixel, and nothing is shown before it
+TEST(CompositorSwapchain, ResizeTheNextFrameFillsTheNewClientAreaPixelForPixelAndNothingIsShownBeforeIt) {
   const PluginWindow window = OpenWindow(Host(), L"compositor resize", 420, 320);
-  CHECK(window.Valid());
+  EXPECT_TRUE(window.Valid());
   ComPtr<ID3D11Texture2D> texture;
   ShowPixels(window, texture);
   const SIZE start = ClientSize(Host(), window);
-  CHECK(ShowsPixelExact(window, start.cx, start.cy));
+  EXPECT_TRUE(ShowsPixelExact(window, start.cx, start.cy));
 
   const struct {
     const char* name;
@@ -74,70 +75,73 @@ TEST_CASE("resize: the next frame fills the new client area pixel for pixel, and
     std::printf("  case: %s\n", c.name);
     const SIZE before = ClientSize(Host(), window);
     const int w = before.cx + c.dw, h = before.cy + c.dh;
-    CHECK(ResizeClient(Host(), window, w, h));
+    EXPECT_TRUE(ResizeClient(Host(), window, w, h));
     // Nobody presents on a resize: what is painted over the window now stays until the next frame.
-    CHECK(PaintOver(window, kPainted));
-    CHECK(KeepsShowing(window, kPainted));
+    EXPECT_TRUE(PaintOver(window, kPainted));
+    EXPECT_TRUE(KeepsShowing(window, kPainted));
     ShowPixels(window, texture);
-    CHECK(ShowsPixelExact(window, w, h));
+    EXPECT_TRUE(ShowsPixelExact(window, w, h));
   }
   Host().Api().destroyWindow(window.id);
 }
 
-TEST_CASE(
-    "drag: while the window is moved or sized no frame is composed; the first frame after it fits the final size") {
+// drag: while the window is moved or sized no frame is composed; the first frame after it fits the final size
+TEST(CompositorSwapchain, DragWhileTheWindowIsMovedOrSizedNoFrameIsComposedTheFirstFrameAfterItFitsTheFinalSize) {
   const PluginWindow window = OpenWindow(Host(), L"compositor drag", 420, 320);
-  CHECK(window.Valid());
+  EXPECT_TRUE(window.Valid());
   ComPtr<ID3D11Texture2D> texture;
   ShowPixels(window, texture);
-  CHECK(ShowsPixelExact(window, ClientSize(Host(), window).cx, ClientSize(Host(), window).cy));
+  EXPECT_TRUE(ShowsPixelExact(window, ClientSize(Host(), window).cx, ClientSize(Host(), window).cy));
 
   SendMessageW(window.frame, WM_ENTERSIZEMOVE, 0, 0);
   const SIZE before = ClientSize(Host(), window);
-  CHECK(ResizeClient(Host(), window, before.cx + 40, before.cy + 30));
-  CHECK(PaintOver(window, kPainted));
+  EXPECT_TRUE(ResizeClient(Host(), window, before.cx + 40, before.cy + 30));
+  EXPECT_TRUE(PaintOver(window, kPainted));
   ComPtr<ID3D11Texture2D> other = SolidTexture(Host(), 0x30C060);
   Host().Api().setFrameTexture(window.id, other.Get(), 0, 0, 1, 1);
   Host().RenderEvents(window.id, 5);
-  CHECK(KeepsShowing(window, kPainted));
+  EXPECT_TRUE(KeepsShowing(window, kPainted));
 
   SendMessageW(window.frame, WM_EXITSIZEMOVE, 0, 0);
   ShowPixels(window, texture);
-  CHECK(ShowsPixelExact(window, before.cx + 40, before.cy + 30));
+  EXPECT_TRUE(ShowsPixelExact(window, before.cx + 40, before.cy + 30));
   Host().Api().destroyWindow(window.id);
 }
 
-TEST_CASE("minimise: a minimised window composes nothing, and its map comes back when it is restored") {
+// minimise: a minimised window composes nothing, and its map comes back when it is restored
+TEST(CompositorSwapchain, MinimiseAMinimisedWindowComposesNothingAndItsMapComesBackWhenItIsRestored) {
   const PluginWindow window = OpenWindow(Host(), L"compositor minimise", 420, 320);
-  REQUIRE(window.Valid());
+  ASSERT_TRUE(window.Valid());
   ComPtr<ID3D11Texture2D> texture;
   ShowPixels(window, texture);
   const SIZE size = ClientSize(Host(), window);
-  CHECK(ShowsPixelExact(window, size.cx, size.cy));
+  EXPECT_TRUE(ShowsPixelExact(window, size.cx, size.cy));
   // The device counts a frame's draws: an ordinary frame shows that it does.
   const DrawWork shown = RenderEventWork(Host(), window.id);
-  if (shown.counted) CHECK(shown.vertices > 0 && shown.pixels > 0);
+  if (shown.counted) {
+    EXPECT_TRUE(shown.vertices > 0 && shown.pixels > 0);
+  }
 
   ShowWindow(window.frame, SW_MINIMIZE);
-  CHECK(lab::WaitUntil([&] { return ClientSize(Host(), window).cx == 0 && ClientSize(Host(), window).cy == 0; }, 3000));
+  EXPECT_TRUE(
+      lab::WaitUntil([&] { return ClientSize(Host(), window).cx == 0 && ClientSize(Host(), window).cy == 0; }, 3000));
   for (int frame = 0; frame < 3 && shown.counted; ++frame) {
     const DrawWork minimised = RenderEventWork(Host(), window.id);
-    CHECK(minimised.counted);
-    CHECK_EQ(minimised.vertices, UINT64{0});
-    CHECK_EQ(minimised.pixels, UINT64{0});
+    EXPECT_TRUE(minimised.counted);
+    EXPECT_EQ(minimised.vertices, UINT64{0});
+    EXPECT_EQ(minimised.pixels, UINT64{0});
   }
 
   ShowWindow(window.frame, SW_RESTORE);
-  CHECK(lab::WaitUntil(
+  EXPECT_TRUE(lab::WaitUntil(
       [&] { return ClientSize(Host(), window).cx == size.cx && ClientSize(Host(), window).cy == size.cy; }, 3000));
-  CHECK(PaintOver(window, kPainted));
+  EXPECT_TRUE(PaintOver(window, kPainted));
   ShowPixels(window, texture);
-  CHECK(ShowsPixelExact(window, size.cx, size.cy));
+  EXPECT_TRUE(ShowsPixelExact(window, size.cx, size.cy));
   Host().Api().destroyWindow(window.id);
-  if (!shown.counted)
-    SKIP("the device cannot count a frame's draws (no pipeline statistics): not composing was not shown");
+  if (!shown.counted) {
+    GTEST_SKIP() << "the device cannot count a frame's draws (no pipeline statistics): not composing was not shown";
+  }
 }
 
 }  // namespace
-
-CHECK_MAIN()

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "blit_pipeline.h"
-#include "check.h"
 #include "compose_frame.h"
 #include "debug_output.h"
+#include "gtest_windows.h"
 #include "lab_agent.h"
 #include "render_seam.h"
 #include "window_host.h"
@@ -29,30 +29,34 @@ using debug_output::Count;
 using debug_output::Output;
 using debug_output::PrintLines;
 
-TEST_CASE("the debug output is caught here: a line of OutputDebugStringW arrives whole, as UTF-16") {
+// the debug output is caught here: a line of OutputDebugStringW arrives whole, as UTF-16
+TEST(DiagnosticsInprocess, TheDebugOutputIsCaughtHereALineOfOutputDebugStringWArrivesWholeAsUTF16) {
   CaughtDebugOutput caught;
   OutputDebugStringW(L"diagnostics test: hello\n");
-  CHECK_EQ(Count("diagnostics test: hello\n"), size_t{1});
+  EXPECT_EQ(Count("diagnostics test: hello\n"), size_t{1});
   std::lock_guard<std::mutex> lock(Output().mutex);
-  CHECK(Output().narrow.empty());
+  EXPECT_TRUE(Output().narrow.empty());
 }
 
-TEST_CASE("a settings file that cannot be made is reported once with its call and code; a missing one to read is not") {
+// a settings file that cannot be made is reported once with its call and code; a missing one to read is not
+TEST(DiagnosticsInprocess, ASettingsFileThatCannotBeMadeIsReportedOnceWithItsCallAndCodeAMissingOneToReadIsNot) {
   CaughtDebugOutput caught;
   const std::u16string missingFolder = u"C:\\orvik-diagnostics-no-such-folder\\";
-  CHECK(OpenFile(missingFolder + u"config.ini", "r") == nullptr);
-  CHECK_EQ(Count("Orvik: _wfopen_s failed: 0x00000002\n"), size_t{0});
-  for (int attempt = 0; attempt < 3; ++attempt) CHECK(OpenFile(missingFolder + u"config.ini.tmp", "wb") == nullptr);
-  CHECK_EQ(Count("Orvik: _wfopen_s failed: 0x00000002\n"), size_t{1});
+  EXPECT_TRUE(OpenFile(missingFolder + u"config.ini", "r") == nullptr);
+  EXPECT_EQ(Count("Orvik: _wfopen_s failed: 0x00000002\n"), size_t{0});
+  for (int attempt = 0; attempt < 3; ++attempt)
+    EXPECT_TRUE(OpenFile(missingFolder + u"config.ini.tmp", "wb") == nullptr);
+  EXPECT_EQ(Count("Orvik: _wfopen_s failed: 0x00000002\n"), size_t{1});
   PrintLines();
 }
 
 // A texture without the shader-resource binding cannot be viewed: every frame fails the same call.
-TEST_CASE("a call that fails on every frame is reported once, with the code the device gives") {
+// a call that fails on every frame is reported once, with the code the device gives
+TEST(DiagnosticsInprocess, ACallThatFailsOnEveryFrameIsReportedOnceWithTheCodeTheDeviceGives) {
   ComPtr<ID3D11Device> device;
   D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(), nullptr,
                     nullptr);
-  REQUIRE(device);
+  ASSERT_TRUE(device);
   D3D11_TEXTURE2D_DESC desc{};
   desc.Width = desc.Height = 16;
   desc.MipLevels = desc.ArraySize = 1;
@@ -61,14 +65,16 @@ TEST_CASE("a call that fails on every frame is reported once, with the code the 
   desc.Usage = D3D11_USAGE_DEFAULT;
   desc.BindFlags = D3D11_BIND_RENDER_TARGET;
   ComPtr<ID3D11Texture2D> texture;
-  REQUIRE(SUCCEEDED(device->CreateTexture2D(&desc, nullptr, texture.Put())));
+  ASSERT_TRUE(SUCCEEDED(device->CreateTexture2D(&desc, nullptr, texture.Put())));
   D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
   viewDesc.Format = desc.Format;
   viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
   viewDesc.Texture2D.MipLevels = 1;
   ComPtr<ID3D11ShaderResourceView> view;
   const HRESULT refused = device->CreateShaderResourceView(texture.Get(), &viewDesc, view.Put());
-  if (SUCCEEDED(refused)) SKIP("this Direct3D makes a view of a texture without the binding");
+  if (SUCCEEDED(refused)) {
+    GTEST_SKIP() << "this Direct3D makes a view of a texture without the binding";
+  }
   char expected[64];
   std::snprintf(expected, sizeof expected, "Orvik: CreateShaderResourceView failed: 0x%08lX\n",
                 static_cast<unsigned long>(refused));
@@ -80,7 +86,7 @@ TEST_CASE("a call that fails on every frame is reported once, with the code the 
   RegisterClassExW(&windowClass);
   HWND window = CreateWindowExW(0, L"DiagnosticsInProcess", L"diagnostics", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
                                 200, 150, nullptr, nullptr, windowClass.hInstance, nullptr);
-  REQUIRE(window != nullptr);
+  ASSERT_TRUE(window != nullptr);
   lab::PumpMessages(100);
   auto state = std::make_shared<WindowState>();
   state->contentWindow.store(window);
@@ -92,12 +98,10 @@ TEST_CASE("a call that fails on every frame is reported once, with the code the 
   InitGraphics(device.Get());
   for (int frame = 0; frame < 20; ++frame) ComposeFrame(state.get());
   PrintLines();
-  CHECK_EQ(Count(expected), size_t{1});
+  EXPECT_EQ(Count(expected), size_t{1});
   TryReleaseSwapChain(*state);
   ShutdownGraphics();
   DestroyWindow(window);
 }
 
 }  // namespace
-
-CHECK_MAIN()

@@ -126,11 +126,11 @@ Measured Measure(const PluginWindow& window, int dpi, const Expected& e) {
 // The overlay stands as the window's DPI says: `dpi` in window pixels of a client area `client`.
 void CheckOverlay(const Measured& m, SIZE client, const Expected& e, int dpi) {
   const double pixel = static_cast<double>(dpi) / kScreenDpi;  // one screen pixel, in window pixels
-  CHECK(m.mapShare > 0.99);
-  CHECK_NEAR(m.toolbar, e.toolbar, 1.5 * pixel);
-  CHECK_NEAR(m.discWidth, 2 * e.disc, 2 * pixel);
-  CHECK_NEAR(m.discCentreX, client.cx - e.gap - e.compass / 2.0, 1.5 * pixel);
-  CHECK_NEAR(m.discCentreY, client.cy - e.toolbar - e.gap - e.compass / 2.0, 1.5 * pixel);
+  EXPECT_TRUE(m.mapShare > 0.99);
+  EXPECT_NEAR(m.toolbar, e.toolbar, 1.5 * pixel);
+  EXPECT_NEAR(m.discWidth, 2 * e.disc, 2 * pixel);
+  EXPECT_NEAR(m.discCentreX, client.cx - e.gap - e.compass / 2.0, 1.5 * pixel);
+  EXPECT_NEAR(m.discCentreY, client.cy - e.toolbar - e.gap - e.compass / 2.0, 1.5 * pixel);
 }
 
 PluginWindow OpenMap() {
@@ -156,12 +156,12 @@ SIZE ClientOf(const PluginWindow& window) {
 
 int SystemAwareGame(int dpi) {
   auto set = User32<BOOL(WINAPI*)(DpiContext)>("SetProcessDpiAwarenessContext");
-  CHECK(set != nullptr && set(kSystemAware));
+  EXPECT_TRUE(set != nullptr && set(kSystemAware));
   const Expected* e = ExpectedAt(dpi);
   PluginWindow window = OpenMap();
-  CHECK(window.Valid() && e != nullptr);
+  EXPECT_TRUE(window.Valid() && e != nullptr);
   if (!window.Valid() || e == nullptr) return 1;
-  CHECK_EQ(DpiOf(window.frame), UINT(dpi));
+  EXPECT_EQ(DpiOf(window.frame), UINT(dpi));
   ShowFrames(window);
   CheckOverlay(Measure(window, dpi, *e), ClientOf(window), *e, dpi);
   // The reading that made the map seem to fill only part of the window: the screen taken at the
@@ -181,9 +181,9 @@ int SystemAwareGame(int dpi) {
 
 int UnawareGame() {
   PluginWindow window = OpenMap();
-  CHECK(window.Valid());
+  EXPECT_TRUE(window.Valid());
   if (!window.Valid()) return 1;
-  CHECK_EQ(DpiOf(window.frame), 96u);
+  EXPECT_EQ(DpiOf(window.frame), 96u);
   ShowFrames(window);
   CheckOverlay(Measure(window, 96, kExpected[0]), ClientOf(window), kExpected[0], 96);
   Host().Api().destroyWindow(window.id);
@@ -194,9 +194,9 @@ int UnawareGame() {
 // sent here as the system would, with the rectangle it suggests.
 int PerMonitorAwareGame() {
   auto set = User32<BOOL(WINAPI*)(DpiContext)>("SetProcessDpiAwarenessContext");
-  CHECK(set != nullptr && set(kPerMonitorAware));
+  EXPECT_TRUE(set != nullptr && set(kPerMonitorAware));
   PluginWindow window = OpenMap();
-  CHECK(window.Valid());
+  EXPECT_TRUE(window.Valid());
   if (!window.Valid()) return 1;
   ShowFrames(window);
   RECT before{};
@@ -212,7 +212,7 @@ int PerMonitorAwareGame() {
     GetWindowRect(window.frame, &now);
     std::printf("    moved to %d DPI: suggested (%ld,%ld)-(%ld,%ld), now (%ld,%ld)-(%ld,%ld)\n", dpi, suggested.left,
                 suggested.top, suggested.right, suggested.bottom, now.left, now.top, now.right, now.bottom);
-    CHECK(EqualRect(&now, &suggested));
+    EXPECT_TRUE(EqualRect(&now, &suggested));
     lab::WaitUntil(
         [&] {
           RECT client{};
@@ -267,26 +267,29 @@ int RunGame(DWORD prefixDpi, const std::string& game) {
 
 }  // namespace
 
-TEST_CASE("a system-aware game at 96, 120, 144 and 192 DPI: the map fills the window and the overlay scales with it") {
+// a system-aware game at 96, 120, 144 and 192 DPI: the map fills the window and the overlay scales with it
+TEST(DpiScreen, ASystemAwareGameAt96120144And192DPITheMapFillsTheWindowAndTheOverlayScalesWithIt) {
   for (const Expected& e : kExpected) {
     std::printf("  at %d DPI\n", e.dpi);
     std::fflush(stdout);
-    CHECK_EQ(RunGame(e.dpi, "system " + std::to_string(e.dpi)), 0);
+    EXPECT_EQ(RunGame(e.dpi, "system " + std::to_string(e.dpi)), 0);
   }
   SetPrefixDpi(96);
 }
 
-TEST_CASE("a game that is not DPI aware sees the overlay of 96 DPI at any DPI of the system") {
+// a game that is not DPI aware sees the overlay of 96 DPI at any DPI of the system
+TEST(DpiScreen, AGameThatIsNotDPIAwareSeesTheOverlayOf96DPIAtAnyDPIOfTheSystem) {
   for (const Expected& e : kExpected) {
     std::printf("  at %d DPI\n", e.dpi);
     std::fflush(stdout);
-    CHECK_EQ(RunGame(e.dpi, "unaware"), 0);
+    EXPECT_EQ(RunGame(e.dpi, "unaware"), 0);
   }
   SetPrefixDpi(96);
 }
 
-TEST_CASE("moved to a monitor of another DPI, the window takes the suggested rectangle and the overlay the new scale") {
-  CHECK_EQ(RunGame(96, "permonitor"), 0);
+// moved to a monitor of another DPI, the window takes the suggested rectangle and the overlay the new scale
+TEST(DpiScreen, MovedToAMonitorOfAnotherDPITheWindowTakesTheSuggestedRectangleAndTheOverlayTheNewScale) {
+  EXPECT_EQ(RunGame(96, "permonitor"), 0);
 }
 
 int main(int argc, char** argv) {
@@ -303,7 +306,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::fflush(stdout);
-    return failures + check::CaseFailures();
+    // The game's checks run outside any case: GoogleTest keeps their failures as the program's own.
+    return failures + (::testing::UnitTest::GetInstance()->Failed() ? 1 : 0);
   }
-  return check::RunAll(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
 }

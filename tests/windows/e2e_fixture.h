@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "check.h"
 #include "demo_game.h"
 #include "engine_host.h"
+#include "gtest_windows.h"
 #include "lab_agent.h"
 #include "overlay_metrics.h"
 #include "window_host_fixture.h"

@@ -59,8 +59,8 @@ void ReportForeground(const char* after, HWND frame, orvik::host::GameWindow& ga
 void CheckGameKeepsKeyboard(const char* after, HWND frame, orvik::host::GameWindow& game, const char* key,
                             UINT virtualKey) {
   ReportForeground(after, frame, game);
-  CHECK(game.IsForeground());
-  CHECK(GameGetsKey(game, key, virtualKey));
+  EXPECT_TRUE(game.IsForeground());
+  EXPECT_TRUE(GameGetsKey(game, key, virtualKey));
 }
 
 // Opens the system menu as Alt+Space does and chooses "Always on Top" in it with the real pointer;
@@ -88,21 +88,22 @@ bool ChooseAlwaysOnTopFromTheSystemMenu(HWND frame) {
 
 }  // namespace
 
-TEST_CASE("clicks, drags, wheel, a title-bar drag and an overlay menu choice leave the game the keyboard") {
+// clicks, drags, wheel, a title-bar drag and an overlay menu choice leave the game the keyboard
+TEST(E2eFocus, ClicksDragsWheelATitleBarDragAndAnOverlayMenuChoiceLeaveTheGameTheKeyboard) {
   Scene scene;
-  REQUIRE(scene.Ready());
+  ASSERT_TRUE(scene.Ready());
   orvik::host::GameWindow& game = scene.game;
   Session& session = scene.session;
   const HWND frame = session.Frame();
-  CHECK(ClickGameWindow(game));
-  CHECK(GameGetsKey(game, "a", 'A'));
+  EXPECT_TRUE(ClickGameWindow(game));
+  EXPECT_TRUE(GameGetsKey(game, "a", 'A'));
 
-  CHECK(session.Press(session.Screen(200, 150)));
+  EXPECT_TRUE(session.Press(session.Screen(200, 150)));
   CheckGameKeepsKeyboard("a click on the map", frame, game, "b", 'B');
 
-  CHECK(session.Drag({session.Screen(200, 150), session.Screen(260, 190), session.Screen(320, 230)}));
-  CHECK(MoveTo(session.Screen(300, 300)));
-  CHECK(Pointer("sleep 0.1 click 4"));
+  EXPECT_TRUE(session.Drag({session.Screen(200, 150), session.Screen(260, 190), session.Screen(320, 230)}));
+  EXPECT_TRUE(MoveTo(session.Screen(300, 300)));
+  EXPECT_TRUE(Pointer("sleep 0.1 click 4"));
   lab::PumpMessages(200);
   CheckGameKeepsKeyboard("a drag and a wheel notch on the map", frame, game, "c", 'C');
 
@@ -110,7 +111,7 @@ TEST_CASE("clicks, drags, wheel, a title-bar drag and an overlay menu choice lea
   RECT before{};
   GetWindowRect(frame, &before);
   const POINT title = session.Screen(200, -10);
-  CHECK(
+  EXPECT_TRUE(
       Pointer("mousemove %ld %ld sleep 0.1 mousedown 1 sleep 0.2 mousemove %ld %ld sleep 0.1 mousemove %ld %ld "
               "sleep 0.3 mouseup 1",
               title.x, title.y, title.x + 30, title.y + 15, title.x + 60, title.y + 30));
@@ -120,55 +121,57 @@ TEST_CASE("clicks, drags, wheel, a title-bar drag and an overlay menu choice lea
       [&] { return GetWindowRect(frame, &after) && after.left > before.left + 20 && after.top > before.top + 10; },
       3000);
   std::printf("  title-bar drag: (%ld,%ld) -> (%ld,%ld)\n", before.left, before.top, after.left, after.top);
-  CHECK(moved);
+  EXPECT_TRUE(moved);
   lab::PumpMessages(200);
   CheckGameKeepsKeyboard("a title-bar drag", frame, game, "d", 'D');
 
   // A choice in the overlay's settings menu.
   Menu popup;
-  CHECK(OpenSettings(session, popup));
-  CHECK(popup.rows.size() >= 2);
+  EXPECT_TRUE(OpenSettings(session, popup));
+  EXPECT_TRUE(popup.rows.size() >= 2);
   if (popup.rows.size() >= 2) {
     const POINT sync = popup.Row(1);
-    CHECK(session.Press(session.Screen(sync.x, sync.y)));
-    CHECK(session.WaitFor([](const GameSnapshot& s) { return s.syncRotation; }, 3000));
+    EXPECT_TRUE(session.Press(session.Screen(sync.x, sync.y)));
+    EXPECT_TRUE(session.WaitFor([](const GameSnapshot& s) { return s.syncRotation; }, 3000));
   }
   CheckGameKeepsKeyboard("a choice in the overlay's menu", frame, game, "e", 'E');
 }
 
-TEST_CASE("a choice in the Orvik window's system menu leaves the game the keyboard") {
+// a choice in the Orvik window's system menu leaves the game the keyboard
+TEST(E2eFocus, AChoiceInTheOrvikWindowSSystemMenuLeavesTheGameTheKeyboard) {
   Scene scene;
-  REQUIRE(scene.Ready());
+  ASSERT_TRUE(scene.Ready());
   orvik::host::GameWindow& game = scene.game;
   Session& session = scene.session;
   const HWND frame = session.Frame();
-  CHECK(ClickGameWindow(game));
-  if (!ChooseAlwaysOnTopFromTheSystemMenu(frame)) SKIP("the system menu did not show under this window manager");
-  CHECK(lab::WaitUntil([&] { return (GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }, 3000));
+  EXPECT_TRUE(ClickGameWindow(game));
+  if (!ChooseAlwaysOnTopFromTheSystemMenu(frame)) {
+    GTEST_SKIP() << "the system menu did not show under this window manager";
+  }
+  EXPECT_TRUE(lab::WaitUntil([&] { return (GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }, 3000));
   lab::PumpMessages(200);
   CheckGameKeepsKeyboard("a choice in the system menu", frame, game, "f", 'F');
 }
 
-TEST_CASE("switched off, a click on the map takes the keyboard; switched on again, it leaves it") {
+// switched off, a click on the map takes the keyboard; switched on again, it leaves it
+TEST(E2eFocus, SwitchedOffAClickOnTheMapTakesTheKeyboardSwitchedOnAgainItLeavesIt) {
   Scene scene;
-  REQUIRE(scene.Ready());
+  ASSERT_TRUE(scene.Ready());
   orvik::host::GameWindow& game = scene.game;
   Session& session = scene.session;
   const HWND frame = session.Frame();
   PostMessageW(frame, WM_SYSCOMMAND, fixture::kKeepGameFocusCommand, 0);
-  CHECK(lab::WaitUntil([&] { return (GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_NOACTIVATE) == 0; }, 3000));
-  CHECK(ClickGameWindow(game));
-  CHECK(session.Press(session.Screen(200, 150)));
-  CHECK(lab::WaitUntil([&] { return GetForegroundWindow() == frame; }, 3000));
+  EXPECT_TRUE(lab::WaitUntil([&] { return (GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_NOACTIVATE) == 0; }, 3000));
+  EXPECT_TRUE(ClickGameWindow(game));
+  EXPECT_TRUE(session.Press(session.Screen(200, 150)));
+  EXPECT_TRUE(lab::WaitUntil([&] { return GetForegroundWindow() == frame; }, 3000));
   ReportForeground("a click on the map with the switch off", frame, game);
-  CHECK(!GameGetsKey(game, "g", 'G'));
+  EXPECT_TRUE(!GameGetsKey(game, "g", 'G'));
 
   PostMessageW(frame, WM_SYSCOMMAND, fixture::kKeepGameFocusCommand, 0);
-  CHECK(lab::WaitUntil([&] { return (GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0; }, 3000));
-  CHECK(ClickGameWindow(game));
-  CHECK(session.Press(session.Screen(200, 150)));
+  EXPECT_TRUE(lab::WaitUntil([&] { return (GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0; }, 3000));
+  EXPECT_TRUE(ClickGameWindow(game));
+  EXPECT_TRUE(session.Press(session.Screen(200, 150)));
   lab::PumpMessages(300);
   CheckGameKeepsKeyboard("a click on the map with the switch on again", frame, game, "h", 'H');
 }
-
-CHECK_MAIN()

@@ -47,23 +47,24 @@ bool HoverCompass(Session& session, POINT at) {
 
 }  // namespace
 
-TEST_CASE("dragging the compass turns the needle and hands the game SetRotation, and no mouse records") {
+// dragging the compass turns the needle and hands the game SetRotation, and no mouse records
+TEST(E2eOverlay, DraggingTheCompassTurnsTheNeedleAndHandsTheGameSetRotationAndNoMouseRecords) {
   fixture::ClearSettings();
   Session session;
-  REQUIRE(session.Ready());
+  ASSERT_TRUE(session.Ready());
   const POINT centre = session.CompassCentre();
   lab::Image shot;
-  CHECK(session.ShotOfClient(shot));
-  CHECK(AngleBetween(NeedleBearing(shot, centre), 0.0) < 8.0);
+  EXPECT_TRUE(session.ShotOfClient(shot));
+  EXPECT_TRUE(AngleBetween(NeedleBearing(shot, centre), 0.0) < 8.0);
 
   // Hover first: once the overlay has drawn the compass's tooltip it holds the mouse, and the game
   // sees none of it.
-  CHECK(HoverCompass(session, {centre.x, centre.y - 20}));
+  EXPECT_TRUE(HoverCompass(session, {centre.x, centre.y - 20}));
   session.Game().ClearReceived();
   // Press on the compass, drag round to the lower right and let go there.
   const int dx = 26, dy = 15;
   const POINT start = session.Screen(centre.x, centre.y - 20);
-  CHECK(session.Drag(
+  EXPECT_TRUE(session.Drag(
       {start, session.Screen(centre.x + 20, centre.y - 10), session.Screen(centre.x + dx, centre.y + dy)}));
   lab::PumpMessages(100);
   session.Frames(2);
@@ -71,29 +72,31 @@ TEST_CASE("dragging the compass turns the needle and hands the game SetRotation,
   const float expected = static_cast<float>(std::atan2(float(dx), -float(dy)) * 57.295776f);
   GameSnapshot snap = session.Snap();
   const std::vector<float> rotations = CommandArguments(snap.received, OverlayCommand::SetRotation);
-  CHECK(rotations.size() >= 3);  // once per frame while held
-  if (!rotations.empty()) CHECK_NEAR(rotations.back(), expected, 0.01);
-  CHECK_EQ(MouseRecords(snap.received), 0);
+  EXPECT_TRUE(rotations.size() >= 3);  // once per frame while held
+  if (!rotations.empty()) {
+    EXPECT_NEAR(rotations.back(), expected, 0.01);
+  }
+  EXPECT_EQ(MouseRecords(snap.received), 0);
   if (rotations.empty() || MouseRecords(snap.received) != 0) PrintReceived(snap.received);
-  CHECK_NEAR(snap.view.rotation, expected, 0.01);
-  CHECK_NEAR(PersistedOf(session).rotation, expected, 0.01);
+  EXPECT_NEAR(snap.view.rotation, expected, 0.01);
+  EXPECT_NEAR(PersistedOf(session).rotation, expected, 0.01);
 
   // The needle on the screen points the way the pointer went.
-  CHECK(MoveTo(session.Screen(40, 200)));
-  CHECK(SettledShot(session, shot));
+  EXPECT_TRUE(MoveTo(session.Screen(40, 200)));
+  EXPECT_TRUE(SettledShot(session, shot));
   const double needle = NeedleBearing(shot, centre);
   std::printf("  needle at %.1f degrees, pointer bearing %.1f\n", needle, expected);
-  CHECK(AngleBetween(needle, expected) < 8.0);
+  EXPECT_TRUE(AngleBetween(needle, expected) < 8.0);
 
   // A right-click on the compass puts north back up.
-  CHECK(session.Step("mousemove %ld %ld", start.x, start.y));
+  EXPECT_TRUE(session.Step("mousemove %ld %ld", start.x, start.y));
   lab::PumpMessages(100);
   session.Game().ClearReceived();
-  CHECK(session.Press(start, 3));
+  EXPECT_TRUE(session.Press(start, 3));
   snap = session.Snap();
-  CHECK_EQ(CommandArguments(snap.received, OverlayCommand::ResetRotation).size(), size_t(1));
-  CHECK_NEAR(snap.view.rotation, 0.0, 1e-6);
-  CHECK_EQ(MouseRecords(snap.received), 0);
+  EXPECT_EQ(CommandArguments(snap.received, OverlayCommand::ResetRotation).size(), size_t(1));
+  EXPECT_NEAR(snap.view.rotation, 0.0, 1e-6);
+  EXPECT_EQ(MouseRecords(snap.received), 0);
 }
 
 struct JumpCase {
@@ -105,7 +108,8 @@ struct JumpCase {
   std::vector<size_t> menuRows;
 };
 
-TEST_CASE("the settings popup jumps to the third station and closes, directly and through Cartwell") {
+// the settings popup jumps to the third station and closes, directly and through Cartwell
+TEST(E2eOverlay, TheSettingsPopupJumpsToTheThirdStationAndClosesDirectlyAndThroughCartwell) {
   const JumpCase cases[] = {
       {"without the add-on", false, {2}, {6}},
       {"with the add-on", true, {2, 2}, {3, 6}},
@@ -116,13 +120,13 @@ TEST_CASE("the settings popup jumps to the third station and closes, directly an
     DemoOptions options;
     options.cartwellInstalled = c.cartwell;
     Session session(options);
-    CHECK(session.Ready());
+    EXPECT_TRUE(session.Ready());
     if (!session.Ready()) continue;
 
     Menu popup;
-    CHECK(OpenSettings(session, popup));
+    EXPECT_TRUE(OpenSettings(session, popup));
     // "Center on player", "Sync rotation to player camera", then "Jump to location" or "Cartwell".
-    CHECK_EQ(popup.rows.size(), size_t(3));
+    EXPECT_EQ(popup.rows.size(), size_t(3));
     if (popup.rows.size() != 3) continue;
     std::vector<Box> open{popup.box};
     Menu menu = popup;
@@ -130,23 +134,25 @@ TEST_CASE("the settings popup jumps to the third station and closes, directly an
     for (size_t level = 0; level < c.path.size(); ++level) {
       Menu next;
       opened = OpenSubmenu(session, menu, c.path[level], next);
-      CHECK(opened);
+      EXPECT_TRUE(opened);
       if (!opened) break;
-      CHECK_EQ(next.rows.size(), c.menuRows[level]);
+      EXPECT_EQ(next.rows.size(), c.menuRows[level]);
       open.push_back(next.box);
       menu = next;
     }
     if (!opened) continue;
     if (menu.rows.size() < 3) continue;
     const POINT third = menu.Row(2);
-    CHECK(session.Press(session.Screen(third.x, third.y)));
+    EXPECT_TRUE(session.Press(session.Screen(third.x, third.y)));
     lab::PumpMessages(300);
     session.Frames(2);
 
     const GameSnapshot snap = session.Snap();
     const std::vector<float> jumps = CommandArguments(snap.received, OverlayCommand::JumpToLocation);
-    CHECK_EQ(jumps.size(), size_t(1));
-    if (jumps.size() == 1) CHECK_EQ(jumps[0], 2.0f);
+    EXPECT_EQ(jumps.size(), size_t(1));
+    if (jumps.size() == 1) {
+      EXPECT_EQ(jumps[0], 2.0f);
+    }
     // Nothing of the pointer's way through the menus reached the map; once they have closed, the
     // pointer is over the map again and its records go to the game.
     std::vector<InputEvent> untilJump;
@@ -157,28 +163,29 @@ TEST_CASE("the settings popup jumps to the third station and closes, directly an
       }
       untilJump.push_back(e);
     }
-    CHECK_EQ(MouseRecords(untilJump), 0);
+    EXPECT_EQ(MouseRecords(untilJump), 0);
     if (jumps.size() != 1 || MouseRecords(untilJump) != 0) PrintReceived(snap.received);
     const orvik::demo::RailwayWorld world;
-    CHECK_NEAR(snap.view.centre.x, world.Stations()[2].at.x, 1e-9);
-    CHECK_NEAR(snap.view.centre.y, world.Stations()[2].at.y, 1e-9);
+    EXPECT_NEAR(snap.view.centre.x, world.Stations()[2].at.x, 1e-9);
+    EXPECT_NEAR(snap.view.centre.y, world.Stations()[2].at.y, 1e-9);
 
     // Every level of the popup has closed: the map shows where they were.
-    CHECK(MoveTo(session.Screen(40, 200)));
+    EXPECT_TRUE(MoveTo(session.Screen(40, 200)));
     lab::Image after;
-    CHECK(SettledShot(session, after));
+    EXPECT_TRUE(SettledShot(session, after));
     for (const Box& box : open) {
       const double share = DarkShare(after, box, session.Client().cy - kToolbarRows);
       if (share > 0.2) std::printf("  %.0f%% of a menu's place is still dark\n", share * 100);
-      CHECK(share < 0.2);
+      EXPECT_TRUE(share < 0.2);
     }
   }
 }
 
-TEST_CASE("the sync item hands the game ToggleSyncRotation, and the game's answer ticks it") {
+// the sync item hands the game ToggleSyncRotation, and the game's answer ticks it
+TEST(E2eOverlay, TheSyncItemHandsTheGameToggleSyncRotationAndTheGameSAnswerTicksIt) {
   fixture::ClearSettings();
   Session session;
-  REQUIRE(session.Ready());
+  ASSERT_TRUE(session.Ready());
   // The tick sits at the right end of its row.
   const auto tickPixels = [](const Menu& popup) {
     int light = 0;
@@ -189,80 +196,79 @@ TEST_CASE("the sync item hands the game ToggleSyncRotation, and the game's answe
     return light;
   };
   Menu popup;
-  CHECK(OpenSettings(session, popup));
-  CHECK_EQ(popup.rows.size(), size_t(3));
+  EXPECT_TRUE(OpenSettings(session, popup));
+  EXPECT_EQ(popup.rows.size(), size_t(3));
   if (popup.rows.size() != 3) return;
-  CHECK_EQ(tickPixels(popup), 0);
+  EXPECT_EQ(tickPixels(popup), 0);
   const POINT sync = popup.Row(1);
-  CHECK(session.Press(session.Screen(sync.x, sync.y)));
-  CHECK(MoveTo(session.Screen(40, 200)));
+  EXPECT_TRUE(session.Press(session.Screen(sync.x, sync.y)));
+  EXPECT_TRUE(MoveTo(session.Screen(40, 200)));
   lab::PumpMessages(300);
   session.Frames(2);
   const GameSnapshot snap = session.Snap();
-  CHECK_EQ(CommandArguments(snap.received, OverlayCommand::ToggleSyncRotation).size(), size_t(1));
-  CHECK(snap.syncRotation);
+  EXPECT_EQ(CommandArguments(snap.received, OverlayCommand::ToggleSyncRotation).size(), size_t(1));
+  EXPECT_TRUE(snap.syncRotation);
   const Persisted persisted = PersistedOf(session);
-  CHECK_EQ(persisted.sync, 1);
+  EXPECT_EQ(persisted.sync, 1);
   // The game turns its map with the player's train and tells the plugin, whose needle shows it.
-  CHECK_NEAR(persisted.rotation, session.Snap().view.rotation, 1.0);
+  EXPECT_NEAR(persisted.rotation, session.Snap().view.rotation, 1.0);
   lab::Image shot;
-  CHECK(SettledShot(session, shot));
-  CHECK(AngleBetween(NeedleBearing(shot, session.CompassCentre()), session.Snap().view.rotation) < 8.0);
+  EXPECT_TRUE(SettledShot(session, shot));
+  EXPECT_TRUE(AngleBetween(NeedleBearing(shot, session.CompassCentre()), session.Snap().view.rotation) < 8.0);
 
   Menu again;
-  CHECK(OpenSettings(session, again));
-  CHECK_EQ(again.rows.size(), size_t(3));
+  EXPECT_TRUE(OpenSettings(session, again));
+  EXPECT_EQ(again.rows.size(), size_t(3));
   if (again.rows.size() != 3) return;
   std::printf("  tick: %d light pixels before, %d after\n", tickPixels(popup), tickPixels(again));
-  CHECK(tickPixels(again) > 4);
+  EXPECT_TRUE(tickPixels(again) > 4);
   // A click on the map closes the popup.
-  CHECK(session.Press(session.Screen(40, 200)));
+  EXPECT_TRUE(session.Press(session.Screen(40, 200)));
   lab::Image closed;
-  CHECK(SettledShot(session, closed));
-  CHECK(DarkShare(closed, again.box, session.Client().cy - kToolbarRows) < 0.2);
+  EXPECT_TRUE(SettledShot(session, closed));
+  EXPECT_TRUE(DarkShare(closed, again.box, session.Client().cy - kToolbarRows) < 0.2);
 }
 
-TEST_CASE("the follow button hands the game ToggleFollowPlayer and turns green when the game follows") {
+// the follow button hands the game ToggleFollowPlayer and turns green when the game follows
+TEST(E2eOverlay, TheFollowButtonHandsTheGameToggleFollowPlayerAndTurnsGreenWhenTheGameFollows) {
   fixture::ClearSettings();
   Session session;
-  REQUIRE(session.Ready());
+  ASSERT_TRUE(session.Ready());
   const SIZE client = session.Client();
   const POINT button = session.FollowButton();
   // Two points of the button's face, left and right of its symbol.
   const POINT face[2] = {{client.cx - 51, client.cy - 11}, {client.cx - 35, client.cy - 11}};
   const uint32_t green = 0x2E852E;  // (0.18, 0.52, 0.18)
   lab::Image shot;
-  CHECK(session.ShotOfClient(shot));
-  for (const POINT& p : face) CHECK(!lab::ColourNear(shot.At(p.x, p.y), green, 16));
-  CHECK_EQ(PersistedOf(session).follow, 0);
+  EXPECT_TRUE(session.ShotOfClient(shot));
+  for (const POINT& p : face) EXPECT_TRUE(!lab::ColourNear(shot.At(p.x, p.y), green, 16));
+  EXPECT_EQ(PersistedOf(session).follow, 0);
 
   session.Game().ClearReceived();
-  CHECK(session.Press(session.Screen(button.x, button.y)));
+  EXPECT_TRUE(session.Press(session.Screen(button.x, button.y)));
   lab::PumpMessages(300);
   session.Frames(2);
   GameSnapshot snap = session.Snap();
-  CHECK_EQ(CommandArguments(snap.received, OverlayCommand::ToggleFollowPlayer).size(), size_t(1));
-  CHECK(snap.followPlayer);
-  CHECK_EQ(PersistedOf(session).follow, 1);
+  EXPECT_EQ(CommandArguments(snap.received, OverlayCommand::ToggleFollowPlayer).size(), size_t(1));
+  EXPECT_TRUE(snap.followPlayer);
+  EXPECT_EQ(PersistedOf(session).follow, 1);
 
   // Off the button (a hovered button takes the style's hover colour), it shows green.
-  CHECK(MoveTo(session.Screen(40, 200)));
-  CHECK(SettledShot(session, shot));
+  EXPECT_TRUE(MoveTo(session.Screen(40, 200)));
+  EXPECT_TRUE(SettledShot(session, shot));
   for (const POINT& p : face) {
     const uint32_t got = shot.At(p.x, p.y);
     if (!lab::ColourNear(got, green, 16)) std::printf("  button face at (%ld,%ld) is %06X\n", p.x, p.y, got);
-    CHECK(lab::ColourNear(got, green, 16));
+    EXPECT_TRUE(lab::ColourNear(got, green, 16));
   }
 
   // Pressed again, the game stops following and the button loses its colour.
-  CHECK(session.Press(session.Screen(button.x, button.y)));
-  CHECK(MoveTo(session.Screen(40, 200)));
-  CHECK(SettledShot(session, shot));
+  EXPECT_TRUE(session.Press(session.Screen(button.x, button.y)));
+  EXPECT_TRUE(MoveTo(session.Screen(40, 200)));
+  EXPECT_TRUE(SettledShot(session, shot));
   snap = session.Snap();
-  CHECK_EQ(CommandArguments(snap.received, OverlayCommand::ToggleFollowPlayer).size(), size_t(2));
-  CHECK(!snap.followPlayer);
-  CHECK_EQ(PersistedOf(session).follow, 0);
-  for (const POINT& p : face) CHECK(!lab::ColourNear(shot.At(p.x, p.y), green, 16));
+  EXPECT_EQ(CommandArguments(snap.received, OverlayCommand::ToggleFollowPlayer).size(), size_t(2));
+  EXPECT_TRUE(!snap.followPlayer);
+  EXPECT_EQ(PersistedOf(session).follow, 0);
+  for (const POINT& p : face) EXPECT_TRUE(!lab::ColourNear(shot.At(p.x, p.y), green, 16));
 }
-
-CHECK_MAIN()

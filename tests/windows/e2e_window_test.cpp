@@ -54,54 +54,55 @@ double LandShare(const lab::Image& shot) {
 
 }  // namespace
 
-TEST_CASE("moved, resized, topmost and closed with the close button, the window reopens as it was") {
+// moved, resized, topmost and closed with the close button, the window reopens as it was
+TEST(E2eWindow, MovedResizedTopmostAndClosedWithTheCloseButtonTheWindowReopensAsItWas) {
   fixture::ClearSettings();
   RECT closedAt{};
   float rotation = 0;
   {
     Session session;
-    REQUIRE(session.Ready());
+    ASSERT_TRUE(session.Ready());
     const HWND frame = session.Frame();
     const RECT opened = OuterRect(frame);
     PrintRect("opened", opened);
 
     // The title bar lies just above the client area, drawn by the window manager.
     const POINT title = session.Screen(200, -10);
-    CHECK(Drag(title, 100, 60));
+    EXPECT_TRUE(Drag(title, 100, 60));
     lab::WaitUntil([&] { return OuterRect(frame).left != opened.left; }, 2000);
     const RECT moved = OuterRect(frame);
     PrintRect("moved", moved);
-    CHECK_EQ(moved.left - opened.left, 100L);
-    CHECK_EQ(moved.top - opened.top, 60L);
-    CHECK_EQ(moved.right - moved.left, opened.right - opened.left);
+    EXPECT_EQ(moved.left - opened.left, 100L);
+    EXPECT_EQ(moved.top - opened.top, 60L);
+    EXPECT_EQ(moved.right - moved.left, opened.right - opened.left);
 
     // The frame's bottom-right grip lies just below the client area's lower right corner.
     const SIZE before = session.Client();
-    CHECK(Drag(session.Screen(before.cx - 10, before.cy + 3), 80, 50));
+    EXPECT_TRUE(Drag(session.Screen(before.cx - 10, before.cy + 3), 80, 50));
     lab::WaitUntil([&] { return session.Client().cx != before.cx; }, 2000);
     const SIZE resized = session.Client();
     std::printf("  client %ldx%ld -> %ldx%ld\n", before.cx, before.cy, resized.cx, resized.cy);
-    CHECK_EQ(resized.cx - before.cx, 80L);
-    CHECK_EQ(resized.cy - before.cy, 50L);
+    EXPECT_EQ(resized.cx - before.cx, 80L);
+    EXPECT_EQ(resized.cy - before.cy, 50L);
     // The game draws at the new size, and the compass sits in the new corner.
-    CHECK(session.WaitFor(
+    EXPECT_TRUE(session.WaitFor(
         [&](const GameSnapshot& s) { return s.imageWidth == resized.cx && s.imageHeight == resized.cy; }, 3000));
     lab::Image shot;
-    CHECK(SettledShot(session, shot));
-    CHECK(AngleBetween(NeedleBearing(shot, session.CompassCentre()), 0.0) < 8.0);
+    EXPECT_TRUE(SettledShot(session, shot));
+    EXPECT_TRUE(AngleBetween(NeedleBearing(shot, session.CompassCentre()), 0.0) < 8.0);
 
     // Always on top, as the system menu's item does it.
     PostMessageW(frame, WM_SYSCOMMAND, fixture::kAlwaysOnTopCommand, 0);
-    CHECK(lab::WaitUntil([&] { return Topmost(frame); }, 2000));
+    EXPECT_TRUE(lab::WaitUntil([&] { return Topmost(frame); }, 2000));
 
     // The map as the player leaves it: one notch closer, following the player, turned to the east.
     const SIZE client = session.Client();
-    CHECK(MoveTo(session.Screen(client.cx / 2, client.cy / 2)));
-    CHECK(Pointer("sleep 0.1 click 4"));
-    CHECK(session.Press(session.Screen(session.FollowButton().x, session.FollowButton().y)));
+    EXPECT_TRUE(MoveTo(session.Screen(client.cx / 2, client.cy / 2)));
+    EXPECT_TRUE(Pointer("sleep 0.1 click 4"));
+    EXPECT_TRUE(session.Press(session.Screen(session.FollowButton().x, session.FollowButton().y)));
     const POINT centre = session.CompassCentre();
-    CHECK(session.Press(session.Screen(centre.x + 30, centre.y)));
-    CHECK(session.WaitFor(
+    EXPECT_TRUE(session.Press(session.Screen(centre.x + 30, centre.y)));
+    EXPECT_TRUE(session.WaitFor(
         [](const GameSnapshot& s) { return s.followPlayer && s.view.zoom == 400.0f && s.view.rotation == 90.0f; },
         3000));
     rotation = session.Snap().view.rotation;
@@ -109,10 +110,10 @@ TEST_CASE("moved, resized, topmost and closed with the close button, the window 
     closedAt = OuterRect(frame);
     PrintRect("closed at", closedAt);
     // The close button is the rightmost of the title bar's buttons.
-    CHECK(Click(session.Screen(client.cx - 11, -11)));
-    CHECK(lab::WaitUntil([&] { return !session.LoopRunning(); }, 3000));
-    CHECK(!session.Snap().open);
-    CHECK(!IsWindow(frame));
+    EXPECT_TRUE(Click(session.Screen(client.cx - 11, -11)));
+    EXPECT_TRUE(lab::WaitUntil([&] { return !session.LoopRunning(); }, 3000));
+    EXPECT_TRUE(!session.Snap().open);
+    EXPECT_TRUE(!IsWindow(frame));
   }
   const std::pair<std::string, std::string> saved[] = {
       {"windowX", std::to_string(closedAt.left)},
@@ -130,38 +131,39 @@ TEST_CASE("moved, resized, topmost and closed with the close button, the window 
     const std::string line = fixture::SettingsLine(key);
     if (line != key + "=" + value)
       std::printf("  saved \"%s\", expected %s=%s\n", line.c_str(), key.c_str(), value.c_str());
-    CHECK(line == key + "=" + value);
+    EXPECT_TRUE(line == key + "=" + value);
   }
 
   Session again;
-  REQUIRE(again.Ready());
+  ASSERT_TRUE(again.Ready());
   const RECT reopened = OuterRect(again.Frame());
   PrintRect("reopened", reopened);
-  CHECK_EQ(reopened.left, closedAt.left);
-  CHECK_EQ(reopened.top, closedAt.top);
-  CHECK_EQ(reopened.right, closedAt.right);
-  CHECK_EQ(reopened.bottom, closedAt.bottom);
-  CHECK(Topmost(again.Frame()));
-  CHECK(MenuItemChecked(again.Frame()));
+  EXPECT_EQ(reopened.left, closedAt.left);
+  EXPECT_EQ(reopened.top, closedAt.top);
+  EXPECT_EQ(reopened.right, closedAt.right);
+  EXPECT_EQ(reopened.bottom, closedAt.bottom);
+  EXPECT_TRUE(Topmost(again.Frame()));
+  EXPECT_TRUE(MenuItemChecked(again.Frame()));
   const GameSnapshot snap = again.Snap();
-  CHECK_EQ(snap.restoredFollow, 1);
-  CHECK_EQ(snap.restoredSync, 0);
-  CHECK_EQ(snap.restoredRotation, rotation);
-  CHECK_EQ(snap.restoredZoom, 400.0f);
-  CHECK(snap.followPlayer);
-  CHECK_EQ(snap.view.zoom, 400.0f);
-  CHECK_EQ(snap.view.rotation, rotation);
+  EXPECT_EQ(snap.restoredFollow, 1);
+  EXPECT_EQ(snap.restoredSync, 0);
+  EXPECT_EQ(snap.restoredRotation, rotation);
+  EXPECT_EQ(snap.restoredZoom, 400.0f);
+  EXPECT_TRUE(snap.followPlayer);
+  EXPECT_EQ(snap.view.zoom, 400.0f);
+  EXPECT_EQ(snap.view.rotation, rotation);
   // And the screen shows it: the needle to the east, the follow button green.
   lab::Image shot;
-  CHECK(SettledShot(again, shot));
+  EXPECT_TRUE(SettledShot(again, shot));
   const double needle = NeedleBearing(shot, again.CompassCentre());
   std::printf("  needle at %.1f degrees\n", needle);
-  CHECK(AngleBetween(needle, 90.0) < 8.0);
+  EXPECT_TRUE(AngleBetween(needle, 90.0) < 8.0);
   const SIZE client = again.Client();
-  CHECK(lab::ColourNear(shot.At(client.cx - 51, client.cy - 11), kFollowGreen, 16));
+  EXPECT_TRUE(lab::ColourNear(shot.At(client.cx - 51, client.cy - 11), kFollowGreen, 16));
 }
 
-TEST_CASE("a settings file that puts the window off every monitor brings it back on the screen") {
+// a settings file that puts the window off every monitor brings it back on the screen
+TEST(E2eWindow, ASettingsFileThatPutsTheWindowOffEveryMonitorBringsItBackOnTheScreen) {
   // The window manager itself keeps a window that asks for these places off the screen (it pulls
   // only a window that overlaps the screen's edge back in), so it is the plugin that brings it back.
   struct OffScreen {
@@ -179,19 +181,17 @@ TEST_CASE("a settings file that puts the window off every monitor brings it back
     fixture::WriteSettings("windowX=" + std::to_string(c.x) + "\nwindowY=" + std::to_string(c.y) +
                            "\nwindowWidth=700\nwindowHeight=500\n");
     Session session;
-    CHECK(session.Ready());
+    EXPECT_TRUE(session.Ready());
     if (!session.Ready()) continue;
     const RECT r = OuterRect(session.Frame());
     PrintRect("placed", r);
-    CHECK(r.left >= 0 && r.top >= 0 && r.right <= screenW && r.bottom <= screenH);
-    CHECK_EQ(r.right - r.left, 700L);
-    CHECK_EQ(r.bottom - r.top, 500L);
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= screenW && r.bottom <= screenH);
+    EXPECT_EQ(r.right - r.left, 700L);
+    EXPECT_EQ(r.bottom - r.top, 500L);
     lab::Image shot;
-    CHECK(SettledShot(session, shot));
+    EXPECT_TRUE(SettledShot(session, shot));
     const double land = LandShare(shot);
     if (land < 0.3) std::printf("  only %.0f%% of the client area shows the map's land\n", land * 100);
-    CHECK(land >= 0.3);
+    EXPECT_TRUE(land >= 0.3);
   }
 }
-
-CHECK_MAIN()

@@ -115,144 +115,147 @@ std::array<std::pair<Session*, Session*>, 2> InTurn(const Pair& pair) {
 
 }  // namespace
 
-TEST_CASE("each window's follow button and gear answer in that window only, while the other renders") {
+// each window's follow button and gear answer in that window only, while the other renders
+TEST(E2eWindows, EachWindowSFollowButtonAndGearAnswerInThatWindowOnlyWhileTheOtherRenders) {
   Pair pair = OpenPair();
-  REQUIRE(pair.Ready());
+  ASSERT_TRUE(pair.Ready());
   for (auto [self, other] : InTurn(pair)) {
     std::printf("  the %s window\n", Name(pair, self));
     lab::Image otherBefore;
-    CHECK(other->ShotOfClient(otherBefore));
+    EXPECT_TRUE(other->ShotOfClient(otherBefore));
     self->Game().ClearReceived();
     other->Game().ClearReceived();
     FramesMeanwhile meanwhile(*other);
 
     Menu popup;
-    CHECK(OpenSettings(*self, popup));
-    CHECK_EQ(popup.rows.size(), size_t(3));
-    CHECK(NoNewPopup(*other, otherBefore));
-    CHECK(PressMap(*self));
+    EXPECT_TRUE(OpenSettings(*self, popup));
+    EXPECT_EQ(popup.rows.size(), size_t(3));
+    EXPECT_TRUE(NoNewPopup(*other, otherBefore));
+    EXPECT_TRUE(PressMap(*self));
     lab::Image closed;
-    CHECK(SettledShot(*self, closed));
-    CHECK(DarkShare(closed, popup.box, self->Client().cy - kToolbarRows) < 0.2);
+    EXPECT_TRUE(SettledShot(*self, closed));
+    EXPECT_TRUE(DarkShare(closed, popup.box, self->Client().cy - kToolbarRows) < 0.2);
 
-    CHECK(FollowOnAndOff(*self));
+    EXPECT_TRUE(FollowOnAndOff(*self));
 
-    CHECK_EQ(AnyCommands(*other), size_t(0));
+    EXPECT_EQ(AnyCommands(*other), size_t(0));
     std::printf("  the other window showed %lld frames meanwhile\n", meanwhile.Count());
-    CHECK(meanwhile.Count() >= 10);
+    EXPECT_TRUE(meanwhile.Count() >= 10);
   }
 }
 
-TEST_CASE("a compass drag in one window turns only its needle while the other renders") {
+// a compass drag in one window turns only its needle while the other renders
+TEST(E2eWindows, ACompassDragInOneWindowTurnsOnlyItsNeedleWhileTheOtherRenders) {
   Pair pair = OpenPair();
-  REQUIRE(pair.Ready());
+  ASSERT_TRUE(pair.Ready());
   for (auto [self, other] : InTurn(pair)) {
     std::printf("  the %s window\n", Name(pair, self));
     const POINT centre = self->CompassCentre();
     lab::Image shot;
-    CHECK(other->ShotOfClient(shot));
+    EXPECT_TRUE(other->ShotOfClient(shot));
     const double otherNeedle = NeedleBearing(shot, other->CompassCentre());
     const float otherRotation = other->Snap().view.rotation;
 
     const POINT start = self->Screen(centre.x, centre.y - 20);
-    CHECK(MoveTo(start));
+    EXPECT_TRUE(MoveTo(start));
     lab::PumpMessages(300);
     self->Game().ClearReceived();
     other->Game().ClearReceived();
     FramesMeanwhile meanwhile(*other);
     // Round to the lower left: a bearing of about 225.
     const int dx = -24, dy = 24;
-    CHECK(self->Drag({start, self->Screen(centre.x - 20, centre.y), self->Screen(centre.x + dx, centre.y + dy)}));
+    EXPECT_TRUE(self->Drag({start, self->Screen(centre.x - 20, centre.y), self->Screen(centre.x + dx, centre.y + dy)}));
     lab::PumpMessages(100);
     self->Frames(2);
 
     const float expected = static_cast<float>(std::atan2(float(dx), -float(dy)) * 57.295776f + 360.0f);
     const std::vector<float> rotations = CommandArguments(self->Snap().received, OverlayCommand::SetRotation);
-    CHECK(rotations.size() >= 3);
-    if (!rotations.empty()) CHECK_NEAR(rotations.back(), expected, 0.01);
-    CHECK_NEAR(self->Snap().view.rotation, expected, 0.01);
+    EXPECT_TRUE(rotations.size() >= 3);
+    if (!rotations.empty()) {
+      EXPECT_NEAR(rotations.back(), expected, 0.01);
+    }
+    EXPECT_NEAR(self->Snap().view.rotation, expected, 0.01);
 
-    CHECK_EQ(AnyCommands(*other), size_t(0));
-    CHECK_EQ(other->Snap().view.rotation, otherRotation);
-    CHECK(MoveTo(self->Screen(40, 200)));
-    CHECK(SettledShot(*self, shot));
+    EXPECT_EQ(AnyCommands(*other), size_t(0));
+    EXPECT_EQ(other->Snap().view.rotation, otherRotation);
+    EXPECT_TRUE(MoveTo(self->Screen(40, 200)));
+    EXPECT_TRUE(SettledShot(*self, shot));
     const double needle = NeedleBearing(shot, centre);
-    CHECK(SettledShot(*other, shot));
+    EXPECT_TRUE(SettledShot(*other, shot));
     const double otherNow = NeedleBearing(shot, other->CompassCentre());
     std::printf("  needle at %.1f (pointer bearing %.1f); the other's at %.1f, before %.1f; %lld frames meanwhile\n",
                 needle, expected, otherNow, otherNeedle, meanwhile.Count());
-    CHECK(AngleBetween(needle, expected) < 8.0);
-    CHECK(AngleBetween(otherNow, otherNeedle) < 3.0);
-    CHECK(meanwhile.Count() >= 10);
+    EXPECT_TRUE(AngleBetween(needle, expected) < 8.0);
+    EXPECT_TRUE(AngleBetween(otherNow, otherNeedle) < 3.0);
+    EXPECT_TRUE(meanwhile.Count() >= 10);
   }
 }
 
-TEST_CASE("a popup left open in one window stays open there while the other window is clicked") {
+// a popup left open in one window stays open there while the other window is clicked
+TEST(E2eWindows, APopupLeftOpenInOneWindowStaysOpenThereWhileTheOtherWindowIsClicked) {
   Pair pair = OpenPair();
-  REQUIRE(pair.Ready());
+  ASSERT_TRUE(pair.Ready());
   Session& left = *pair.left;
   Session& right = *pair.right;
 
   Menu leftPopup;
-  CHECK(OpenSettings(left, leftPopup));
-  CHECK_EQ(leftPopup.rows.size(), size_t(3));
+  EXPECT_TRUE(OpenSettings(left, leftPopup));
+  EXPECT_EQ(leftPopup.rows.size(), size_t(3));
   if (leftPopup.rows.size() != 3) return;
 
   // The other window's follow button answers its first click.
-  CHECK(FollowOnAndOff(right));
-  CHECK(PopupShows(left, leftPopup));
+  EXPECT_TRUE(FollowOnAndOff(right));
+  EXPECT_TRUE(PopupShows(left, leftPopup));
 
   // Both popups open at once; a choice in the right one closes only that one.
   Menu rightPopup;
-  CHECK(OpenSettings(right, rightPopup));
-  CHECK_EQ(rightPopup.rows.size(), size_t(3));
+  EXPECT_TRUE(OpenSettings(right, rightPopup));
+  EXPECT_EQ(rightPopup.rows.size(), size_t(3));
   if (rightPopup.rows.size() != 3) return;
-  CHECK(PopupShows(left, leftPopup));
+  EXPECT_TRUE(PopupShows(left, leftPopup));
   const POINT centre = rightPopup.Row(0);
-  CHECK(right.Press(right.Screen(centre.x, centre.y)));
+  EXPECT_TRUE(right.Press(right.Screen(centre.x, centre.y)));
   lab::PumpMessages(200);
   right.Frames(2);
-  CHECK_EQ(CommandsOf(right, OverlayCommand::CenterOnPlayer), size_t(1));
+  EXPECT_EQ(CommandsOf(right, OverlayCommand::CenterOnPlayer), size_t(1));
   lab::Image shot;
-  CHECK(SettledShot(right, shot));
-  CHECK(DarkShare(shot, rightPopup.box, right.Client().cy - kToolbarRows) < 0.2);
-  CHECK(PopupShows(left, leftPopup));
+  EXPECT_TRUE(SettledShot(right, shot));
+  EXPECT_TRUE(DarkShare(shot, rightPopup.box, right.Client().cy - kToolbarRows) < 0.2);
+  EXPECT_TRUE(PopupShows(left, leftPopup));
 
   // The popup left open answers a choice of its own.
   left.Game().ClearReceived();
   right.Game().ClearReceived();
   const POINT sync = leftPopup.Row(1);
-  CHECK(left.Press(left.Screen(sync.x, sync.y)));
+  EXPECT_TRUE(left.Press(left.Screen(sync.x, sync.y)));
   lab::PumpMessages(200);
   left.Frames(2);
-  CHECK_EQ(CommandsOf(left, OverlayCommand::ToggleSyncRotation), size_t(1));
-  CHECK(SettledShot(left, shot));
-  CHECK(DarkShare(shot, leftPopup.box, left.Client().cy - kToolbarRows) < 0.2);
-  CHECK_EQ(AnyCommands(right), size_t(0));
+  EXPECT_EQ(CommandsOf(left, OverlayCommand::ToggleSyncRotation), size_t(1));
+  EXPECT_TRUE(SettledShot(left, shot));
+  EXPECT_TRUE(DarkShare(shot, leftPopup.box, left.Client().cy - kToolbarRows) < 0.2);
+  EXPECT_EQ(AnyCommands(right), size_t(0));
 }
 
-TEST_CASE(
-    "a window closed with its popup open takes it along: the other window and a new one answer their first click") {
+// a window closed with its popup open takes it along: the other window and a new one answer their first click
+TEST(E2eWindows, AWindowClosedWithItsPopupOpenTakesItAlongTheOtherWindowAndANewOneAnswerTheirFirstClick) {
   Pair pair = OpenPair();
-  REQUIRE(pair.Ready());
+  ASSERT_TRUE(pair.Ready());
   Session& right = *pair.right;
   Menu popup;
-  CHECK(OpenSettings(*pair.left, popup));
+  EXPECT_TRUE(OpenSettings(*pair.left, popup));
   lab::Image rightBefore;
-  CHECK(right.ShotOfClient(rightBefore));
+  EXPECT_TRUE(right.ShotOfClient(rightBefore));
   pair.left.reset();  // the game destroys its window with the popup open
 
-  CHECK(NoNewPopup(right, rightBefore));
-  CHECK(FollowOnAndOff(right));
+  EXPECT_TRUE(NoNewPopup(right, rightBefore));
+  EXPECT_TRUE(FollowOnAndOff(right));
   Menu rightPopup;
-  CHECK(OpenSettings(right, rightPopup));
-  CHECK_EQ(rightPopup.rows.size(), size_t(3));
-  CHECK(PressMap(right));
+  EXPECT_TRUE(OpenSettings(right, rightPopup));
+  EXPECT_EQ(rightPopup.rows.size(), size_t(3));
+  EXPECT_TRUE(PressMap(right));
 
   // A window opened where the closed one stood starts with nothing open.
   std::unique_ptr<Session> third = OpenAt(L"Ostvale - third map", 20, 60);
-  REQUIRE(third->Ready());
-  CHECK(FollowOnAndOff(*third));
+  ASSERT_TRUE(third->Ready());
+  EXPECT_TRUE(FollowOnAndOff(*third));
 }
-
-CHECK_MAIN()

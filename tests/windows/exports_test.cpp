@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "check.h"
+#include "gtest_windows.h"
 #include "orvik_api.h"
 #include "plugin_api.h"
 
@@ -14,15 +14,17 @@ HMODULE Plugin() {
   return module;
 }
 
-TEST_CASE("the DLL loads and exports every entry point by its plain name") {
-  CHECK(Plugin() != nullptr);
+// the DLL loads and exports every entry point by its plain name
+TEST(Exports, TheDLLLoadsAndExportsEveryEntryPointByItsPlainName) {
+  EXPECT_TRUE(Plugin() != nullptr);
   for (const char* name : orvik::host::kDllExportNames) {
     if (GetProcAddress(Plugin(), name) == nullptr) std::printf("  missing export %s\n", name);
-    CHECK(GetProcAddress(Plugin(), name) != nullptr);
+    EXPECT_TRUE(GetProcAddress(Plugin(), name) != nullptr);
   }
 }
 
-TEST_CASE("calls without a window give the documented defaults") {
+// calls without a window give the documented defaults
+TEST(Exports, CallsWithoutAWindowGiveTheDocumentedDefaults) {
   const orvik::host::PluginApi api(Plugin());
   auto getSize = api.getWindowSize;
   auto getPersisted = api.getPersistedState;
@@ -37,7 +39,7 @@ TEST_CASE("calls without a window give the documented defaults") {
   auto setTexture = api.setFrameTexture;
   if (!getSize || !getPersisted || !isOpen || !poll || !renderFunc || !destroy || !setZoom || !setFollow ||
       !setStatus || !setList || !setTexture) {
-    CHECK(false);
+    EXPECT_TRUE(false);
     return;
   }
   for (int32_t id : {0, -1, 7, INT32_MAX}) {
@@ -51,27 +53,25 @@ TEST_CASE("calls without a window give the documented defaults") {
     int32_t w = -1, h = -1, follow = -1, sync = -1;
     float rotation = -1, zoom = -1;
     getSize(id, &w, &h);
-    CHECK_EQ(w, 0);
-    CHECK_EQ(h, 0);
-    CHECK(!isOpen(id));
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_TRUE(!isOpen(id));
     getPersisted(id, &follow, &sync, &rotation, &zoom);
-    CHECK_EQ(follow, 0);
-    CHECK_EQ(sync, 0);
-    CHECK_EQ(rotation, 0.0f);
-    CHECK_EQ(zoom, 500.0f);
+    EXPECT_EQ(follow, 0);
+    EXPECT_EQ(sync, 0);
+    EXPECT_EQ(rotation, 0.0f);
+    EXPECT_EQ(zoom, 500.0f);
     orvik::InputEvent events[4];
     std::memset(events, 0xAB, sizeof events);
-    CHECK_EQ(poll(id, events, 4), 0);
-    CHECK_EQ(events[0].kind, int32_t(0xABABABAB));
+    EXPECT_EQ(poll(id, events, 4), 0);
+    EXPECT_EQ(events[0].kind, int32_t(0xABABABAB));
     getSize(id, nullptr, nullptr);
     getPersisted(id, nullptr, nullptr, nullptr, nullptr);
   }
   OrvikRenderEventFunc render = renderFunc();
-  CHECK(render != nullptr);
-  CHECK(render == renderFunc());
+  EXPECT_TRUE(render != nullptr);
+  EXPECT_TRUE(render == renderFunc());
   render(42);  // no such window: nothing happens
 }
 
 }  // namespace
-
-CHECK_MAIN()

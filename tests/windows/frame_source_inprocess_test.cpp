@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "blit_pipeline.h"
-#include "check.h"
 #include "compose_frame.h"
 #include "engine_host.h"
 #include "frame_source.h"
+#include "gtest_windows.h"
 #include "lab_agent.h"
 #include "present_target.h"
 #include "render_seam.h"
@@ -95,39 +95,40 @@ ComPtr<ID3D11Texture2D> MultisampledTexture(ID3D11Device* device, DXGI_FORMAT fo
   return texture;
 }
 
-TEST_CASE(
-    "a texture's view is made once and kept over its frames; the next texture's replaces it, none for no texture") {
+// a texture's view is made once and kept over its frames; the next texture's replaces it, none for no texture
+TEST(FrameSourceInprocess, ATextureSViewIsMadeOnceAndKeptOverItsFramesTheNextTextureSReplacesItNoneForNoTexture) {
   ComPtr<ID3D11Device> device = NewDevice();
-  REQUIRE(device);
+  ASSERT_TRUE(device);
   InitGraphics(device.Get());
   Record record;
   ComPtr<ID3D11Texture2D> first = textures::Solid(device.Get(), 0x204060);
   ComPtr<ID3D11Texture2D> second = textures::Solid(device.Get(), 0x604020);
   record.Show(first.Get());
   const Held shown = SourceOf(*record.state);
-  REQUIRE(shown.view);
-  CHECK(shown.texture.Get() == first.Get());
+  ASSERT_TRUE(shown.view);
+  EXPECT_TRUE(shown.texture.Get() == first.Get());
   for (int frame = 0; frame < 20; ++frame) {
     record.Show(first.Get());
-    CHECK(SourceOf(*record.state).view.Get() == shown.view.Get());
+    EXPECT_TRUE(SourceOf(*record.state).view.Get() == shown.view.Get());
   }
-  CHECK_EQ(ReferenceCount(shown.view.Get()), ULONG{2});  // the source's and this test's
+  EXPECT_EQ(ReferenceCount(shown.view.Get()), ULONG{2});  // the source's and this test's
 
   record.Show(second.Get());
   const Held next = SourceOf(*record.state);
-  CHECK(next.texture.Get() == second.Get());
-  CHECK(next.view && next.view.Get() != shown.view.Get());
-  CHECK_EQ(ReferenceCount(shown.view.Get()), ULONG{1});
+  EXPECT_TRUE(next.texture.Get() == second.Get());
+  EXPECT_TRUE(next.view && next.view.Get() != shown.view.Get());
+  EXPECT_EQ(ReferenceCount(shown.view.Get()), ULONG{1});
 
   record.Show(nullptr);
-  CHECK(!SourceOf(*record.state).texture);
-  CHECK_EQ(ReferenceCount(next.view.Get()), ULONG{1});
+  EXPECT_TRUE(!SourceOf(*record.state).texture);
+  EXPECT_EQ(ReferenceCount(next.view.Get()), ULONG{1});
   ShutdownGraphics();
 }
 
-TEST_CASE("a multisampled texture's resolve texture is kept for one of the same size and format, made anew otherwise") {
+// a multisampled texture's resolve texture is kept for one of the same size and format, made anew otherwise
+TEST(FrameSourceInprocess, AMultisampledTextureSResolveTextureIsKeptForOneOfTheSameSizeAndFormatMadeAnewOtherwise) {
   ComPtr<ID3D11Device> device = NewDevice();
-  REQUIRE(device);
+  ASSERT_TRUE(device);
   InitGraphics(device.Get());
   Record record;
   const struct {
@@ -146,34 +147,35 @@ TEST_CASE("a multisampled texture's resolve texture is kept for one of the same 
   for (const auto& c : cases) {
     std::printf("  case: %s\n", c.name);
     ComPtr<ID3D11Texture2D> texture = MultisampledTexture(device.Get(), c.format, c.side);
-    REQUIRE(texture);
+    ASSERT_TRUE(texture);
     record.Show(texture.Get());
     const Held now = SourceOf(*record.state);
-    REQUIRE(now.resolved && now.view);
+    ASSERT_TRUE(now.resolved && now.view);
     D3D11_TEXTURE2D_DESC desc{};
     now.resolved->GetDesc(&desc);
-    CHECK(desc.Width == c.side && desc.Height == c.side && desc.SampleDesc.Count == 1);
-    CHECK(desc.Format != DXGI_FORMAT_B8G8R8A8_TYPELESS);
-    CHECK_EQ(now.resolved.Get() == before.resolved.Get(), c.sameResolveTexture);
+    EXPECT_TRUE(desc.Width == c.side && desc.Height == c.side && desc.SampleDesc.Count == 1);
+    EXPECT_TRUE(desc.Format != DXGI_FORMAT_B8G8R8A8_TYPELESS);
+    EXPECT_EQ(now.resolved.Get() == before.resolved.Get(), c.sameResolveTexture);
     if (before.resolved && !c.sameResolveTexture) {
-      CHECK_EQ(ReferenceCount(before.resolved.Get()), ULONG{1});
-      CHECK_EQ(ReferenceCount(before.view.Get()), ULONG{1});
+      EXPECT_EQ(ReferenceCount(before.resolved.Get()), ULONG{1});
+      EXPECT_EQ(ReferenceCount(before.view.Get()), ULONG{1});
     }
     before = now;
   }
   // A single-sampled texture needs no resolve: the window's copy goes.
   ComPtr<ID3D11Texture2D> plain = textures::Solid(device.Get(), 0x208040);
   record.Show(plain.Get());
-  CHECK(!SourceOf(*record.state).resolved);
-  CHECK_EQ(ReferenceCount(before.resolved.Get()), ULONG{1});
+  EXPECT_TRUE(!SourceOf(*record.state).resolved);
+  EXPECT_EQ(ReferenceCount(before.resolved.Get()), ULONG{1});
   ShutdownGraphics();
 }
 
 // The objects belong to the device binding they were made in, as the window's chain does: the next
 // frame of a later binding lets them go, and so do the window's close and the record's end.
-TEST_CASE("what a source made goes at the next frame of a new binding, at the window's close and with the record") {
+// what a source made goes at the next frame of a new binding, at the window's close and with the record
+TEST(FrameSourceInprocess, WhatASourceMadeGoesAtTheNextFrameOfANewBindingAtTheWindowSCloseAndWithTheRecord) {
   ComPtr<ID3D11Device> device = NewDevice();
-  REQUIRE(device);
+  ASSERT_TRUE(device);
   InitGraphics(device.Get());
   Record rebound;
   Record closed;
@@ -186,26 +188,24 @@ TEST_CASE("what a source made goes at the next frame of a new binding, at the wi
   const Held reboundHeld = SourceOf(*rebound.state);
   const Held closedHeld = SourceOf(*closed.state);
   const Held endedHeld = SourceOf(*ended->state);
-  REQUIRE(reboundHeld.resolved && reboundHeld.view && closedHeld.view && endedHeld.view);
+  ASSERT_TRUE(reboundHeld.resolved && reboundHeld.view && closedHeld.view && endedHeld.view);
 
-  CHECK(TryReleaseSwapChain(*closed.state));
-  CHECK(!SourceOf(*closed.state).texture);
-  CHECK_EQ(ReferenceCount(closedHeld.view.Get()), ULONG{1});
+  EXPECT_TRUE(TryReleaseSwapChain(*closed.state));
+  EXPECT_TRUE(!SourceOf(*closed.state).texture);
+  EXPECT_EQ(ReferenceCount(closedHeld.view.Get()), ULONG{1});
   ended.reset();
-  CHECK_EQ(ReferenceCount(endedHeld.view.Get()), ULONG{1});
+  EXPECT_EQ(ReferenceCount(endedHeld.view.Get()), ULONG{1});
 
   // A shutdown and the same device bound anew: a new binding all the same.
   ShutdownGraphics();
   InitGraphics(device.Get());
   rebound.Show(multisampled.Get());
   const Held reboundAgain = SourceOf(*rebound.state);
-  CHECK(reboundAgain.view && reboundAgain.view.Get() != reboundHeld.view.Get());
-  CHECK(reboundAgain.resolved && reboundAgain.resolved.Get() != reboundHeld.resolved.Get());
-  CHECK_EQ(ReferenceCount(reboundHeld.view.Get()), ULONG{1});
-  CHECK_EQ(ReferenceCount(reboundHeld.resolved.Get()), ULONG{1});
+  EXPECT_TRUE(reboundAgain.view && reboundAgain.view.Get() != reboundHeld.view.Get());
+  EXPECT_TRUE(reboundAgain.resolved && reboundAgain.resolved.Get() != reboundHeld.resolved.Get());
+  EXPECT_EQ(ReferenceCount(reboundHeld.view.Get()), ULONG{1});
+  EXPECT_EQ(ReferenceCount(reboundHeld.resolved.Get()), ULONG{1});
   ShutdownGraphics();
 }
 
 }  // namespace
-
-CHECK_MAIN()

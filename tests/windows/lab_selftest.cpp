@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "../../src/render/blit_shaders.h"
-#include "check.h"
+#include "gtest_windows.h"
 #include "lab_agent.h"
 
 namespace {
@@ -52,22 +52,25 @@ bool Compile(const char* text, size_t length, const char* name, const char* targ
   return SUCCEEDED(hr);
 }
 
-TEST_CASE("device has feature level 11_0") {
+// device has feature level 11_0
+TEST(LabSelftest, DeviceHasFeatureLevel110) {
   Device d;
-  CHECK(d.Create());
-  CHECK(d.level >= D3D_FEATURE_LEVEL_11_0);
+  EXPECT_TRUE(d.Create());
+  EXPECT_TRUE(d.level >= D3D_FEATURE_LEVEL_11_0);
 }
 
-TEST_CASE("blit shaders compile unchanged") {
-  CHECK_EQ(orvik::kBlitVertexShaderLength, size_t{374});
-  CHECK_EQ(orvik::kBlitPixelShaderLength, size_t{208});
+// blit shaders compile unchanged
+TEST(LabSelftest, BlitShadersCompileUnchanged) {
+  EXPECT_EQ(orvik::kBlitVertexShaderLength, size_t{374});
+  EXPECT_EQ(orvik::kBlitPixelShaderLength, size_t{208});
   Ref<ID3DBlob> vs, ps;
-  CHECK(Compile(orvik::kBlitVertexShader, orvik::kBlitVertexShaderLength, "BlitVS", "vs_5_0", &vs));
-  CHECK(Compile(orvik::kBlitPixelShader, orvik::kBlitPixelShaderLength, "BlitPS", "ps_5_0", &ps));
+  EXPECT_TRUE(Compile(orvik::kBlitVertexShader, orvik::kBlitVertexShaderLength, "BlitVS", "vs_5_0", &vs));
+  EXPECT_TRUE(Compile(orvik::kBlitPixelShader, orvik::kBlitPixelShaderLength, "BlitPS", "ps_5_0", &ps));
 }
 
-TEST_CASE("blit into a child window's swap chain reaches the screen; the X pointer reaches the child") {
-  CHECK(lab::AgentAvailable());
+// blit into a child window's swap chain reaches the screen; the X pointer reaches the child
+TEST(LabSelftest, BlitIntoAChildWindowSSwapChainReachesTheScreenTheXPointerReachesTheChild) {
+  EXPECT_TRUE(lab::AgentAvailable());
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW parentClass{sizeof(WNDCLASSEXW)};
   parentClass.lpfnWndProc = DefWindowProcW;
@@ -82,25 +85,25 @@ TEST_CASE("blit into a child window's swap chain reaches the screen; the X point
 
   HWND parent = CreateWindowExW(0, L"LabParent", L"lab", WS_OVERLAPPEDWINDOW, 100, 100, 420, 340, nullptr, nullptr,
                                 instance, nullptr);
-  CHECK(parent != nullptr);
+  EXPECT_TRUE(parent != nullptr);
   RECT client{};
   GetClientRect(parent, &client);
   const int w = client.right, h = client.bottom;
   HWND child =
       CreateWindowExW(0, L"LabChild", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, w, h, parent, nullptr, instance, nullptr);
-  CHECK(child != nullptr);
+  EXPECT_TRUE(child != nullptr);
   ShowWindow(parent, SW_SHOWDEFAULT);
   UpdateWindow(parent);
   lab::PumpMessages(300);
 
   Device d;
-  CHECK(d.Create());
+  EXPECT_TRUE(d.Create());
   Ref<IDXGIDevice> dxgiDevice;
   Ref<IDXGIAdapter> adapter;
   Ref<IDXGIFactory> factory;
-  CHECK(SUCCEEDED(d.device->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(&dxgiDevice))));
-  CHECK(SUCCEEDED(dxgiDevice->GetAdapter(&adapter)));
-  CHECK(SUCCEEDED(adapter->GetParent(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&factory))));
+  EXPECT_TRUE(SUCCEEDED(d.device->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(&dxgiDevice))));
+  EXPECT_TRUE(SUCCEEDED(dxgiDevice->GetAdapter(&adapter)));
+  EXPECT_TRUE(SUCCEEDED(adapter->GetParent(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&factory))));
   DXGI_SWAP_CHAIN_DESC desc{};
   desc.BufferDesc.Width = w;
   desc.BufferDesc.Height = h;
@@ -112,7 +115,7 @@ TEST_CASE("blit into a child window's swap chain reaches the screen; the X point
   desc.Windowed = TRUE;
   desc.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
   Ref<IDXGISwapChain> chain;
-  CHECK(SUCCEEDED(factory->CreateSwapChain(d.device, &desc, &chain)));
+  EXPECT_TRUE(SUCCEEDED(factory->CreateSwapChain(d.device, &desc, &chain)));
   if (chain.p == nullptr) return;
   Ref<ID3D11Texture2D> backBuffer;
   Ref<ID3D11RenderTargetView> target;
@@ -131,12 +134,12 @@ TEST_CASE("blit into a child window's swap chain reaches the screen; the X point
   D3D11_SUBRESOURCE_DATA init{texels, 8, 0};
   Ref<ID3D11Texture2D> texture;
   Ref<ID3D11ShaderResourceView> view;
-  CHECK(SUCCEEDED(d.device->CreateTexture2D(&texDesc, &init, &texture)));
+  EXPECT_TRUE(SUCCEEDED(d.device->CreateTexture2D(&texDesc, &init, &texture)));
   d.device->CreateShaderResourceView(texture, nullptr, &view);
 
   Ref<ID3DBlob> vsCode, psCode;
-  CHECK(Compile(orvik::kBlitVertexShader, orvik::kBlitVertexShaderLength, "BlitVS", "vs_5_0", &vsCode));
-  CHECK(Compile(orvik::kBlitPixelShader, orvik::kBlitPixelShaderLength, "BlitPS", "ps_5_0", &psCode));
+  EXPECT_TRUE(Compile(orvik::kBlitVertexShader, orvik::kBlitVertexShaderLength, "BlitVS", "vs_5_0", &vsCode));
+  EXPECT_TRUE(Compile(orvik::kBlitPixelShader, orvik::kBlitPixelShaderLength, "BlitPS", "ps_5_0", &psCode));
   if (vsCode.p == nullptr || psCode.p == nullptr) return;
   Ref<ID3D11VertexShader> vs;
   Ref<ID3D11PixelShader> ps;
@@ -183,7 +186,7 @@ TEST_CASE("blit into a child window's swap chain reaches the screen; the X point
 
   POINT origin = lab::ClientOrigin(child);
   lab::Image shot;
-  CHECK(lab::Screenshot(origin.x, origin.y, w, h, shot));
+  EXPECT_TRUE(lab::Screenshot(origin.x, origin.y, w, h, shot));
   const struct {
     int x, y;
     uint32_t rgb;
@@ -194,20 +197,18 @@ TEST_CASE("blit into a child window's swap chain reaches the screen; the X point
   for (const auto& e : expected) {
     const uint32_t got = shot.At(e.x, e.y);
     if (!lab::ColourNear(got, e.rgb, 8)) std::printf("  pixel (%d,%d) is %06X, expected %06X\n", e.x, e.y, got, e.rgb);
-    CHECK(lab::ColourNear(got, e.rgb, 8));
+    EXPECT_TRUE(lab::ColourNear(got, e.rgb, 8));
   }
 
   // The real X pointer: press inside the child and see the message with client coordinates.
   const int px = 37, py = 53;
   char args[160];
   std::snprintf(args, sizeof args, "mousemove %ld %ld mousedown 1 sleep 0.15 mouseup 1", origin.x + px, origin.y + py);
-  CHECK_EQ(lab::Pointer(args), 0);
-  CHECK(lab::WaitUntil([] { return childPressX.load() >= 0; }, 3000));
-  CHECK_EQ(childPressX.load(), LONG{px});
-  CHECK_EQ(childPressY.load(), LONG{py});
+  EXPECT_EQ(lab::Pointer(args), 0);
+  EXPECT_TRUE(lab::WaitUntil([] { return childPressX.load() >= 0; }, 3000));
+  EXPECT_EQ(childPressX.load(), LONG{px});
+  EXPECT_EQ(childPressY.load(), LONG{py});
   DestroyWindow(parent);
 }
 
 }  // namespace
-
-CHECK_MAIN()

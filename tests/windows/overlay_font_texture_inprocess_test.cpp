@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdio>
 
-#include "check.h"
 #include "com_ptr.h"
+#include "gtest_windows.h"
 #include "imgui.h"
 #include "overlay_backend.h"
 
@@ -201,12 +201,13 @@ bool TextureSize(ImTextureID id, UINT& width, UINT& height) {
   return true;
 }
 
-TEST_CASE("a new atlas makes a font texture and nothing else; the renderer's shaders and states stay") {
+// a new atlas makes a font texture and nothing else; the renderer's shaders and states stay
+TEST(OverlayFontTextureInprocess, ANewAtlasMakesAFontTextureAndNothingElseTheRendererSShadersAndStatesStay) {
   ComPtr<ID3D11Device> real;
   ComPtr<ID3D11DeviceContext> context;
   D3D_FEATURE_LEVEL level{};
-  REQUIRE(SUCCEEDED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                                      real.Put(), &level, context.Put())));
+  ASSERT_TRUE(SUCCEEDED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                                          real.Put(), &level, context.Put())));
   CountingDevice device(real.Get());
   ImGuiContext* ui = ImGui::CreateContext();
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
@@ -215,9 +216,9 @@ TEST_CASE("a new atlas makes a font texture and nothing else; the renderer's sha
   orvik::overlay_backend::InitRenderer(&device, context.Get());
   orvik::overlay_backend::NewRendererFrame();  // the renderer's device objects, its font texture among them
   const Counts first = device.made;
-  CHECK(first[kVertexShader] == 1 && first[kPixelShader] == 1 && first[kTexture2D] == 1);
+  EXPECT_TRUE(first[kVertexShader] == 1 && first[kPixelShader] == 1 && first[kTexture2D] == 1);
   const ImTextureID firstTexture = atlas.TexID;
-  CHECK(firstTexture != ImTextureID{});
+  EXPECT_TRUE(firstTexture != ImTextureID{});
 
   // A bigger atlas, as a build with new characters or a new size makes one.
   ImFontConfig big;
@@ -225,27 +226,25 @@ TEST_CASE("a new atlas makes a font texture and nothing else; the renderer's sha
   atlas.AddFontDefault(&big);
   atlas.Build();
   orvik::overlay_backend::ReloadFontTexture();
-  CHECK(Same(first, device.made, kTexture2D, kView));
-  CHECK_EQ(device.made[kTexture2D], first[kTexture2D] + 1);
-  CHECK_EQ(device.made[kView], first[kView] + 1);
-  CHECK(atlas.TexID != firstTexture && atlas.TexID != ImTextureID{});
+  EXPECT_TRUE(Same(first, device.made, kTexture2D, kView));
+  EXPECT_EQ(device.made[kTexture2D], first[kTexture2D] + 1);
+  EXPECT_EQ(device.made[kView], first[kView] + 1);
+  EXPECT_TRUE(atlas.TexID != firstTexture && atlas.TexID != ImTextureID{});
   UINT width = 0, height = 0;
-  CHECK(TextureSize(atlas.TexID, width, height));
-  CHECK_EQ(static_cast<int>(width), atlas.TexWidth);
-  CHECK_EQ(static_cast<int>(height), atlas.TexHeight);
+  EXPECT_TRUE(TextureSize(atlas.TexID, width, height));
+  EXPECT_EQ(static_cast<int>(width), atlas.TexWidth);
+  EXPECT_EQ(static_cast<int>(height), atlas.TexHeight);
 
   // The next frames keep the reloaded texture and make nothing.
   const Counts reloaded = device.made;
   const ImTextureID reloadedTexture = atlas.TexID;
   for (int frame = 0; frame < 3; ++frame) orvik::overlay_backend::NewRendererFrame();
-  CHECK(Same(reloaded, device.made));
-  CHECK(atlas.TexID == reloadedTexture);
+  EXPECT_TRUE(Same(reloaded, device.made));
+  EXPECT_TRUE(atlas.TexID == reloadedTexture);
 
   orvik::overlay_backend::ShutdownRenderer();
-  CHECK(atlas.TexID == ImTextureID{});
+  EXPECT_TRUE(atlas.TexID == ImTextureID{});
   ImGui::DestroyContext(ui);
 }
 
 }  // namespace
-
-CHECK_MAIN()

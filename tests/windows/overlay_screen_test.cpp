@@ -83,10 +83,11 @@ Glyphs Measure(const lab::Image& shot) {
   return g;
 }
 
-TEST_CASE("toolbar strip and compass are drawn over the map") {
-  CHECK(Window().Valid());
+// toolbar strip and compass are drawn over the map
+TEST(OverlayScreen, ToolbarStripAndCompassAreDrawnOverTheMap) {
+  EXPECT_TRUE(Window().Valid());
   lab::Image shot;
-  CHECK(ShowFrame(shot));
+  EXPECT_TRUE(ShowFrame(shot));
   if (shot.width == 0) return;
   const int w = shot.width, h = shot.height;
 
@@ -94,18 +95,18 @@ TEST_CASE("toolbar strip and compass are drawn over the map") {
   for (int x = 160; x < w - 60; x += 23) {
     for (int y : {h - 22, h - 11, h - 1}) {
       if (!lab::ColourNear(shot.At(x, y), kToolbarBg, 4)) std::printf("  (%d,%d) is %06X\n", x, y, shot.At(x, y));
-      CHECK(lab::ColourNear(shot.At(x, y), kToolbarBg, 4));
+      EXPECT_TRUE(lab::ColourNear(shot.At(x, y), kToolbarBg, 4));
     }
-    CHECK(lab::ColourNear(shot.At(x, h - 23), kMap, 4));
+    EXPECT_TRUE(lab::ColourNear(shot.At(x, h - 23), kMap, 4));
   }
   // The status line's text at its left end.
-  CHECK(InkIn(shot, 6, h - 21, 60, h - 5).count > 20);
+  EXPECT_TRUE(InkIn(shot, 6, h - 21, 60, h - 5).count > 20);
 
   // The compass: 92 x 92 above the strip, 10 from the right edge, centre (w - 56, h - 78).
   const int cx = w - 56, cy = h - 78;
   // Outside the disc the square has no background: the map shows.
-  CHECK(lab::ColourNear(shot.At(w - 101, h - 123), kMap, 4));
-  CHECK(lab::ColourNear(shot.At(w - 12, h - 34), kMap, 4));
+  EXPECT_TRUE(lab::ColourNear(shot.At(w - 101, h - 123), kMap, 4));
+  EXPECT_TRUE(lab::ColourNear(shot.At(w - 12, h - 34), kMap, 4));
   // The disc: its dark fill, 200/255 over the map, between the ticks and the needle.
   auto blend = [](int fill, int map) { return (fill * 200 + map * 55 + 127) / 255; };
   const uint32_t disc = (uint32_t(blend(22, Channel(kMap, 16))) << 16) | (uint32_t(blend(22, Channel(kMap, 8))) << 8) |
@@ -113,12 +114,12 @@ TEST_CASE("toolbar strip and compass are drawn over the map") {
   for (POINT p : {POINT{cx - 18, cy + 12}, POINT{cx + 18, cy + 12}, POINT{cx - 14, cy - 18}}) {
     if (!lab::ColourNear(shot.At(p.x, p.y), disc, 6))
       std::printf("  disc (%ld,%ld) is %06X, expected %06X\n", p.x, p.y, shot.At(p.x, p.y), disc);
-    CHECK(lab::ColourNear(shot.At(p.x, p.y), disc, 6));
+    EXPECT_TRUE(lab::ColourNear(shot.At(p.x, p.y), disc, 6));
   }
   // At rotation 0 the red north half of the needle points up, the light south half down.
-  CHECK(lab::ColourNear(shot.At(cx, cy - 15), 0xCD3232, 12));
+  EXPECT_TRUE(lab::ColourNear(shot.At(cx, cy - 15), 0xCD3232, 12));
   const uint32_t south = shot.At(cx, cy + 10);
-  CHECK(Channel(south, 16) > 150 && Channel(south, 8) > 150);
+  EXPECT_TRUE(Channel(south, 16) > 150 && Channel(south, 8) > 150);
   // The red "N" beyond the needle's tip, 40 pixels up.
   int red = 0;
   for (int y = cy - 48; y < cy - 32; ++y) {
@@ -127,48 +128,47 @@ TEST_CASE("toolbar strip and compass are drawn over the map") {
       if (Channel(c, 16) > 170 && Channel(c, 8) < 110 && Channel(c, 0) < 110) ++red;
     }
   }
-  CHECK(red >= 8);
+  EXPECT_TRUE(red >= 8);
 }
 
-TEST_CASE("the em dash and both symbols come from the system fonts, not the fallback glyph") {
-  CHECK(Window().Valid());
+// the em dash and both symbols come from the system fonts, not the fallback glyph
+TEST(OverlayScreen, TheEmDashAndBothSymbolsComeFromTheSystemFontsNotTheFallbackGlyph) {
+  EXPECT_TRUE(Window().Valid());
   lab::Image shot;
   std::printf("  with the fonts:\n");
-  CHECK(ShowFrame(shot));
+  EXPECT_TRUE(ShowFrame(shot));
   const Glyphs withFonts = Measure(shot);
   // An em dash is one bar across its cell; each symbol is a ring 9 or 10 pixels across, the "?" 5 by 8.
-  CHECK(withFonts.dash.Width() >= 9 && withFonts.dash.Height() <= 3);
-  CHECK(withFonts.follow.Width() >= 8 && withFonts.follow.Height() >= 8);
-  CHECK(withFonts.gear.Width() >= 8 && withFonts.gear.Height() >= 8);
+  EXPECT_TRUE(withFonts.dash.Width() >= 9 && withFonts.dash.Height() <= 3);
+  EXPECT_TRUE(withFonts.follow.Width() >= 8 && withFonts.follow.Height() >= 8);
+  EXPECT_TRUE(withFonts.gear.Width() >= 8 && withFonts.gear.Height() >= 8);
 
   // The same frame with the font files gone: the built-in font's "?" in all three places. The
   // historic-scripts font goes too, or the dash of the status line would come from it.
   const bool hidden = HideFont(L"segoeui", true) && HideFont(L"seguisym", true) && HideFont(L"seguihis", true);
-  CHECK(hidden);
+  EXPECT_TRUE(hidden);
   RebuildOverlay();
   std::printf("  without them:\n");
-  CHECK(ShowFrame(shot));
+  EXPECT_TRUE(ShowFrame(shot));
   const Glyphs fallback = Measure(shot);
   HideFont(L"segoeui", false);
   HideFont(L"seguisym", false);
   HideFont(L"seguihis", false);
   for (const Ink* ink : {&fallback.dash, &fallback.follow, &fallback.gear}) {
-    CHECK(ink->Width() >= 3 && ink->Width() <= 7 && ink->Height() >= 6);
+    EXPECT_TRUE(ink->Width() >= 3 && ink->Width() <= 7 && ink->Height() >= 6);
   }
-  CHECK(fallback.dash.Height() > withFonts.dash.Height());
-  CHECK(fallback.follow.Width() < withFonts.follow.Width());
-  CHECK(fallback.gear.Width() < withFonts.gear.Width());
+  EXPECT_TRUE(fallback.dash.Height() > withFonts.dash.Height());
+  EXPECT_TRUE(fallback.follow.Width() < withFonts.follow.Width());
+  EXPECT_TRUE(fallback.gear.Width() < withFonts.gear.Width());
 
   // Back again once the files are.
   RebuildOverlay();
   std::printf("  with the fonts again:\n");
-  CHECK(ShowFrame(shot));
+  EXPECT_TRUE(ShowFrame(shot));
   const Glyphs again = Measure(shot);
-  CHECK_EQ(again.dash.count, withFonts.dash.count);
-  CHECK_EQ(again.follow.count, withFonts.follow.count);
-  CHECK_EQ(again.gear.count, withFonts.gear.count);
+  EXPECT_EQ(again.dash.count, withFonts.dash.count);
+  EXPECT_EQ(again.follow.count, withFonts.follow.count);
+  EXPECT_EQ(again.gear.count, withFonts.gear.count);
 }
 
 }  // namespace
-
-CHECK_MAIN()

@@ -95,66 +95,69 @@ const Name kNames[] = {
     {"Armenian", u"Գյումրի"},      {"Glagolitic", u"Ⰱⰰⱎⰽⰰ"},
 };
 
-TEST_CASE("a name of characters no font has shows exactly the fallback twin") {
-  CHECK(Window().Valid());
-  CHECK_EQ(AgainstFallback("CJK", u"東京東京"), 0.0);
-  CHECK_EQ(AgainstFallback("unassigned Greek", u"\u0378\u0379"), 0.0);
+// a name of characters no font has shows exactly the fallback twin
+TEST(OverlayScriptsScreen, ANameOfCharactersNoFontHasShowsExactlyTheFallbackTwin) {
+  EXPECT_TRUE(Window().Valid());
+  EXPECT_EQ(AgainstFallback("CJK", u"東京東京"), 0.0);
+  EXPECT_EQ(AgainstFallback("unassigned Greek", u"\u0378\u0379"), 0.0);
 }
 
-TEST_CASE("names in every European script are drawn, not the fallback glyph") {
-  CHECK(Window().Valid());
+// names in every European script are drawn, not the fallback glyph
+TEST(OverlayScriptsScreen, NamesInEveryEuropeanScriptAreDrawnNotTheFallbackGlyph) {
+  EXPECT_TRUE(Window().Valid());
   for (const Name& name : kNames) {
     const double difference = AgainstFallback(name.script, name.text);
     if (!(difference > 0.3)) std::printf("  FAILED for %s\n", name.script);
-    CHECK(difference > 0.3);
+    EXPECT_TRUE(difference > 0.3);
   }
 }
 
 // A text with new characters builds the atlas anew, which moves every glyph in it: unless the
 // texture went up again, the old characters would be drawn from the wrong places.
-TEST_CASE("text drawn before a new build looks the same after it") {
-  CHECK(Window().Valid());
+// text drawn before a new build looks the same after it
+TEST(OverlayScriptsScreen, TextDrawnBeforeANewBuildLooksTheSameAfterIt) {
+  EXPECT_TRUE(Window().Valid());
   RebuildOverlay();
   const std::u16string plain = u"Ostvale \u2014 Map 12:04";
   Ink before, after, georgian;
-  CHECK(ShowStatus(plain, before));
-  CHECK(ShowStatus(u"ქუთაისი", georgian));  // new characters: a build
-  CHECK(ShowStatus(plain, after));
-  CHECK(before.count > 100);
-  CHECK_EQ(Difference(before, after), 0.0);
+  EXPECT_TRUE(ShowStatus(plain, before));
+  EXPECT_TRUE(ShowStatus(u"ქუთაისი", georgian));  // new characters: a build
+  EXPECT_TRUE(ShowStatus(plain, after));
+  EXPECT_TRUE(before.count > 100);
+  EXPECT_EQ(Difference(before, after), 0.0);
 }
 
 // All windows draw from one atlas: a build that another window's text asked for moves this window's
 // glyphs as well, and its next frame must find them in the texture uploaded anew.
-TEST_CASE("a build asked for by another window's text leaves this window's text as it was") {
-  CHECK(Window().Valid());
+// a build asked for by another window's text leaves this window's text as it was
+TEST(OverlayScriptsScreen, ABuildAskedForByAnotherWindowSTextLeavesThisWindowSTextAsItWas) {
+  EXPECT_TRUE(Window().Valid());
   const PluginWindow other = OpenWindowBeside(Host(), Window(), L"names on screen, second window", 360, 240);
-  CHECK(other.Valid());
+  EXPECT_TRUE(other.Valid());
   const std::u16string plain = u"Ostvale \u2014 Map 12:04";
   Ink before, after, armenian, twin;
-  CHECK(ShowStatus(plain, before));
-  CHECK(ShowStatus(u"Երևան", armenian, other));  // new characters: a build, in the other window's frame
-  CHECK(ShotOfStatus(Window(), after));
-  CHECK(before.count > 100);
-  CHECK_EQ(Difference(before, after), 0.0);
-  CHECK(ShowStatus(u"?????", twin, other));
-  CHECK(Difference(armenian, twin) > 0.3);
+  EXPECT_TRUE(ShowStatus(plain, before));
+  EXPECT_TRUE(ShowStatus(u"Երևան", armenian, other));  // new characters: a build, in the other window's frame
+  EXPECT_TRUE(ShotOfStatus(Window(), after));
+  EXPECT_TRUE(before.count > 100);
+  EXPECT_EQ(Difference(before, after), 0.0);
+  EXPECT_TRUE(ShowStatus(u"?????", twin, other));
+  EXPECT_TRUE(Difference(armenian, twin) > 0.3);
   Host().Api().destroyWindow(other.id);
 }
 
 // With the historic-scripts font gone, only its names fall back; the UI font's still draw.
-TEST_CASE("a missing font file takes only its own characters") {
-  CHECK(Window().Valid());
-  CHECK(HideFont(L"seguihis", true));
+// a missing font file takes only its own characters
+TEST(OverlayScriptsScreen, AMissingFontFileTakesOnlyItsOwnCharacters) {
+  EXPECT_TRUE(Window().Valid());
+  EXPECT_TRUE(HideFont(L"seguihis", true));
   RebuildOverlay();
-  CHECK_EQ(AgainstFallback("Glagolitic, no font", u"Ⰱⰰⱎⰽⰰ"), 0.0);
-  CHECK(AgainstFallback("Georgian", u"თბილისი") > 0.3);
-  CHECK(AgainstFallback("Cyrillic", u"Новосибирск") > 0.3);
-  CHECK(HideFont(L"seguihis", false));
+  EXPECT_EQ(AgainstFallback("Glagolitic, no font", u"Ⰱⰰⱎⰽⰰ"), 0.0);
+  EXPECT_TRUE(AgainstFallback("Georgian", u"თბილისი") > 0.3);
+  EXPECT_TRUE(AgainstFallback("Cyrillic", u"Новосибирск") > 0.3);
+  EXPECT_TRUE(HideFont(L"seguihis", false));
   RebuildOverlay();
-  CHECK(AgainstFallback("Glagolitic, font back", u"Ⰱⰰⱎⰽⰰ") > 0.3);
+  EXPECT_TRUE(AgainstFallback("Glagolitic, font back", u"Ⰱⰰⱎⰽⰰ") > 0.3);
 }
 
 }  // namespace
-
-CHECK_MAIN()

@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
 
-#include "check.h"
+#include "gtest_windows.h"
 #include "settings_keys.h"
 #include "window_host_fixture.h"
 
@@ -124,31 +123,31 @@ Outcome OpenAndClose(const wchar_t* title) {
 }
 
 void CheckOpenedAndClosed(const Outcome& outcome) {
-  CHECK(outcome.opened);
-  CHECK(outcome.hadContent);
-  CHECK(outcome.closed);
-  CHECK(FloatWindows().empty());
+  EXPECT_TRUE(outcome.opened);
+  EXPECT_TRUE(outcome.hadContent);
+  EXPECT_TRUE(outcome.closed);
+  EXPECT_TRUE(FloatWindows().empty());
 }
 void CheckDefaultsLoaded(const Outcome& outcome) {
-  CHECK_EQ(outcome.loaded.followPlayer, 0);
-  CHECK_EQ(outcome.loaded.syncRotation, 0);
-  CHECK_EQ(outcome.loaded.mapRotation, 0.0f);
-  CHECK_EQ(outcome.loaded.mapZoom, 500.0f);
+  EXPECT_EQ(outcome.loaded.followPlayer, 0);
+  EXPECT_EQ(outcome.loaded.syncRotation, 0);
+  EXPECT_EQ(outcome.loaded.mapRotation, 0.0f);
+  EXPECT_EQ(outcome.loaded.mapZoom, 500.0f);
 }
 void CheckGoodFileLoaded(const Outcome& outcome) {
-  CHECK_EQ(outcome.loaded.followPlayer, 1);
-  CHECK_EQ(outcome.loaded.syncRotation, 1);
-  CHECK_EQ(outcome.loaded.mapRotation, 45.5f);
-  CHECK_EQ(outcome.loaded.mapZoom, 750.0f);
+  EXPECT_EQ(outcome.loaded.followPlayer, 1);
+  EXPECT_EQ(outcome.loaded.syncRotation, 1);
+  EXPECT_EQ(outcome.loaded.mapRotation, 45.5f);
+  EXPECT_EQ(outcome.loaded.mapZoom, 750.0f);
 }
 // What a successful save leaves: every line, with the map settings the case set.
 void CheckSavedAfresh() {
   const std::string saved = ReadBytes(SettingsPath());
-  CHECK(saved.compare(0, 8, "windowX=") == 0);
-  CHECK(saved.find("mapRotation=7.00\r\nmapZoom=123.0\r\n") != std::string::npos);
+  EXPECT_TRUE(saved.compare(0, 8, "windowX=") == 0);
+  EXPECT_TRUE(saved.find("mapRotation=7.00\r\nmapZoom=123.0\r\n") != std::string::npos);
   size_t lines = 0;
   for (char c : saved) lines += c == '\n';
-  CHECK_EQ(lines, std::size(orvik::kSettingsKeys));
+  EXPECT_EQ(lines, std::size(orvik::kSettingsKeys));
 }
 
 // Opens a window, lets its user close it while `whileClosing` runs on this thread (from the moment
@@ -303,18 +302,18 @@ const FaultCase kCases[] = {
        const Outcome outcome = OpenAndClose(L"Orvik fault no folder");
        CheckOpenedAndClosed(outcome);
        CheckDefaultsLoaded(outcome);
-       CHECK(!SettingsFolderExists());
+       EXPECT_TRUE(!SettingsFolderExists());
      }},
 
     {"a file named Orvik where the folder should be: it keeps its bytes",
      [] {
        RemoveFolderEntirely();
-       CHECK(WriteBytes(SettingsFolder(), kNeighbourBytes));
+       EXPECT_TRUE(WriteBytes(SettingsFolder(), kNeighbourBytes));
        const Outcome outcome = OpenAndClose(L"Orvik fault file as folder");
        CheckOpenedAndClosed(outcome);
        CheckDefaultsLoaded(outcome);
-       CHECK(!IsFolder(SettingsFolder()));
-       CHECK(ReadBytes(SettingsFolder()) == kNeighbourBytes);
+       EXPECT_TRUE(!IsFolder(SettingsFolder()));
+       EXPECT_TRUE(ReadBytes(SettingsFolder()) == kNeighbourBytes);
      }},
 
     {"a read-only config.ini is read, and keeps its bytes and its attribute",
@@ -330,22 +329,22 @@ const FaultCase kCases[] = {
        const Outcome outcome = OpenAndClose(L"Orvik fault read-only");
        CheckOpenedAndClosed(outcome);
        CheckGoodFileLoaded(outcome);
-       CHECK((GetFileAttributesW(SettingsPath().c_str()) & FILE_ATTRIBUTE_READONLY) != 0);
+       EXPECT_TRUE((GetFileAttributesW(SettingsPath().c_str()) & FILE_ATTRIBUTE_READONLY) != 0);
        // The save replaces the file by a rename, which a read-only file refuses even where its
        // writers are not kept out.
        if (!enforced) std::printf("    read-only is not enforced for writers of this user; the rename still is\n");
-       CHECK(ReadBytes(SettingsPath()) == kGoodFile);
+       EXPECT_TRUE(ReadBytes(SettingsPath()) == kGoodFile);
      }},
 
     {"a folder named config.ini: defaults, and the folder and what it holds stay",
      [] {
-       CHECK(CreateDirectoryW(SettingsPath().c_str(), nullptr));
-       CHECK(WriteBytes(SettingsPath() + L"\\inside.txt", kNeighbourBytes));
+       EXPECT_TRUE(CreateDirectoryW(SettingsPath().c_str(), nullptr));
+       EXPECT_TRUE(WriteBytes(SettingsPath() + L"\\inside.txt", kNeighbourBytes));
        const Outcome outcome = OpenAndClose(L"Orvik fault folder as file");
        CheckOpenedAndClosed(outcome);
        CheckDefaultsLoaded(outcome);
-       CHECK(IsFolder(SettingsPath()));
-       CHECK(ReadBytes(SettingsPath() + L"\\inside.txt") == kNeighbourBytes);
+       EXPECT_TRUE(IsFolder(SettingsPath()));
+       EXPECT_TRUE(ReadBytes(SettingsPath() + L"\\inside.txt") == kNeighbourBytes);
      }},
 
     {"config.ini held open without sharing by another handle: defaults, and its bytes stay",
@@ -353,22 +352,22 @@ const FaultCase kCases[] = {
        WriteSettings(kGoodFile);
        HANDLE holder =
            CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-       CHECK(holder != INVALID_HANDLE_VALUE);
+       EXPECT_TRUE(holder != INVALID_HANDLE_VALUE);
        const Outcome outcome = OpenAndClose(L"Orvik fault held here");
        CloseHandle(holder);
        CheckOpenedAndClosed(outcome);
        CheckDefaultsLoaded(outcome);
-       CHECK(ReadBytes(SettingsPath()) == kGoodFile);
+       EXPECT_TRUE(ReadBytes(SettingsPath()) == kGoodFile);
      }},
 
     {"config.ini held open without sharing by another process: defaults, and its bytes stay",
      [] {
        WriteSettings(kGoodFile);
        Outcome outcome;
-       CHECK(WithFileHeldByAnotherProcess([&] { outcome = OpenAndClose(L"Orvik fault held elsewhere"); }));
+       EXPECT_TRUE(WithFileHeldByAnotherProcess([&] { outcome = OpenAndClose(L"Orvik fault held elsewhere"); }));
        CheckOpenedAndClosed(outcome);
        CheckDefaultsLoaded(outcome);
-       CHECK(ReadBytes(SettingsPath()) == kGoodFile);
+       EXPECT_TRUE(ReadBytes(SettingsPath()) == kGoodFile);
      }},
 
     {"config.ini with a byte range locked by another handle: the window opens and closes, the bytes stay",
@@ -376,8 +375,8 @@ const FaultCase kCases[] = {
        WriteSettings(kGoodFile);
        HANDLE holder = CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-       REQUIRE(holder != INVALID_HANDLE_VALUE);
-       CHECK(LockFile(holder, 0, 0, 4096, 0));
+       ASSERT_TRUE(holder != INVALID_HANDLE_VALUE);
+       EXPECT_TRUE(LockFile(holder, 0, 0, 4096, 0));
        // Windows refuses other handles' reads of a locked range; Wine lets them through.
        const bool enforced = ReadBytes(SettingsPath()).empty();
        const Outcome outcome = OpenAndClose(L"Orvik fault locked range");
@@ -386,9 +385,11 @@ const FaultCase kCases[] = {
        CheckOpenedAndClosed(outcome);
        if (!enforced) CheckGoodFileLoaded(outcome);
        // The save cannot replace a file that another handle holds without delete sharing.
-       CHECK(ReadBytes(SettingsPath()) == kGoodFile);
-       if (!enforced)
-         SKIP("the byte-range lock is not enforced against reads here: a load that cannot read was not shown");
+       EXPECT_TRUE(ReadBytes(SettingsPath()) == kGoodFile);
+       if (!enforced) {
+         GTEST_SKIP()
+             << "the byte-range lock is not enforced against reads here: a load that cannot read was not shown";
+       }
      }},
 
     {"truncated files: the keys before the cut are read, a cut value reads as far as it goes",
@@ -408,8 +409,8 @@ const FaultCase kCases[] = {
          WriteSettings(file.bytes);
          const Outcome outcome = OpenAndClose(L"Orvik fault truncated");
          CheckOpenedAndClosed(outcome);
-         CHECK_EQ(outcome.loaded.mapZoom, file.zoom);
-         CHECK_EQ(outcome.loaded.followPlayer, file.follow);
+         EXPECT_EQ(outcome.loaded.mapZoom, file.zoom);
+         EXPECT_EQ(outcome.loaded.followPlayer, file.follow);
          CheckSavedAfresh();
        }
      }},
@@ -419,10 +420,10 @@ const FaultCase kCases[] = {
        WriteSettings(std::string("\xEF\xBB\xBF") + "followPlayer=1\r\nmapZoom=750.0\r\n");
        const Outcome outcome = OpenAndClose(L"Orvik fault byte-order mark");
        CheckOpenedAndClosed(outcome);
-       CHECK_EQ(outcome.loaded.followPlayer, 1);
-       CHECK_EQ(outcome.loaded.mapZoom, 750.0f);
+       EXPECT_EQ(outcome.loaded.followPlayer, 1);
+       EXPECT_EQ(outcome.loaded.mapZoom, 750.0f);
        CheckSavedAfresh();
-       CHECK(ReadBytes(SettingsPath()).compare(0, 8, "windowX=") == 0);  // and none is written
+       EXPECT_TRUE(ReadBytes(SettingsPath()).compare(0, 8, "windowX=") == 0);  // and none is written
      }},
 
     {"non-finite rotation and zoom: read as the initial values, never written",
@@ -430,24 +431,24 @@ const FaultCase kCases[] = {
        WriteSettings("mapRotation=inf\r\nmapZoom=nan\r\nfollowPlayer=1\r\n");
        int32_t id = 0;
        HWND frame = OpenWindow(L"Orvik fault non-finite", 400, 300, &id);
-       REQUIRE(id != 0 && frame != nullptr);
+       ASSERT_TRUE(id != 0 && frame != nullptr);
        MapSettings loaded;
        Orvik().getPersistedState(id, &loaded.followPlayer, &loaded.syncRotation, &loaded.mapRotation, &loaded.mapZoom);
-       CHECK_EQ(loaded.followPlayer, 1);
-       CHECK_EQ(loaded.mapRotation, 0.0f);
-       CHECK_EQ(loaded.mapZoom, 500.0f);
+       EXPECT_EQ(loaded.followPlayer, 1);
+       EXPECT_EQ(loaded.mapRotation, 0.0f);
+       EXPECT_EQ(loaded.mapZoom, 500.0f);
        // The game hands over a finite rotation, then nonsense: the finite one stays and is saved.
        Orvik().setMapRotation(id, 45.5f);
        Orvik().setMapRotation(id, std::numeric_limits<float>::quiet_NaN());
        Orvik().setMapZoom(id, -std::numeric_limits<float>::infinity());
        Orvik().getPersistedState(id, nullptr, nullptr, &loaded.mapRotation, &loaded.mapZoom);
-       CHECK_EQ(loaded.mapRotation, 45.5f);
-       CHECK_EQ(loaded.mapZoom, 500.0f);
+       EXPECT_EQ(loaded.mapRotation, 45.5f);
+       EXPECT_EQ(loaded.mapZoom, 500.0f);
        PostMessageW(frame, WM_CLOSE, 0, 0);
-       CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+       EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
        Orvik().destroyWindow(id);
-       CHECK(SettingsLine("mapRotation") == "mapRotation=45.50");
-       CHECK(SettingsLine("mapZoom") == "mapZoom=500.0");
+       EXPECT_TRUE(SettingsLine("mapRotation") == "mapRotation=45.50");
+       EXPECT_TRUE(SettingsLine("mapZoom") == "mapZoom=500.0");
      }},
 
     {"config.ini read by another handle for a moment while a save replaces it: the save lands",
@@ -458,15 +459,15 @@ const FaultCase kCases[] = {
        bool refusedWhileHeld = false;
        const bool closed = CloseWhile(L"Orvik fault read briefly", [&](HWND frame) {
          // The save has made its file; while the reader holds config.ini it cannot replace it.
-         CHECK(lab::WaitUntil([] { return GetFileAttributesW(TemporaryPath().c_str()) != INVALID_FILE_ATTRIBUTES; },
-                              3000));
+         EXPECT_TRUE(lab::WaitUntil(
+             [] { return GetFileAttributesW(TemporaryPath().c_str()) != INVALID_FILE_ATTRIBUTES; }, 3000));
          Sleep(30);  // the reader's moment with the file
          refusedWhileHeld = IsWindow(frame) && ReadBytes(SettingsPath()) == kGoodFile;
          CloseHandle(reader);
        });
-       CHECK(reader != INVALID_HANDLE_VALUE);
-       CHECK(closed);
-       CHECK(refusedWhileHeld);
+       EXPECT_TRUE(reader != INVALID_HANDLE_VALUE);
+       EXPECT_TRUE(closed);
+       EXPECT_TRUE(refusedWhileHeld);
        CheckSavedAfresh();
      }},
 
@@ -476,19 +477,19 @@ const FaultCase kCases[] = {
        HANDLE reader = OpenAsAReader();
        const bool closed = CloseWhile(L"Orvik fault read throughout", [&](HWND frame) {
          // Held until the save has given up and the window is gone.
-         CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+         EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
        });
-       CHECK(reader != INVALID_HANDLE_VALUE);
+       EXPECT_TRUE(reader != INVALID_HANDLE_VALUE);
        CloseHandle(reader);
-       CHECK(closed);
-       CHECK(ReadBytes(SettingsPath()) == kGoodFile);
+       EXPECT_TRUE(closed);
+       EXPECT_TRUE(ReadBytes(SettingsPath()) == kGoodFile);
      }},
 
     {"another process's save in progress, its temporary file held: this save lands beside it",
      [] {
        WriteSettings(kGoodFile);
        HANDLE others = CreateFileW(OthersTemporaryPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-       REQUIRE(others != INVALID_HANDLE_VALUE);
+       ASSERT_TRUE(others != INVALID_HANDLE_VALUE);
        DWORD written = 0;
        WriteFile(others, "windowX=66\r\n", 12, &written, nullptr);
        const Outcome outcome = OpenAndClose(L"Orvik fault two savers");
@@ -496,37 +497,37 @@ const FaultCase kCases[] = {
        CheckOpenedAndClosed(outcome);
        CheckGoodFileLoaded(outcome);
        CheckSavedAfresh();
-       CHECK(ReadBytes(OthersTemporaryPath()) == "windowX=66\r\n");
-       CHECK(DeleteFileW(OthersTemporaryPath().c_str()));
+       EXPECT_TRUE(ReadBytes(OthersTemporaryPath()) == "windowX=66\r\n");
+       EXPECT_TRUE(DeleteFileW(OthersTemporaryPath().c_str()));
      }},
 
     {"two game processes closing at once while config.ini is read: each save has its own file, both land",
      [] {
        WriteSettings(kGoodFile);
        bool bothWaited = false;
-       CHECK(WithAnotherGameProcess([&](HANDLE go) {
+       EXPECT_TRUE(WithAnotherGameProcess([&](HANDLE go) {
          HANDLE reader = OpenAsAReader();
-         CHECK(CloseWhile(L"Orvik fault this process", [&](HWND) {
+         EXPECT_TRUE(CloseWhile(L"Orvik fault this process", [&](HWND) {
            SetEvent(go);
            // Both saves have written their files and wait for the reader to let config.ini go.
            bothWaited = lab::WaitUntil([] { return TemporaryFiles() == 2; }, 90);
            CloseHandle(reader);
          }));
-         CHECK(reader != INVALID_HANDLE_VALUE);
+         EXPECT_TRUE(reader != INVALID_HANDLE_VALUE);
        }));
-       CHECK(bothWaited);
+       EXPECT_TRUE(bothWaited);
        // The later replace wins, whole; which one is later is the scheduler's choice.
        const std::string zoom = SettingsLine("mapZoom");
-       CHECK(zoom == "mapZoom=123.0" || zoom == kOtherProcessZoomLine);
+       EXPECT_TRUE(zoom == "mapZoom=123.0" || zoom == kOtherProcessZoomLine);
        size_t lines = 0;
        for (char c : ReadBytes(SettingsPath())) lines += c == '\n';
-       CHECK_EQ(lines, std::size(orvik::kSettingsKeys));
+       EXPECT_EQ(lines, std::size(orvik::kSettingsKeys));
      }},
 
     {"a temporary file left by a crash: not read, written over, and gone after the save",
      [] {
        WriteSettings(kGoodFile);
-       CHECK(WriteBytes(TemporaryPath(), "windowX=77\r\nmapZoom=1"));
+       EXPECT_TRUE(WriteBytes(TemporaryPath(), "windowX=77\r\nmapZoom=1"));
        const Outcome outcome = OpenAndClose(L"Orvik fault stale temporary");
        CheckOpenedAndClosed(outcome);
        CheckGoodFileLoaded(outcome);
@@ -557,23 +558,23 @@ const FaultCase kCases[] = {
 
 const bool kRegistered = [] {
   for (const FaultCase& c : kCases) {
-    check::Cases().push_back({c.name, [&c] {
-                                Tidy();
-                                CHECK(WriteBytes(NeighbourPath(), kNeighbourBytes));
-                                // A case that stops early (REQUIRE, SKIP) still gets the checks and the tidying.
-                                std::exception_ptr stopped;
-                                try {
-                                  c.run();
-                                } catch (...) {
-                                  stopped = std::current_exception();
-                                }
-                                // The folder's other contents are nobody's business but their owner's, and a
-                                // save, whether it worked or not, leaves no file of its own behind.
-                                if (IsFolder(SettingsFolder())) CHECK(ReadBytes(NeighbourPath()) == kNeighbourBytes);
-                                CHECK(!AnyTemporaryFileLeft());
-                                Tidy();
-                                if (stopped) std::rethrow_exception(stopped);
-                              }});
+    wintest::RegisterCase(
+        "SettingsFaults", c.name,
+        [&c] {
+          Tidy();
+          EXPECT_TRUE(WriteBytes(NeighbourPath(), kNeighbourBytes));
+          // A row's fatal check or skip ends only the row's own body: the checks and the tidying below
+          // still run.
+          c.run();
+          // The folder's other contents are nobody's business but their owner's, and a save, whether it
+          // worked or not, leaves no file of its own behind.
+          if (IsFolder(SettingsFolder())) {
+            EXPECT_TRUE(ReadBytes(NeighbourPath()) == kNeighbourBytes);
+          }
+          EXPECT_TRUE(!AnyTemporaryFileLeft());
+          Tidy();
+        },
+        __FILE__, __LINE__);
   }
   return true;
 }();
@@ -587,5 +588,6 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], kCloseTogetherArgument) == 0) {
     return CloseTogether(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
   }
-  return check::RunAll(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
 }

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "check.h"
 #include "engine_host.h"
+#include "gtest_windows.h"
 #include "lab_agent.h"
 #include "process_census.h"
 #include "settings_file.h"
@@ -351,17 +351,18 @@ void WaitUntilQuiet(int threads = -1) {
 // Every close also writes the file: file handles too.
 void ForgetSavedPlacement() { fixture::ClearSettings(); }
 
-TEST_CASE("2,000 create/destroy cycles under frames, mouse input and device resets leave nothing behind") {
+// 2,000 create/destroy cycles under frames, mouse input and device resets leave nothing behind
+TEST(Soak, Case2000CreateDestroyCyclesUnderFramesMouseInputAndDeviceResetsLeaveNothingBehind) {
   ForgetSavedPlacement();
   const Snapshot atStart{census::HandleCount(), census::HandlesByType(), census::ThreadCount(), {}, 0, 0};
   EngineHost host;
-  CHECK(host.Start());
-  REQUIRE(host.Api().Complete());
+  EXPECT_TRUE(host.Start());
+  ASSERT_TRUE(host.Api().Complete());
   const uint32_t texels[16] = {0xFF3060C0u, 0xFF60C030u, 0xFFC03060u, 0xFF808080u, 0xFF3060C0u, 0xFF60C030u,
                                0xFFC03060u, 0xFF808080u, 0xFF3060C0u, 0xFF60C030u, 0xFFC03060u, 0xFF808080u,
                                0xFF3060C0u, 0xFF60C030u, 0xFFC03060u, 0xFF808080u};
   ComPtr<ID3D11Texture2D> texture = host.CreateTexture(DXGI_FORMAT_R8G8B8A8_UNORM, 4, 4, texels, 16);
-  CHECK(static_cast<bool>(texture));
+  EXPECT_TRUE(static_cast<bool>(texture));
 
   SharedSlots shared;
   const OrvikRenderEventFunc renderEvent = host.Api().getRenderEventFunc();
@@ -441,20 +442,18 @@ TEST_CASE("2,000 create/destroy cycles under frames, mouse input and device rese
               census::Difference("threads from", before.threadsByModule, after.threadsByModule).c_str());
   std::printf("  %llu moves made by the system itself\n", static_cast<unsigned long long>(tally.systemMoves));
 
-  CHECK_EQ(tally.failedCreations, 0);
-  CHECK_EQ(tally.nonIncreasingIds, 0);
-  CHECK_EQ(tally.windowsNeverComposed, 0);
-  CHECK_EQ(tally.closedButOpen, 0);
-  CHECK_EQ(tally.strayEvents, 0);
-  CHECK_EQ(tally.retiredIdAnswers, 0);
-  CHECK(tally.events > 0);
-  CHECK_EQ(after.floatWindows, 0);
-  CHECK_EQ(after.threads, before.threads);
-  CHECK_EQ(after.handles, before.handles);
-  CHECK_EQ(after.deviceReferences, before.deviceReferences);
+  EXPECT_EQ(tally.failedCreations, 0);
+  EXPECT_EQ(tally.nonIncreasingIds, 0);
+  EXPECT_EQ(tally.windowsNeverComposed, 0);
+  EXPECT_EQ(tally.closedButOpen, 0);
+  EXPECT_EQ(tally.strayEvents, 0);
+  EXPECT_EQ(tally.retiredIdAnswers, 0);
+  EXPECT_TRUE(tally.events > 0);
+  EXPECT_EQ(after.floatWindows, 0);
+  EXPECT_EQ(after.threads, before.threads);
+  EXPECT_EQ(after.handles, before.handles);
+  EXPECT_EQ(after.deviceReferences, before.deviceReferences);
   ForgetSavedPlacement();
 }
 
 }  // namespace
-
-CHECK_MAIN()

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "check.h"
 #include "compositor_fixture.h"
 #include "engine_host.h"
+#include "gtest_windows.h"
 #include "lab_agent.h"
 #include "process_census.h"
 
@@ -55,69 +55,71 @@ ModuleImage& LastImage() {
   return image;
 }
 
-TEST_CASE("FreeLibrary with windows open returns at once; the library goes when the last window closes") {
+// FreeLibrary with windows open returns at once; the library goes when the last window closes
+TEST(Unload, FreeLibraryWithWindowsOpenReturnsAtOnceTheLibraryGoesWhenTheLastWindowCloses) {
   EngineHost host;
-  CHECK(host.CreateDevice());
+  EXPECT_TRUE(host.CreateDevice());
   ComPtr<ID3D11Texture2D> texture = fixture::SolidTexture(host, 0x3080C0);  // holds a device reference
   const ULONG referencesWithoutPlugin = host.DeviceReferences();
   const int threadsWithoutPlugin = census::ThreadCount();
-  CHECK(host.LoadPlugin(kLibrary));
-  REQUIRE(host.Api().Complete());
+  EXPECT_TRUE(host.LoadPlugin(kLibrary));
+  ASSERT_TRUE(host.Api().Complete());
   host.CallPluginLoad();
   LastImage() = ImageOf(host.Module());
   // One window the game destroys before it unloads, two it leaves open.
   PluginWindow destroyed = fixture::OpenWindow(host, L"Orvik unload destroyed", 320, 240);
   PluginWindow first = fixture::OpenWindow(host, L"Orvik unload first", 320, 240);
   PluginWindow second = fixture::OpenWindow(host, L"Orvik unload second", 320, 240);
-  CHECK(destroyed.Valid());
-  CHECK(first.Valid());
-  CHECK(second.Valid());
+  EXPECT_TRUE(destroyed.Valid());
+  EXPECT_TRUE(first.Valid());
+  EXPECT_TRUE(second.Valid());
   for (const PluginWindow* window : {&destroyed, &first, &second}) {
     host.Api().setFrameTexture(window->id, texture.Get(), 0, 0, 1, 1);
     host.RenderEvents(window->id, 5);  // swap chains and the overlay exist now
   }
-  CHECK(fixture::ShowsSolid(first, 0x3080C0));
+  EXPECT_TRUE(fixture::ShowsSolid(first, 0x3080C0));
   host.Api().destroyWindow(destroyed.id);
-  CHECK(host.DeviceReferences() > referencesWithoutPlugin);
+  EXPECT_TRUE(host.DeviceReferences() > referencesWithoutPlugin);
 
   // The engine stops its events and lets the library go, as it does when the game quits a scene.
   host.CallPluginUnload();
   const bool goneAtOnce = host.FreePlugin();
-  CHECK(!goneAtOnce);
-  CHECK(LibraryLoaded());
+  EXPECT_TRUE(!goneAtOnce);
+  EXPECT_TRUE(LibraryLoaded());
 
   // The open windows go on working without the host's reference.
   for (const PluginWindow* window : {&first, &second}) {
-    CHECK(IsWindow(window->frame));
+    EXPECT_TRUE(IsWindow(window->frame));
     Exercise(*window);
-    CHECK(Answers(window->frame));
+    EXPECT_TRUE(Answers(window->frame));
   }
   lab::PumpMessages(200);
-  CHECK(Answers(first.frame));
-  CHECK(Answers(second.frame));
+  EXPECT_TRUE(Answers(first.frame));
+  EXPECT_TRUE(Answers(second.frame));
 
   // The player closes them; the second window's thread is the last to hold the library.
   PostMessageW(first.frame, WM_CLOSE, 0, 0);
-  CHECK(lab::WaitUntil([&] { return !IsWindow(first.frame); }, 3000));
-  CHECK(lab::HoldsFor([] { return LibraryLoaded(); }, kLetGoMs));
-  CHECK(Answers(second.frame));
+  EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(first.frame); }, 3000));
+  EXPECT_TRUE(lab::HoldsFor([] { return LibraryLoaded(); }, kLetGoMs));
+  EXPECT_TRUE(Answers(second.frame));
   PostMessageW(second.frame, WM_CLOSE, 0, 0);
-  CHECK(lab::WaitUntil([&] { return !IsWindow(second.frame); }, 3000));
-  CHECK(lab::WaitUntil([] { return !LibraryLoaded(); }, kLetGoMs));
-  CHECK(lab::WaitUntil([&] { return census::ThreadCount() <= threadsWithoutPlugin; }, 5000));
+  EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(second.frame); }, 3000));
+  EXPECT_TRUE(lab::WaitUntil([] { return !LibraryLoaded(); }, kLetGoMs));
+  EXPECT_TRUE(lab::WaitUntil([&] { return census::ThreadCount() <= threadsWithoutPlugin; }, 5000));
   std::printf("  threads: %d without the plugin, %d after it went\n", threadsWithoutPlugin, census::ThreadCount());
 
   // Unloading released the shared objects and the overlay; closing released the swap chains.
   std::printf("  device references: %lu without the plugin, %lu after it went\n", referencesWithoutPlugin,
               host.DeviceReferences());
-  CHECK_EQ(host.DeviceReferences(), referencesWithoutPlugin);
-  CHECK_EQ(census::FloatWindowCount(), 0);
+  EXPECT_EQ(host.DeviceReferences(), referencesWithoutPlugin);
+  EXPECT_EQ(census::FloatWindowCount(), 0);
 }
 
-TEST_CASE("the library loads again at another address and its windows work") {
-  CHECK(!LibraryLoaded());
+// the library loads again at another address and its windows work
+TEST(Unload, TheLibraryLoadsAgainAtAnotherAddressAndItsWindowsWork) {
+  EXPECT_TRUE(!LibraryLoaded());
   EngineHost host;
-  CHECK(host.CreateDevice());
+  EXPECT_TRUE(host.CreateDevice());
   ComPtr<ID3D11Texture2D> texture = fixture::SolidTexture(host, 0xC06020);
   const ULONG referencesWithoutPlugin = host.DeviceReferences();
   // Keeps the last load's addresses taken, so that the loader must place the library elsewhere and
@@ -126,32 +128,32 @@ TEST_CASE("the library loads again at another address and its windows work") {
   if (LastImage().base != nullptr) {
     reserved = VirtualAlloc(LastImage().base, LastImage().size, MEM_RESERVE, PAGE_NOACCESS);
   }
-  CHECK(host.LoadPlugin(kLibrary));
-  REQUIRE(host.Api().Complete());
+  EXPECT_TRUE(host.LoadPlugin(kLibrary));
+  ASSERT_TRUE(host.Api().Complete());
   std::printf("  first load at %p, now at %p%s\n", LastImage().base, static_cast<void*>(host.Module()),
               reserved != nullptr ? " (first load's range held)" : "");
-  if (reserved != nullptr) CHECK(static_cast<void*>(host.Module()) != LastImage().base);
+  if (reserved != nullptr) {
+    EXPECT_TRUE(static_cast<void*>(host.Module()) != LastImage().base);
+  }
   host.CallPluginLoad();
 
   PluginWindow window = fixture::OpenWindow(host, L"Orvik reloaded", 320, 240);
-  CHECK(window.Valid());
+  EXPECT_TRUE(window.Valid());
   if (window.Valid()) {
     host.Api().setFrameTexture(window.id, texture.Get(), 0, 0, 1, 1);
     host.RenderEvents(window.id, 5);
-    CHECK(fixture::ShowsSolid(window, 0xC06020));
+    EXPECT_TRUE(fixture::ShowsSolid(window, 0xC06020));
     Exercise(window);
-    CHECK(Answers(window.frame));
+    EXPECT_TRUE(Answers(window.frame));
     host.Api().destroyWindow(window.id);
   }
-  CHECK(!IsWindow(window.frame));
+  EXPECT_TRUE(!IsWindow(window.frame));
   host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
   host.CallPluginUnload();
   host.FreePlugin();
-  CHECK(lab::WaitUntil([] { return !LibraryLoaded(); }, 3000));
-  CHECK_EQ(host.DeviceReferences(), referencesWithoutPlugin);
+  EXPECT_TRUE(lab::WaitUntil([] { return !LibraryLoaded(); }, 3000));
+  EXPECT_EQ(host.DeviceReferences(), referencesWithoutPlugin);
   if (reserved != nullptr) VirtualFree(reserved, 0, MEM_RELEASE);
 }
 
 }  // namespace
-
-CHECK_MAIN()

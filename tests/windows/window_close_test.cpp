@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include "gtest_windows.h"
 #include "window_host_fixture.h"
 
 using namespace fixture;
@@ -38,8 +38,9 @@ struct CloseCase {
   const char* zoomText;
 };
 
-TEST_CASE("closing writes the settings file byte for byte with the outer rectangle") {
-  CHECK(Orvik().Complete());
+// closing writes the settings file byte for byte with the outer rectangle
+TEST(WindowClose, ClosingWritesTheSettingsFileByteForByteWithTheOuterRectangle) {
+  EXPECT_TRUE(Orvik().Complete());
   const CloseCase cases[] = {
       {"close button", CloseBy::PostedClose, 123, 45, 700, 500, true, false, 45.5f, 500.0f, "45.50", "500.0"},
       {"system menu close", CloseBy::SystemMenuClose, 0, 0, 333, 222, false, true, -12.25f, 750.5f, "-12.25", "750.5"},
@@ -53,7 +54,7 @@ TEST_CASE("closing writes the settings file byte for byte with the outer rectang
     const int threads = ThreadCount();
     int32_t id = 0;
     HWND frame = OpenWindow(L"Orvik close", 400, 300, &id);
-    CHECK(frame != nullptr);
+    EXPECT_TRUE(frame != nullptr);
     if (frame == nullptr) continue;
     Orvik().setFollowPlayer(id, c.follow);
     Orvik().setMapSyncPlayer(id, c.sync);
@@ -62,9 +63,9 @@ TEST_CASE("closing writes the settings file byte for byte with the outer rectang
     SetWindowPos(frame, nullptr, c.x, c.y, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
     RECT outer{};
     GetWindowRect(frame, &outer);
-    CHECK_EQ(outer.left, c.x);
-    CHECK_EQ(outer.right - outer.left, c.width);
-    CHECK(Orvik().isWindowOpen(id));
+    EXPECT_EQ(outer.left, c.x);
+    EXPECT_EQ(outer.right - outer.left, c.width);
+    EXPECT_TRUE(Orvik().isWindowOpen(id));
 
     switch (c.by) {
       case CloseBy::PostedClose:
@@ -77,53 +78,54 @@ TEST_CASE("closing writes the settings file byte for byte with the outer rectang
         Orvik().destroyWindow(id);
         break;
     }
-    CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
-    CHECK(lab::WaitUntil([&] { return ThreadCount() <= threads; }, 3000));
-    CHECK(ReadSettings() == ExpectedFile(outer, 0, c.follow, c.sync, c.rotationText, c.zoomText));
+    EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+    EXPECT_TRUE(lab::WaitUntil([&] { return ThreadCount() <= threads; }, 3000));
+    EXPECT_TRUE(ReadSettings() == ExpectedFile(outer, 0, c.follow, c.sync, c.rotationText, c.zoomText));
     if (ReadSettings() != ExpectedFile(outer, 0, c.follow, c.sync, c.rotationText, c.zoomText)) {
       std::printf("  file:\n%s\n", ReadSettings().c_str());
     }
     if (c.by != CloseBy::DestroyWindowExport) {
       // Closed by the user: still registered, reported closed and 0 x 0, the map settings still readable.
-      CHECK(!Orvik().isWindowOpen(id));
-      CHECK_EQ(WindowSize(id).width, 0);
-      CHECK_EQ(WindowSize(id).height, 0);
+      EXPECT_TRUE(!Orvik().isWindowOpen(id));
+      EXPECT_EQ(WindowSize(id).width, 0);
+      EXPECT_EQ(WindowSize(id).height, 0);
       float zoom = 0;
       Orvik().getPersistedState(id, nullptr, nullptr, nullptr, &zoom);
-      CHECK_EQ(zoom, c.zoom);
+      EXPECT_EQ(zoom, c.zoom);
       const DWORD start = GetTickCount();
       Orvik().destroyWindow(id);
-      CHECK(GetTickCount() - start < 500);  // the thread has ended already: no wait
+      EXPECT_TRUE(GetTickCount() - start < 500);  // the thread has ended already: no wait
     }
     float zoom = 0;
     Orvik().getPersistedState(id, nullptr, nullptr, nullptr, &zoom);
-    CHECK_EQ(zoom, 500.0f);  // the id is gone
-    CHECK(!Orvik().isWindowOpen(id));
+    EXPECT_EQ(zoom, 500.0f);  // the id is gone
+    EXPECT_TRUE(!Orvik().isWindowOpen(id));
   }
   ClearSettings();
 }
 
-TEST_CASE("the saved file opens the next window where the last one closed") {
+// the saved file opens the next window where the last one closed
+TEST(WindowClose, TheSavedFileOpensTheNextWindowWhereTheLastOneClosed) {
   ClearSettings();
   int32_t id = 0;
   HWND frame = OpenWindow(L"Orvik reopen", 400, 300, &id);
-  CHECK(frame != nullptr);
+  EXPECT_TRUE(frame != nullptr);
   if (frame == nullptr) return;
   SetWindowPos(frame, nullptr, 210, 120, 560, 410, SWP_NOZORDER | SWP_NOACTIVATE);
   Orvik().setMapZoom(id, 250.0f);
   Orvik().destroyWindow(id);
   frame = OpenWindow(L"Orvik reopen", 400, 300, &id);
-  CHECK(frame != nullptr);
+  EXPECT_TRUE(frame != nullptr);
   if (frame == nullptr) return;
   RECT outer{};
   GetWindowRect(frame, &outer);
-  CHECK_EQ(outer.left, 210);
-  CHECK_EQ(outer.top, 120);
-  CHECK_EQ(outer.right - outer.left, 560);
-  CHECK_EQ(outer.bottom - outer.top, 410);
+  EXPECT_EQ(outer.left, 210);
+  EXPECT_EQ(outer.top, 120);
+  EXPECT_EQ(outer.right - outer.left, 560);
+  EXPECT_EQ(outer.bottom - outer.top, 410);
   float zoom = 0;
   Orvik().getPersistedState(id, nullptr, nullptr, nullptr, &zoom);
-  CHECK_EQ(zoom, 250.0f);
+  EXPECT_EQ(zoom, 250.0f);
   Orvik().destroyWindow(id);
   ClearSettings();
 }
@@ -136,7 +138,8 @@ struct ShowStateCase {
 
 // The restored rectangle is what a minimised or maximised window saves, and the next start brings the
 // window back as it stood: maximised again when it was, and restoring to that rectangle.
-TEST_CASE("closed minimised or maximised, the window saves and reopens its restored rectangle") {
+// closed minimised or maximised, the window saves and reopens its restored rectangle
+TEST(WindowClose, ClosedMinimisedOrMaximisedTheWindowSavesAndReopensItsRestoredRectangle) {
   const RECT restored{123, 45, 123 + 700, 45 + 500};
   const ShowStateCase cases[] = {
       {"minimised", {SW_MINIMIZE}, 0},
@@ -149,12 +152,12 @@ TEST_CASE("closed minimised or maximised, the window saves and reopens its resto
     ClearSettings();
     int32_t id = 0;
     HWND frame = OpenWindow(L"Orvik show state", 400, 300, &id);
-    CHECK(frame != nullptr);
+    EXPECT_TRUE(frame != nullptr);
     if (frame == nullptr) continue;
     SetWindowPos(frame, nullptr, restored.left, restored.top, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
     for (int show : c.shows) {
       ShowWindow(frame, show);
-      CHECK(lab::WaitUntil(
+      EXPECT_TRUE(lab::WaitUntil(
           [&] {
             return show == SW_MINIMIZE   ? IsIconic(frame)
                    : show == SW_MAXIMIZE ? IsZoomed(frame)
@@ -167,101 +170,102 @@ TEST_CASE("closed minimised or maximised, the window saves and reopens its resto
     std::printf("    stands at (%ld,%ld)-(%ld,%ld)\n", now.left, now.top, now.right, now.bottom);
     Orvik().destroyWindow(id);
     const std::string expected = ExpectedFile(restored, 0, 0, 0, "0.00", "500.0", c.maximized);
-    CHECK(ReadSettings() == expected);
+    EXPECT_TRUE(ReadSettings() == expected);
     if (ReadSettings() != expected) std::printf("  file:\n%s\n", ReadSettings().c_str());
 
     frame = OpenWindow(L"Orvik show state", 400, 300, &id);
-    CHECK(frame != nullptr);
+    EXPECT_TRUE(frame != nullptr);
     if (frame == nullptr) continue;
-    CHECK_EQ(IsZoomed(frame) != FALSE, c.maximized == 1);
-    CHECK(!IsIconic(frame));
+    EXPECT_EQ(IsZoomed(frame) != FALSE, c.maximized == 1);
+    EXPECT_TRUE(!IsIconic(frame));
     if (IsZoomed(frame)) {
       // On the monitor it was saved on, and back to the saved rectangle when restored.
       const HMONITOR saved = MonitorFromRect(&restored, MONITOR_DEFAULTTONEAREST);
-      CHECK(MonitorFromWindow(frame, MONITOR_DEFAULTTONULL) == saved);
+      EXPECT_TRUE(MonitorFromWindow(frame, MONITOR_DEFAULTTONULL) == saved);
       ShowWindow(frame, SW_RESTORE);
-      CHECK(lab::WaitUntil([&] { return !IsZoomed(frame); }, 3000));
+      EXPECT_TRUE(lab::WaitUntil([&] { return !IsZoomed(frame); }, 3000));
     }
     RECT reopened{};
     GetWindowRect(frame, &reopened);
-    CHECK_EQ(reopened.left, restored.left);
-    CHECK_EQ(reopened.top, restored.top);
-    CHECK_EQ(reopened.right, restored.right);
-    CHECK_EQ(reopened.bottom, restored.bottom);
+    EXPECT_EQ(reopened.left, restored.left);
+    EXPECT_EQ(reopened.top, restored.top);
+    EXPECT_EQ(reopened.right, restored.right);
+    EXPECT_EQ(reopened.bottom, restored.bottom);
     Orvik().destroyWindow(id);
   }
   ClearSettings();
 }
 
-TEST_CASE("without the Orvik folder the window still closes and no folder is made") {
+// without the Orvik folder the window still closes and no folder is made
+TEST(WindowClose, WithoutTheOrvikFolderTheWindowStillClosesAndNoFolderIsMade) {
   RemoveSettingsFolder();
-  CHECK(!SettingsFolderExists());
+  EXPECT_TRUE(!SettingsFolderExists());
   for (bool byUser : {true, false}) {
     int32_t id = 0;
     HWND frame = OpenWindow(L"Orvik no folder", 400, 300, &id);
-    CHECK(frame != nullptr);
+    EXPECT_TRUE(frame != nullptr);
     if (frame == nullptr) continue;
     if (byUser) {
       PostMessageW(frame, WM_CLOSE, 0, 0);
-      CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
-      CHECK_EQ(WindowSize(id).width, 0);
+      EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+      EXPECT_EQ(WindowSize(id).width, 0);
     }
     Orvik().destroyWindow(id);
-    CHECK(!IsWindow(frame));
-    CHECK(!SettingsFolderExists());
+    EXPECT_TRUE(!IsWindow(frame));
+    EXPECT_TRUE(!SettingsFolderExists());
   }
   ClearSettings();
 }
 
-TEST_CASE("a settings file held open by someone else is left alone and the window still closes") {
+// a settings file held open by someone else is left alone and the window still closes
+TEST(WindowClose, ASettingsFileHeldOpenBySomeoneElseIsLeftAloneAndTheWindowStillCloses) {
   WriteSettings("mapZoom=123.0\n");
   HANDLE held = CreateFileW(SettingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  CHECK(held != INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(held != INVALID_HANDLE_VALUE);
   int32_t id = 0;
   HWND frame = OpenWindow(L"Orvik file in use", 400, 300, &id);
-  CHECK(frame != nullptr);
+  EXPECT_TRUE(frame != nullptr);
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
-  CHECK_EQ(WindowSize(id).width, 0);
+  EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+  EXPECT_EQ(WindowSize(id).width, 0);
   Orvik().destroyWindow(id);
   CloseHandle(held);
-  CHECK(ReadSettings() == "mapZoom=123.0\n");
+  EXPECT_TRUE(ReadSettings() == "mapZoom=123.0\n");
   ClearSettings();
 }
 
-TEST_CASE("a float window without a record passes the mouse on, saves nothing and still closes") {
+// a float window without a record passes the mouse on, saves nothing and still closes
+TEST(WindowClose, AFloatWindowWithoutARecordPassesTheMouseOnSavesNothingAndStillCloses) {
   ClearSettings();
   const int32_t id = Orvik().createWindow(u"Orvik registers the class", 300, 200);  // the class exists from here
-  CHECK(id > 0);
+  EXPECT_TRUE(id > 0);
   Orvik().destroyWindow(id);
   ClearSettings();
 
   // Made on this thread with no creation block: nothing to bind to.
   HWND frame = CreateWindowExW(WS_EX_APPWINDOW, kFloatClass, L"Orvik unbound", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200,
                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  CHECK(frame != nullptr);
+  EXPECT_TRUE(frame != nullptr);
   if (frame == nullptr) return;
-  CHECK_EQ(GetWindowLongPtrW(frame, GWLP_USERDATA), LONG_PTR{0});
+  EXPECT_EQ(GetWindowLongPtrW(frame, GWLP_USERDATA), LONG_PTR{0});
   for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP}) {
     SendMessageW(frame, message, 0, MAKELPARAM(5, 5));
   }
-  CHECK(GetCapture() == nullptr);
-  CHECK_EQ(SendMessageW(frame, WM_SIZE, 0, MAKELPARAM(10, 10)), LRESULT{0});
-  CHECK_EQ(SendMessageW(frame, WM_ENTERSIZEMOVE, 0, 0), LRESULT{0});
-  CHECK_EQ(SendMessageW(frame, WM_EXITSIZEMOVE, 0, 0), LRESULT{0});
+  EXPECT_TRUE(GetCapture() == nullptr);
+  EXPECT_EQ(SendMessageW(frame, WM_SIZE, 0, MAKELPARAM(10, 10)), LRESULT{0});
+  EXPECT_EQ(SendMessageW(frame, WM_ENTERSIZEMOVE, 0, 0), LRESULT{0});
+  EXPECT_EQ(SendMessageW(frame, WM_EXITSIZEMOVE, 0, 0), LRESULT{0});
   // The topmost switches work on the window alone.
   SendMessageW(frame, kSetTopmostMessage, 1, 0);
-  CHECK((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+  EXPECT_TRUE((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
   SendMessageW(frame, WM_SYSCOMMAND, kAlwaysOnTopCommand, 0);
-  CHECK((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0);
+  EXPECT_TRUE((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0);
   SendMessageW(frame, WM_CLOSE, 0, 0);
-  CHECK(!IsWindow(frame));
-  CHECK(!SettingsFileExists());
+  EXPECT_TRUE(!IsWindow(frame));
+  EXPECT_TRUE(!SettingsFileExists());
   // Its destruction posted the quit message to this thread; take it out of the way.
   MSG message;
-  CHECK(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE);
+  EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE);
 }
 
 }  // namespace
-
-CHECK_MAIN()

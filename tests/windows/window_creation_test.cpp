@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "check.h"
+#include "gtest_windows.h"
 #include "window_host_fixture.h"
 
 using namespace fixture;
@@ -31,8 +31,9 @@ void CloseAll() {
 }
 
 // Runs first: the process has made no window yet, so ids start at 1.
-TEST_CASE("windows get ids 1 and 2, their captions, both classes and a content window filling the client") {
-  CHECK(Orvik().Complete());
+// windows get ids 1 and 2, their captions, both classes and a content window filling the client
+TEST(WindowCreation, WindowsGetIds1And2TheirCaptionsBothClassesAndAContentWindowFillingTheClient) {
+  EXPECT_TRUE(Orvik().Complete());
   ClearSettings();
   const wchar_t* titles[] = {L"Orvik creation one", L"K\u00e4rt\u00e5 \u2014 \u5730\u56f3"};
   const int32_t sizes[][2] = {{640, 480}, {500, 360}};
@@ -40,63 +41,64 @@ TEST_CASE("windows get ids 1 and 2, their captions, both classes and a content w
   HWND frames[2] = {};
   for (int i = 0; i < 2; ++i) {
     frames[i] = OpenWindow(titles[i], sizes[i][0], sizes[i][1], &ids[i]);
-    CHECK_EQ(ids[i], i + 1);
-    CHECK(frames[i] != nullptr);
+    EXPECT_EQ(ids[i], i + 1);
+    EXPECT_TRUE(frames[i] != nullptr);
     if (frames[i] == nullptr) continue;
     wchar_t caption[64] = {};
     GetWindowTextW(frames[i], caption, 64);
-    CHECK(std::wstring(caption) == titles[i]);
-    CHECK(ClassOf(frames[i]) == kFloatClass);
-    CHECK(HasStyle(frames[i], GWL_STYLE, WS_OVERLAPPEDWINDOW));
-    CHECK(HasStyle(frames[i], GWL_EXSTYLE, WS_EX_APPWINDOW));
-    CHECK(IsWindowVisible(frames[i]));
+    EXPECT_TRUE(std::wstring(caption) == titles[i]);
+    EXPECT_TRUE(ClassOf(frames[i]) == kFloatClass);
+    EXPECT_TRUE(HasStyle(frames[i], GWL_STYLE, WS_OVERLAPPEDWINDOW));
+    EXPECT_TRUE(HasStyle(frames[i], GWL_EXSTYLE, WS_EX_APPWINDOW));
+    EXPECT_TRUE(IsWindowVisible(frames[i]));
 
     HWND content = ContentOf(frames[i]);
-    CHECK(content != nullptr);
-    CHECK(ClassOf(content) == kContentClass);
-    CHECK(GetParent(content) == frames[i]);
-    CHECK(HasStyle(content, GWL_STYLE, WS_CHILD | WS_VISIBLE));
+    EXPECT_TRUE(content != nullptr);
+    EXPECT_TRUE(ClassOf(content) == kContentClass);
+    EXPECT_TRUE(GetParent(content) == frames[i]);
+    EXPECT_TRUE(HasStyle(content, GWL_STYLE, WS_CHILD | WS_VISIBLE));
     RECT contentRect{};
     GetWindowRect(content, &contentRect);
     POINT origin{0, 0};
     ClientToScreen(frames[i], &origin);
     const Size client = ClientSize(frames[i]);
-    CHECK_EQ(contentRect.left, origin.x);
-    CHECK_EQ(contentRect.top, origin.y);
-    CHECK_EQ(contentRect.right - contentRect.left, client.width);
-    CHECK_EQ(contentRect.bottom - contentRect.top, client.height);
+    EXPECT_EQ(contentRect.left, origin.x);
+    EXPECT_EQ(contentRect.top, origin.y);
+    EXPECT_EQ(contentRect.right - contentRect.left, client.width);
+    EXPECT_EQ(contentRect.bottom - contentRect.top, client.height);
 
     // The size read back is the measured client area, not the requested outer size.
-    CHECK(lab::WaitUntil([&] { return WindowSize(ids[i]) == client; }, 2000));
-    CHECK(client.width > 0 && client.width <= sizes[i][0]);
+    EXPECT_TRUE(lab::WaitUntil([&] { return WindowSize(ids[i]) == client; }, 2000));
+    EXPECT_TRUE(client.width > 0 && client.width <= sizes[i][0]);
 
     HMENU menu = GetSystemMenu(frames[i], FALSE);
-    CHECK(menu != nullptr);
+    EXPECT_TRUE(menu != nullptr);
     wchar_t item[32] = {};
     GetMenuStringW(menu, kAlwaysOnTopCommand, item, 32, MF_BYCOMMAND);
-    CHECK(std::wstring(item) == L"Always on Top");
-    CHECK_EQ(GetMenuState(menu, kAlwaysOnTopCommand, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_TRUE(std::wstring(item) == L"Always on Top");
+    EXPECT_EQ(GetMenuState(menu, kAlwaysOnTopCommand, MF_BYCOMMAND) & MF_CHECKED, 0u);
   }
   // Each window has its own thread.
   if (frames[0] && frames[1]) {
-    CHECK(GetWindowThreadProcessId(frames[0], nullptr) != GetWindowThreadProcessId(frames[1], nullptr));
-    CHECK(GetWindowThreadProcessId(frames[0], nullptr) != GetCurrentThreadId());
+    EXPECT_TRUE(GetWindowThreadProcessId(frames[0], nullptr) != GetWindowThreadProcessId(frames[1], nullptr));
+    EXPECT_TRUE(GetWindowThreadProcessId(frames[0], nullptr) != GetCurrentThreadId());
   }
   for (int32_t id : ids) Orvik().destroyWindow(id);
-  CHECK(FloatWindows().empty());
+  EXPECT_TRUE(FloatWindows().empty());
 }
 
-TEST_CASE("the map settings of the file are readable as soon as the creation returns") {
+// the map settings of the file are readable as soon as the creation returns
+TEST(WindowCreation, TheMapSettingsOfTheFileAreReadableAsSoonAsTheCreationReturns) {
   WriteSettings("mapZoom=750.0\nfollowPlayer=1\nsyncRotation=1\nmapRotation=-30.25\n");
   const int32_t id = Orvik().createWindow(u"Orvik persisted", 400, 300);
-  CHECK(id > 0);
+  EXPECT_TRUE(id > 0);
   int32_t follow = -1, sync = -1;
   float rotation = 0, zoom = 0;
   Orvik().getPersistedState(id, &follow, &sync, &rotation, &zoom);
-  CHECK_EQ(follow, 1);
-  CHECK_EQ(sync, 1);
-  CHECK_EQ(rotation, -30.25f);
-  CHECK_EQ(zoom, 750.0f);
+  EXPECT_EQ(follow, 1);
+  EXPECT_EQ(sync, 1);
+  EXPECT_EQ(rotation, -30.25f);
+  EXPECT_EQ(zoom, 750.0f);
   Orvik().destroyWindow(id);
   ClearSettings();
 }
@@ -112,11 +114,12 @@ RECT Sized(LONG x, LONG y, LONG width, LONG height) { return {x, y, x + width, y
 
 // The rule against the one monitor of the lab: a saved place whose caption is on the monitor stays,
 // negative coordinates included; one on no monitor comes back into the work area, shrunk to fit.
-TEST_CASE("the settings file places the window on the monitors that exist; positions off them come back") {
+// the settings file places the window on the monitors that exist; positions off them come back
+TEST(WindowCreation, TheSettingsFilePlacesTheWindowOnTheMonitorsThatExistPositionsOffThemComeBack) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
   const POINT origin{0, 0};
-  CHECK(GetMonitorInfoW(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info));
+  EXPECT_TRUE(GetMonitorInfoW(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info));
   const RECT m = info.rcMonitor, work = info.rcWork;
   std::printf("  monitor (%ld,%ld)-(%ld,%ld), work area (%ld,%ld)-(%ld,%ld)\n", m.left, m.top, m.right, m.bottom,
               work.left, work.top, work.right, work.bottom);
@@ -158,24 +161,24 @@ TEST_CASE("the settings file places the window on the monitors that exist; posit
     }
     int32_t id = 0;
     HWND frame = OpenWindow(L"Orvik placement", 520, 380, &id);
-    CHECK(frame != nullptr);
+    EXPECT_TRUE(frame != nullptr);
     if (frame == nullptr) continue;
     // Loading never writes the file: while the window is open it holds what the case wrote (or is
     // still absent); only the close saves.
     if (c.file.empty()) {
-      CHECK(!SettingsFileExists());
+      EXPECT_TRUE(!SettingsFileExists());
     } else {
-      CHECK(ReadSettings() == c.file);
+      EXPECT_TRUE(ReadSettings() == c.file);
     }
     const RECT rect = OuterRect(frame);
-    CHECK_EQ(rect.right - rect.left, c.expected.right - c.expected.left);
-    CHECK_EQ(rect.bottom - rect.top, c.expected.bottom - c.expected.top);
+    EXPECT_EQ(rect.right - rect.left, c.expected.right - c.expected.left);
+    EXPECT_EQ(rect.bottom - rect.top, c.expected.bottom - c.expected.top);
     if (!c.systemPlaces) {
-      CHECK_EQ(rect.left, c.expected.left);
-      CHECK_EQ(rect.top, c.expected.top);
+      EXPECT_EQ(rect.left, c.expected.left);
+      EXPECT_EQ(rect.top, c.expected.top);
     } else {
       // The system's choice lies on the monitor.
-      CHECK(rect.left >= m.left && rect.left < m.right && rect.top >= m.top && rect.top < m.bottom);
+      EXPECT_TRUE(rect.left >= m.left && rect.left < m.right && rect.top >= m.top && rect.top < m.bottom);
     }
     if (rect.left != c.expected.left || rect.top != c.expected.top) {
       std::printf("    opened at (%ld,%ld)-(%ld,%ld)\n", rect.left, rect.top, rect.right, rect.bottom);
@@ -226,41 +229,43 @@ bool OpenedAppearance(Appearance& seen) {
   return true;
 }
 
-TEST_CASE("a theme library already in the process changes nothing visible") {
+// a theme library already in the process changes nothing visible
+TEST(WindowCreation, AThemeLibraryAlreadyInTheProcessChangesNothingVisible) {
   // The dark-mode calls happen only when the process has the library: a window without it first.
   const bool loadedFromTheStart = GetModuleHandleW(L"uxtheme.dll") != nullptr;
   Appearance without, with;
-  REQUIRE(OpenedAppearance(without));
+  ASSERT_TRUE(OpenedAppearance(without));
   HMODULE theme = LoadLibraryW(L"uxtheme.dll");
-  REQUIRE(theme != nullptr);
-  REQUIRE(OpenedAppearance(with));
+  ASSERT_TRUE(theme != nullptr);
+  ASSERT_TRUE(OpenedAppearance(with));
   FreeLibrary(theme);
-  CHECK(with.visible && with.contentFillsClient);
-  CHECK(with == without);
+  EXPECT_TRUE(with.visible && with.contentFillsClient);
+  EXPECT_TRUE(with == without);
   if (!(with == without)) {
     std::printf("  style %08lX / %08lX, ex-style %08lX / %08lX, outer %d x %d / %d x %d, client %d x %d / %d x %d\n",
                 without.style, with.style, without.exStyle, with.exStyle, without.outer.width, without.outer.height,
                 with.outer.width, with.outer.height, without.client.width, without.client.height, with.client.width,
                 with.client.height);
   }
-  CHECK(FloatWindows().empty());
-  if (loadedFromTheStart) SKIP("uxtheme.dll was in the process from the start: no window without it to compare with");
+  EXPECT_TRUE(FloatWindows().empty());
+  if (loadedFromTheStart) {
+    GTEST_SKIP() << "uxtheme.dll was in the process from the start: no window without it to compare with";
+  }
 }
 
-TEST_CASE("a window whose id is destroyed at once still closes") {
+// a window whose id is destroyed at once still closes
+TEST(WindowCreation, AWindowWhoseIdIsDestroyedAtOnceStillCloses) {
   ClearSettings();
   const int threads = ThreadCount();
   for (int i = 0; i < 5; ++i) {
     const int32_t id = Orvik().createWindow(u"Orvik quick", 300, 200);
-    CHECK(id > 0);
+    EXPECT_TRUE(id > 0);
     Orvik().destroyWindow(id);
     Orvik().destroyWindow(id);  // the second call does nothing
-    CHECK_EQ(WindowSize(id).width, 0);
+    EXPECT_EQ(WindowSize(id).width, 0);
   }
-  CHECK(lab::WaitUntil([] { return FloatWindows().empty(); }, 3000));
-  CHECK(lab::WaitUntil([&] { return ThreadCount() <= threads; }, 3000));
+  EXPECT_TRUE(lab::WaitUntil([] { return FloatWindows().empty(); }, 3000));
+  EXPECT_TRUE(lab::WaitUntil([&] { return ThreadCount() <= threads; }, 3000));
 }
 
 }  // namespace
-
-CHECK_MAIN()

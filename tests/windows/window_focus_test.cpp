@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "check.h"
 #include "game_window.h"
+#include "gtest_windows.h"
 #include "window_host_fixture.h"
 
 using namespace fixture;
@@ -41,39 +41,41 @@ bool GameStaysForeground() {
 
 }  // namespace
 
-TEST_CASE("by default the window takes no activation and its item is ticked, and opening it leaves the game active") {
-  CHECK(Orvik().Complete());
+// by default the window takes no activation and its item is ticked, and opening it leaves the game active
+TEST(WindowFocus, ByDefaultTheWindowTakesNoActivationAndItsItemIsTickedAndOpeningItLeavesTheGameActive) {
+  EXPECT_TRUE(Orvik().Complete());
   ClearSettings();
-  CHECK(Game().Handle() != nullptr);
-  CHECK(MakeGameForeground());
+  EXPECT_TRUE(Game().Handle() != nullptr);
+  EXPECT_TRUE(MakeGameForeground());
   int32_t id = 0;
   HWND frame = OpenWindow(L"Orvik focus default", 500, 400, &id);
-  CHECK(frame != nullptr);
+  EXPECT_TRUE(frame != nullptr);
   if (frame == nullptr) return;
-  CHECK(TakesNoActivation(frame));
-  CHECK((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0);  // in the taskbar and Alt+Tab
+  EXPECT_TRUE(TakesNoActivation(frame));
+  EXPECT_TRUE((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0);  // in the taskbar and Alt+Tab
   wchar_t item[32] = {};
   GetMenuStringW(GetSystemMenu(frame, FALSE), kKeepGameFocusCommand, item, 32, MF_BYCOMMAND);
-  CHECK(std::wstring(item) == L"Keep Game Focus");
-  CHECK(ItemChecked(frame));
-  CHECK_EQ(MouseActivate(frame), LRESULT{MA_NOACTIVATE});
-  CHECK(GameStaysForeground());
+  EXPECT_TRUE(std::wstring(item) == L"Keep Game Focus");
+  EXPECT_TRUE(ItemChecked(frame));
+  EXPECT_EQ(MouseActivate(frame), LRESULT{MA_NOACTIVATE});
+  EXPECT_TRUE(GameStaysForeground());
 
   // The topmost switch moves the window in the z-order only.
   SendMessageW(frame, WM_SYSCOMMAND, kAlwaysOnTopCommand, 0);
-  CHECK((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
-  CHECK(GameStaysForeground());
+  EXPECT_TRUE((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+  EXPECT_TRUE(GameStaysForeground());
   SendMessageW(frame, WM_SYSCOMMAND, kAlwaysOnTopCommand, 0);
 
   Orvik().destroyWindow(id);
-  CHECK(SettingsLine("keepGameFocus") == "keepGameFocus=1");
+  EXPECT_TRUE(SettingsLine("keepGameFocus") == "keepGameFocus=1");
 }
 
-TEST_CASE("the item switches it off and on live, and the next start keeps the choice") {
+// the item switches it off and on live, and the next start keeps the choice
+TEST(WindowFocus, TheItemSwitchesItOffAndOnLiveAndTheNextStartKeepsTheChoice) {
   ClearSettings();
   int32_t id = 0;
   HWND frame = OpenWindow(L"Orvik focus switch", 500, 400, &id);
-  CHECK(frame != nullptr);
+  EXPECT_TRUE(frame != nullptr);
   if (frame == nullptr) return;
   struct Expect {
     bool keeps;
@@ -83,34 +85,32 @@ TEST_CASE("the item switches it off and on live, and the next start keeps the ch
   const Expect afterEachChoice[] = {{false, MA_ACTIVATE}, {true, MA_NOACTIVATE}, {false, MA_ACTIVATE}};
   for (const Expect& expect : afterEachChoice) {
     SendMessageW(frame, WM_SYSCOMMAND, kKeepGameFocusCommand, 0);
-    CHECK_EQ(TakesNoActivation(frame), expect.keeps);
-    CHECK_EQ(ItemChecked(frame), expect.keeps);
-    CHECK_EQ(MouseActivate(frame), expect.answer);
+    EXPECT_EQ(TakesNoActivation(frame), expect.keeps);
+    EXPECT_EQ(ItemChecked(frame), expect.keeps);
+    EXPECT_EQ(MouseActivate(frame), expect.answer);
   }
   Orvik().destroyWindow(id);
-  CHECK(SettingsLine("keepGameFocus") == "keepGameFocus=0");
+  EXPECT_TRUE(SettingsLine("keepGameFocus") == "keepGameFocus=0");
 
   // Off in the file: the window opens as any window does, and activates.
-  CHECK(MakeGameForeground());
+  EXPECT_TRUE(MakeGameForeground());
   frame = OpenWindow(L"Orvik focus switch", 500, 400, &id);
-  CHECK(frame != nullptr);
+  EXPECT_TRUE(frame != nullptr);
   if (frame == nullptr) return;
-  CHECK(!TakesNoActivation(frame));
-  CHECK(!ItemChecked(frame));
-  CHECK(lab::WaitUntil([&] { return GetForegroundWindow() == frame; }, kActivationMs));
+  EXPECT_TRUE(!TakesNoActivation(frame));
+  EXPECT_TRUE(!ItemChecked(frame));
+  EXPECT_TRUE(lab::WaitUntil([&] { return GetForegroundWindow() == frame; }, kActivationMs));
   Orvik().destroyWindow(id);
 
   // A file from before the switch existed: on.
   WriteSettings("windowX=100\r\nwindowY=100\r\nmapZoom=250.0\r\n");
-  CHECK(MakeGameForeground());
+  EXPECT_TRUE(MakeGameForeground());
   frame = OpenWindow(L"Orvik focus older file", 500, 400, &id);
-  CHECK(frame != nullptr);
+  EXPECT_TRUE(frame != nullptr);
   if (frame == nullptr) return;
-  CHECK(TakesNoActivation(frame));
-  CHECK(ItemChecked(frame));
-  CHECK(GameStaysForeground());
+  EXPECT_TRUE(TakesNoActivation(frame));
+  EXPECT_TRUE(ItemChecked(frame));
+  EXPECT_TRUE(GameStaysForeground());
   Orvik().destroyWindow(id);
   ClearSettings();
 }
-
-CHECK_MAIN()

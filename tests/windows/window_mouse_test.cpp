@@ -4,9 +4,10 @@
 // pointer click arrives the same way.
 #include <windows.h>
 
+#include <cmath>
 #include <vector>
 
-#include "check.h"
+#include "gtest_windows.h"
 #include "window_host_fixture.h"
 
 using namespace fixture;
@@ -78,12 +79,13 @@ struct MouseCase {
   Capture capture;
 };
 
-TEST_CASE("messages to the content window become records with normalised positions") {
+// messages to the content window become records with normalised positions
+TEST(WindowMouse, MessagesToTheContentWindowBecomeRecordsWithNormalisedPositions) {
   OpenedWindow& w = Window();
-  CHECK(w.content != nullptr);
+  EXPECT_TRUE(w.content != nullptr);
   if (w.content == nullptr) return;
-  CHECK_EQ(WindowSize(w.id).width, kClientWidth);
-  CHECK_EQ(WindowSize(w.id).height, kClientHeight);
+  EXPECT_EQ(WindowSize(w.id).width, kClientWidth);
+  EXPECT_EQ(WindowSize(w.id).height, kClientHeight);
   Drain(w.id);
   const MouseCase cases[] = {
       {"move to the centre", WM_MOUSEMOVE, 0, 400, 300, 0, 0.5f, 0.5f, 0.0f, Capture::Unchanged},
@@ -108,27 +110,27 @@ TEST_CASE("messages to the content window become records with normalised positio
     const LRESULT result = SendMessageW(w.content, c.message, wParam, lParam);
     const std::vector<InputEvent> events = WithoutSystemMoves(Drain(w.id), c.kind != 0);
     if (c.kind < 0) {
-      CHECK_EQ(events.size(), size_t{0});
+      EXPECT_EQ(events.size(), size_t{0});
     } else {
-      CHECK_EQ(result, LRESULT{0});
-      CHECK_EQ(events.size(), size_t{1});
+      EXPECT_EQ(result, LRESULT{0});
+      EXPECT_EQ(events.size(), size_t{1});
       if (events.size() == 1) {
-        CHECK_EQ(events[0].kind, c.kind);
-        CHECK_NEAR(events[0].x, c.ex, 1e-6);
-        CHECK_NEAR(events[0].y, c.ey, 1e-6);
-        CHECK_EQ(events[0].delta, c.edelta);
+        EXPECT_EQ(events[0].kind, c.kind);
+        EXPECT_NEAR(events[0].x, c.ex, 1e-6);
+        EXPECT_NEAR(events[0].y, c.ey, 1e-6);
+        EXPECT_EQ(events[0].delta, c.edelta);
       }
     }
     const HWND capture = CaptureOf(w.frame);
     switch (c.capture) {
       case Capture::Unchanged:
-        CHECK(capture == captureBefore);
+        EXPECT_TRUE(capture == captureBefore);
         break;
       case Capture::Taken:
-        CHECK(capture == w.frame);
+        EXPECT_TRUE(capture == w.frame);
         break;
       case Capture::Released:
-        CHECK(capture == nullptr);
+        EXPECT_TRUE(capture == nullptr);
         break;
     }
   }
@@ -145,9 +147,10 @@ struct CaptureSequence {
   std::vector<bool> capturedAfter;  // after each step
 };
 
-TEST_CASE("the capture lasts until the last button is released, in either order") {
+// the capture lasts until the last button is released, in either order
+TEST(WindowMouse, TheCaptureLastsUntilTheLastButtonIsReleasedInEitherOrder) {
   OpenedWindow& w = Window();
-  REQUIRE(w.content != nullptr);
+  ASSERT_TRUE(w.content != nullptr);
   const CaptureSequence sequences[] = {
       {"left, right, right up, left up outside",
        {{WM_LBUTTONDOWN, 100, 100}, {WM_RBUTTONDOWN, 120, 100}, {WM_RBUTTONUP, 140, 100}, {WM_LBUTTONUP, -50, 700}},
@@ -167,11 +170,11 @@ TEST_CASE("the capture lasts until the last button is released, in either order"
       const Step& step = sequence.steps[i];
       // Once captured, the messages come to the float window itself, as the system sends them.
       SendMessageW(CaptureOf(w.frame) == w.frame ? w.frame : w.content, step.message, 0, Point(step.x, step.y));
-      CHECK((CaptureOf(w.frame) == w.frame) == sequence.capturedAfter[i]);
+      EXPECT_TRUE((CaptureOf(w.frame) == w.frame) == sequence.capturedAfter[i]);
       for (const InputEvent& e : WithoutSystemMoves(Drain(w.id), true)) kinds.push_back(e.kind);
     }
     // Every message became its record, the release outside included.
-    CHECK_EQ(kinds.size(), sequence.steps.size());
+    EXPECT_EQ(kinds.size(), sequence.steps.size());
   }
 }
 
@@ -193,9 +196,10 @@ void TakeCaptureFromAnotherThread(HWND frame) {
   AttachThreadInput(GetCurrentThreadId(), windowThread, FALSE);
 }
 
-TEST_CASE("a lost capture ends the presses: the game gets their releases at the last position") {
+// a lost capture ends the presses: the game gets their releases at the last position
+TEST(WindowMouse, ALostCaptureEndsThePressesTheGameGetsTheirReleasesAtTheLastPosition) {
   OpenedWindow& w = Window();
-  REQUIRE(w.content != nullptr);
+  ASSERT_TRUE(w.content != nullptr);
   const CaptureLoss losses[] = {
       {"left press and a drag", {{WM_LBUTTONDOWN, 200, 150}, {WM_MOUSEMOVE, 300, 225}}, {2}},
       {"left press only", {{WM_LBUTTONDOWN, 400, 300}}, {2}},
@@ -219,125 +223,132 @@ TEST_CASE("a lost capture ends the presses: the game gets their releases at the 
       } else {
         TakeCaptureFromAnotherThread(w.frame);
       }
-      CHECK(CaptureOf(w.frame) == nullptr);
+      EXPECT_TRUE(CaptureOf(w.frame) == nullptr);
       const std::vector<InputEvent> events = WithoutSystemMoves(Drain(w.id), true);
-      CHECK_EQ(events.size(), loss.released.size());
+      EXPECT_EQ(events.size(), loss.released.size());
       for (size_t i = 0; i < events.size() && i < loss.released.size(); ++i) {
-        CHECK_EQ(events[i].kind, loss.released[i]);
-        CHECK_NEAR(events[i].x, lastX, 1e-6);
-        CHECK_NEAR(events[i].y, lastY, 1e-6);
+        EXPECT_EQ(events[i].kind, loss.released[i]);
+        EXPECT_NEAR(events[i].x, lastX, 1e-6);
+        EXPECT_NEAR(events[i].y, lastY, 1e-6);
       }
       // The presses are over: the real releases that come later find nothing held and no capture.
       SendMessageW(w.frame, WM_LBUTTONUP, 0, Point(10, 10));
       SendMessageW(w.frame, WM_RBUTTONUP, 0, Point(10, 10));
-      CHECK(CaptureOf(w.frame) == nullptr);
+      EXPECT_TRUE(CaptureOf(w.frame) == nullptr);
       Drain(w.id);
     }
   }
 }
 
-TEST_CASE("the pointer leaving the window queues nothing for the game") {
+// the pointer leaving the window queues nothing for the game
+TEST(WindowMouse, ThePointerLeavingTheWindowQueuesNothingForTheGame) {
   OpenedWindow& w = Window();
-  REQUIRE(w.content != nullptr);
+  ASSERT_TRUE(w.content != nullptr);
   SendMessageW(w.content, WM_MOUSEMOVE, 0, Point(20, 20));
   Drain(w.id);
-  CHECK_EQ(SendMessageW(w.content, WM_MOUSELEAVE, 0, 0), LRESULT{0});
+  EXPECT_EQ(SendMessageW(w.content, WM_MOUSELEAVE, 0, 0), LRESULT{0});
   // The next move comes out alone: the leave queued nothing ahead of it, and the queue still works.
   SendMessageW(w.content, WM_MOUSEMOVE, 0, Point(40, 30));
   const std::vector<InputEvent> events = Drain(w.id);
-  CHECK_EQ(events.size(), size_t{1});
+  EXPECT_EQ(events.size(), size_t{1});
   if (!events.empty()) {
-    CHECK_EQ(events[0].kind, 0);
-    CHECK_EQ(events[0].x, 40.0f / kClientWidth);
-    CHECK_EQ(events[0].y, 30.0f / kClientHeight);
+    EXPECT_EQ(events[0].kind, 0);
+    EXPECT_EQ(events[0].x, 40.0f / kClientWidth);
+    EXPECT_EQ(events[0].y, 30.0f / kClientHeight);
   }
 }
 
-TEST_CASE("a double click arrives as two presses and two releases") {
+// a double click arrives as two presses and two releases
+TEST(WindowMouse, ADoubleClickArrivesAsTwoPressesAndTwoReleases) {
   OpenedWindow& w = Window();
-  REQUIRE(w.content != nullptr);
+  ASSERT_TRUE(w.content != nullptr);
   Drain(w.id);
   // What the system sends for a double click on a class without CS_DBLCLKS.
   for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}) {
     SendMessageW(w.content, message, 0, Point(80, 60));
   }
   const std::vector<InputEvent> events = WithoutSystemMoves(Drain(w.id), true);
-  CHECK_EQ(events.size(), size_t{4});
-  for (size_t i = 0; i < events.size(); ++i) CHECK_EQ(events[i].kind, i % 2 == 0 ? 1 : 2);
-  CHECK_EQ(GetClassLongW(w.frame, GCL_STYLE) & CS_DBLCLKS, 0ul);
-  CHECK_EQ(GetClassLongW(w.content, GCL_STYLE) & CS_DBLCLKS, 0ul);
+  EXPECT_EQ(events.size(), size_t{4});
+  for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].kind, i % 2 == 0 ? 1 : 2);
+  EXPECT_EQ(GetClassLongW(w.frame, GCL_STYLE) & CS_DBLCLKS, 0ul);
+  EXPECT_EQ(GetClassLongW(w.content, GCL_STYLE) & CS_DBLCLKS, 0ul);
 }
 
-TEST_CASE("a queue filled by moves keeps the press, the release and the moves' order") {
+// a queue filled by moves keeps the press, the release and the moves' order
+TEST(WindowMouse, AQueueFilledByMovesKeepsThePressTheReleaseAndTheMovesOrder) {
   OpenedWindow& w = Window();
-  REQUIRE(w.content != nullptr);
+  ASSERT_TRUE(w.content != nullptr);
   Drain(w.id);
   // A drag of 400 moves while nobody polls, as while the game loads.
   SendMessageW(w.content, WM_LBUTTONDOWN, 0, Point(5, 10));
   for (int i = 0; i < 400; ++i) SendMessageW(w.frame, WM_MOUSEMOVE, 0, Point(i, 10));
   SendMessageW(w.frame, WM_LBUTTONUP, 0, Point(33, 44));
   const std::vector<InputEvent> events = Drain(w.id);
-  CHECK_EQ(events.size(), size_t{256});
-  REQUIRE(!events.empty());
-  CHECK_EQ(events.front().kind, 1);
+  EXPECT_EQ(events.size(), size_t{256});
+  ASSERT_TRUE(!events.empty());
+  EXPECT_EQ(events.front().kind, 1);
   // The release, at its own position; the capture's end may send a system move after it, which
   // took the newest waiting move's place.
   size_t release = events.size();
   for (size_t i = 0; i < events.size(); ++i) {
     if (events[i].kind == 2) release = i;
   }
-  REQUIRE(release + 2 >= events.size());
-  CHECK_EQ(events[release].x, 33.0f / kClientWidth);
-  CHECK_EQ(events[release].y, 44.0f / kClientHeight);
+  ASSERT_TRUE(release + 2 >= events.size());
+  EXPECT_EQ(events[release].x, 33.0f / kClientWidth);
+  EXPECT_EQ(events[release].y, 44.0f / kClientHeight);
   // Between them the moves of the drag, in order: all but those that made room.
   int moves = 0;
   float last = -1.0f;
   for (size_t i = 1; i < release; ++i) {
     if (events[i].y != 10.0f / kClientHeight) continue;  // a system move
-    CHECK(events[i].x > last);
+    EXPECT_TRUE(events[i].x > last);
     last = events[i].x;
     ++moves;
   }
-  CHECK(moves >= 250);
+  EXPECT_TRUE(moves >= 250);
 }
 
-TEST_CASE("an empty client area queues wheel records at 0,0 and nothing else") {
+// an empty client area queues wheel records at 0,0 and nothing else
+TEST(WindowMouse, AnEmptyClientAreaQueuesWheelRecordsAt00AndNothingElse) {
   OpenedWindow& w = Window();
-  REQUIRE(w.content != nullptr);
+  ASSERT_TRUE(w.content != nullptr);
   ShowWindow(w.frame, SW_MINIMIZE);
-  CHECK(lab::WaitUntil([&] { return WindowSize(w.id) == Size{0, 0}; }, 3000));
-  CHECK_EQ(ClientSize(w.frame).width, 0);
+  EXPECT_TRUE(lab::WaitUntil([&] { return WindowSize(w.id) == Size{0, 0}; }, 3000));
+  EXPECT_EQ(ClientSize(w.frame).width, 0);
   Drain(w.id);
   SendMessageW(w.frame, WM_MOUSEMOVE, 0, Point(10, 10));
   SendMessageW(w.frame, WM_LBUTTONDOWN, 0, Point(10, 10));
-  CHECK(CaptureOf(w.frame) == nullptr);  // no capture without a client area
+  EXPECT_TRUE(CaptureOf(w.frame) == nullptr);  // no capture without a client area
   SendMessageW(w.frame, WM_LBUTTONUP, 0, Point(10, 10));
   SendMessageW(w.frame, WM_RBUTTONDOWN, 0, Point(10, 10));
   SendMessageW(w.frame, WM_RBUTTONUP, 0, Point(10, 10));
   SendMessageW(w.frame, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), Point(300, 300));
   const std::vector<InputEvent> events = Drain(w.id);
-  CHECK_EQ(events.size(), size_t{1});
+  EXPECT_EQ(events.size(), size_t{1});
   if (events.size() == 1) {
-    CHECK_EQ(events[0].kind, 5);
-    CHECK_EQ(events[0].x, 0.0f);
-    CHECK_EQ(events[0].y, 0.0f);
-    CHECK_EQ(events[0].delta, -2.0f);
+    EXPECT_EQ(events[0].kind, 5);
+    EXPECT_EQ(events[0].x, 0.0f);
+    EXPECT_EQ(events[0].y, 0.0f);
+    EXPECT_EQ(events[0].delta, -2.0f);
   }
   ShowWindow(w.frame, SW_RESTORE);
-  CHECK(lab::WaitUntil([&] { return WindowSize(w.id) == Size{kClientWidth, kClientHeight}; }, 3000));
+  EXPECT_TRUE(lab::WaitUntil([&] { return WindowSize(w.id) == Size{kClientWidth, kClientHeight}; }, 3000));
 }
 
-TEST_CASE("a real pointer click in the window arrives as move, press and release at its position") {
+// a real pointer click in the window arrives as move, press and release at its position
+TEST(WindowMouse, ARealPointerClickInTheWindowArrivesAsMovePressAndReleaseAtItsPosition) {
   OpenedWindow& w = Window();
-  REQUIRE(w.content != nullptr);
-  if (!lab::AgentAvailable()) SKIP("no lab agent: the real pointer is not available");
+  ASSERT_TRUE(w.content != nullptr);
+  if (!lab::AgentAvailable()) {
+    GTEST_SKIP() << "no lab agent: the real pointer is not available";
+  }
   SetWindowPos(w.frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   const POINT origin = lab::ClientOrigin(w.frame);
   Drain(w.id);
   const int x = 200, y = 450;
-  CHECK_EQ(lab::Pointer("mousemove " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y) +
-                        " sleep 0.1 mousedown 1 sleep 0.15 mouseup 1"),
-           0);
+  EXPECT_EQ(lab::Pointer("mousemove " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y) +
+                         " sleep 0.1 mousedown 1 sleep 0.15 mouseup 1"),
+            0);
   std::vector<InputEvent> events;
   lab::WaitUntil(
       [&] {
@@ -352,19 +363,18 @@ TEST_CASE("a real pointer click in the window arrives as move, press and release
     sawDown |= e.kind == 1 && atPoint;
     sawUp |= e.kind == 2 && atPoint;
   }
-  CHECK(sawMove);
-  CHECK(sawDown);
-  CHECK(sawUp);
-  CHECK(CaptureOf(w.frame) == nullptr);
+  EXPECT_TRUE(sawMove);
+  EXPECT_TRUE(sawDown);
+  EXPECT_TRUE(sawUp);
+  EXPECT_TRUE(CaptureOf(w.frame) == nullptr);
   SetWindowPos(w.frame, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-TEST_CASE("closing the window ends the mouse program cleanly") {
+// closing the window ends the mouse program cleanly
+TEST(WindowMouse, ClosingTheWindowEndsTheMouseProgramCleanly) {
   OpenedWindow& w = Window();
   Orvik().destroyWindow(w.id);
-  CHECK(FloatWindows().empty());
+  EXPECT_TRUE(FloatWindows().empty());
 }
 
 }  // namespace
-
-CHECK_MAIN()

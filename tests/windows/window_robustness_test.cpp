@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "check.h"
+#include "gtest_windows.h"
 #include "test_textures.h"
 #include "window_host_fixture.h"
 
@@ -84,12 +84,13 @@ bool Cycle(const wchar_t* title, Ending ending, ID3D11Texture2D* texture, Curren
   return true;
 }
 
-TEST_CASE("200 create/destroy cycles under mouse traffic and frames leave nothing behind") {
-  CHECK(Orvik().Complete());
+// 200 create/destroy cycles under mouse traffic and frames leave nothing behind
+TEST(WindowRobustness, Case200CreateDestroyCyclesUnderMouseTrafficAndFramesLeaveNothingBehind) {
+  EXPECT_TRUE(Orvik().Complete());
   ClearSettings();
   // A device of the test's own, so that frames really build and present swap chains.
   textures::OwnDevice source;
-  CHECK(source.Create());
+  EXPECT_TRUE(source.Create());
   CurrentWindow current;
   std::atomic<bool> stop{false};
   std::atomic<int> posted{0}, frames{0};
@@ -98,12 +99,12 @@ TEST_CASE("200 create/destroy cycles under mouse traffic and frames leave nothin
   // whole process (the compositor's shared objects, the graphics driver's threads) on first use.
   {
     std::thread renderer(RenderFrames, std::cref(stop), std::cref(current), std::ref(frames));
-    CHECK(Cycle(L"Orvik warm-up", Ending::DestroyWithContent, source.texture.Get(), current));
-    CHECK(Cycle(L"Orvik warm-up", Ending::UserCloseThenDestroy, source.texture.Get(), current));
+    EXPECT_TRUE(Cycle(L"Orvik warm-up", Ending::DestroyWithContent, source.texture.Get(), current));
+    EXPECT_TRUE(Cycle(L"Orvik warm-up", Ending::UserCloseThenDestroy, source.texture.Get(), current));
     stop.store(true);
     renderer.join();
   }
-  CHECK(lab::WaitUntil([] { return FloatWindows().empty(); }, 3000));
+  EXPECT_TRUE(lab::WaitUntil([] { return FloatWindows().empty(); }, 3000));
   lab::PumpMessages(100);
   const int threadsBefore = ThreadCount();
   const int handlesBefore = HandleCount();
@@ -125,20 +126,20 @@ TEST_CASE("200 create/destroy cycles under mouse traffic and frames leave nothin
   }
   std::printf("  %d windows in %lu ms, %d messages posted, %d frames\n", created,
               static_cast<unsigned long>(GetTickCount() - start), posted.load(), frames.load());
-  CHECK_EQ(created, 200);
-  CHECK(posted.load() > 0);
-  CHECK(frames.load() > 0);
-  CHECK(lab::WaitUntil([] { return FloatWindows().empty(); }, 5000));
+  EXPECT_EQ(created, 200);
+  EXPECT_TRUE(posted.load() > 0);
+  EXPECT_TRUE(frames.load() > 0);
+  EXPECT_TRUE(lab::WaitUntil([] { return FloatWindows().empty(); }, 5000));
   // Each destroy waited for its thread; a thread still ending gets a moment more.
-  CHECK(lab::WaitUntil([&] { return ThreadCount() <= threadsBefore; }, 5000));
+  EXPECT_TRUE(lab::WaitUntil([&] { return ThreadCount() <= threadsBefore; }, 5000));
   lab::PumpMessages(100);
   const int threadsAfter = ThreadCount();
   const int handlesAfter = HandleCount();
   std::printf("  threads %d -> %d, handles %d -> %d\n", threadsBefore, threadsAfter, handlesBefore, handlesAfter);
-  CHECK(threadsAfter <= threadsBefore);
+  EXPECT_TRUE(threadsAfter <= threadsBefore);
   // A handle leaked per window would show as 200 or more. The few allowed are handles that the
   // system opens for the process on its own schedule (its worker threads' events and the like).
-  CHECK(handlesAfter <= handlesBefore + 8);
+  EXPECT_TRUE(handlesAfter <= handlesBefore + 8);
   ClearSettings();
 }
 
@@ -174,57 +175,57 @@ struct HoldUpHook {
   }
 };
 
-TEST_CASE("a window that reports after the creator gave up closes unsaved and leaves nothing behind") {
+// a window that reports after the creator gave up closes unsaved and leaves nothing behind
+TEST(WindowRobustness, AWindowThatReportsAfterTheCreatorGaveUpClosesUnsavedAndLeavesNothingBehind) {
   ClearSettings();
   const int threadsBefore = ThreadCount();
   HoldUpHook hook;
-  CHECK(hook.hook != nullptr);
+  EXPECT_TRUE(hook.hook != nullptr);
   if (hook.hook == nullptr) return;
   holdCreationMs = 5600;  // longer than the creator's 5000 ms, shorter than 5000 + its 2000 ms
   const DWORD start = GetTickCount();
   const int32_t failed = Orvik().createWindow(u"Orvik late", 320, 240);
   const DWORD took = GetTickCount() - start;
-  CHECK_EQ(failed, 0);
-  CHECK(took >= 5000 && took < 7500);
+  EXPECT_EQ(failed, 0);
+  EXPECT_TRUE(took >= 5000 && took < 7500);
   // The late thread found nobody waiting: its window went without a close, so nothing was saved.
-  CHECK(lab::WaitUntil([] { return FloatWindows().empty(); }, 3000));
-  CHECK(lab::WaitUntil([&] { return ThreadCount() <= threadsBefore; }, 3000));
-  CHECK(!SettingsFileExists());
+  EXPECT_TRUE(lab::WaitUntil([] { return FloatWindows().empty(); }, 3000));
+  EXPECT_TRUE(lab::WaitUntil([&] { return ThreadCount() <= threadsBefore; }, 3000));
+  EXPECT_TRUE(!SettingsFileExists());
   holdCreationMs = 0;
   // The failed id stays retired; the next window opens normally.
   const int32_t next = Orvik().createWindow(u"Orvik after late", 320, 240);
-  CHECK(next > 0);
+  EXPECT_TRUE(next > 0);
   Orvik().destroyWindow(next);
-  CHECK(FloatWindows().empty());
+  EXPECT_TRUE(FloatWindows().empty());
   ClearSettings();
 }
 
-TEST_CASE("a window thread slower than the destroy call's wait still saves, closes and ends") {
+// a window thread slower than the destroy call's wait still saves, closes and ends
+TEST(WindowRobustness, AWindowThreadSlowerThanTheDestroyCallSWaitStillSavesClosesAndEnds) {
   ClearSettings();
   const int threadsBefore = ThreadCount();
   HoldUpHook hook;
-  CHECK(hook.hook != nullptr);
+  EXPECT_TRUE(hook.hook != nullptr);
   if (hook.hook == nullptr) return;
   int32_t id = 0;
   HWND frame = OpenWindow(L"Orvik slow close", 400, 300, &id);
-  CHECK(frame != nullptr);
+  EXPECT_TRUE(frame != nullptr);
   Orvik().setMapZoom(id, 321.0f);
   holdDestructionMs = 3000;  // longer than the destroy call's 2000 ms
   const DWORD start = GetTickCount();
   Orvik().destroyWindow(id);
   const DWORD took = GetTickCount() - start;
-  CHECK(took >= 1900 && took < 2900);
+  EXPECT_TRUE(took >= 1900 && took < 2900);
   // The record is gone from the game's side, but its window thread still uses it to finish the close.
-  CHECK(SettingsLine("mapZoom") == "mapZoom=321.0");
-  CHECK(IsWindow(frame));
-  CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 4000));
-  CHECK(lab::WaitUntil([&] { return ThreadCount() <= threadsBefore; }, 3000));
+  EXPECT_TRUE(SettingsLine("mapZoom") == "mapZoom=321.0");
+  EXPECT_TRUE(IsWindow(frame));
+  EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 4000));
+  EXPECT_TRUE(lab::WaitUntil([&] { return ThreadCount() <= threadsBefore; }, 3000));
   float zoom = 0;
   Orvik().getPersistedState(id, nullptr, nullptr, nullptr, &zoom);
-  CHECK_EQ(zoom, 500.0f);
+  EXPECT_EQ(zoom, 500.0f);
   ClearSettings();
 }
 
 }  // namespace
-
-CHECK_MAIN()

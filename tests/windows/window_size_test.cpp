@@ -4,8 +4,8 @@
 #include <d3d11.h>
 #include <windows.h>
 
-#include "check.h"
 #include "engine_host.h"
+#include "gtest_windows.h"
 #include "test_textures.h"
 #include "window_host_fixture.h"
 
@@ -31,56 +31,59 @@ Size ContentSize(HWND content) {
 
 // The content window, the client area and ORVIK_GetWindowSize agree on `expected`.
 void CheckInStep(const OpenedWindow& w, Size expected) {
-  CHECK(lab::WaitUntil([&] { return WindowSize(w.id) == expected; }, 2000));
+  EXPECT_TRUE(lab::WaitUntil([&] { return WindowSize(w.id) == expected; }, 2000));
   const Size read = WindowSize(w.id), content = ContentSize(w.content), client = ClientSize(w.frame);
-  CHECK_EQ(read.width, expected.width);
-  CHECK_EQ(read.height, expected.height);
-  CHECK_EQ(content.width, client.width);
-  CHECK_EQ(content.height, client.height);
-  CHECK_EQ(client.width, expected.width);
-  CHECK_EQ(client.height, expected.height);
+  EXPECT_EQ(read.width, expected.width);
+  EXPECT_EQ(read.height, expected.height);
+  EXPECT_EQ(content.width, client.width);
+  EXPECT_EQ(content.height, client.height);
+  EXPECT_EQ(client.width, expected.width);
+  EXPECT_EQ(client.height, expected.height);
 }
 
-TEST_CASE("resizing keeps the content window and the size read back in step with the client area") {
+// resizing keeps the content window and the size read back in step with the client area
+TEST(WindowSize, ResizingKeepsTheContentWindowAndTheSizeReadBackInStepWithTheClientArea) {
   OpenedWindow& w = Window();
-  REQUIRE(w.content != nullptr);
+  ASSERT_TRUE(w.content != nullptr);
   const Size sizes[] = {{800, 600}, {320, 200}, {1000, 700}, {333, 257}, {640, 480}};
   for (const Size& size : sizes) {
     std::printf("  case: %d x %d\n", size.width, size.height);
-    CHECK(SetClientSize(w.frame, size.width, size.height));
+    EXPECT_TRUE(SetClientSize(w.frame, size.width, size.height));
     CheckInStep(w, size);
   }
 }
 
-TEST_CASE("minimising reads 0 x 0 and stays open, restoring and maximising read the client size") {
+// minimising reads 0 x 0 and stays open, restoring and maximising read the client size
+TEST(WindowSize, MinimisingReads0X0AndStaysOpenRestoringAndMaximisingReadTheClientSize) {
   OpenedWindow& w = Window();
-  REQUIRE(w.content != nullptr);
-  CHECK(SetClientSize(w.frame, 500, 400));
+  ASSERT_TRUE(w.content != nullptr);
+  EXPECT_TRUE(SetClientSize(w.frame, 500, 400));
   CheckInStep(w, {500, 400});
   ShowWindow(w.frame, SW_MINIMIZE);
-  CHECK(lab::WaitUntil([&] { return WindowSize(w.id) == Size{0, 0}; }, 2000));
-  CHECK_EQ(WindowSize(w.id).width, 0);
-  CHECK_EQ(WindowSize(w.id).height, 0);
-  CHECK(IsIconic(w.frame) != FALSE);
-  CHECK(Orvik().isWindowOpen(w.id));  // minimised is not closed
+  EXPECT_TRUE(lab::WaitUntil([&] { return WindowSize(w.id) == Size{0, 0}; }, 2000));
+  EXPECT_EQ(WindowSize(w.id).width, 0);
+  EXPECT_EQ(WindowSize(w.id).height, 0);
+  EXPECT_TRUE(IsIconic(w.frame) != FALSE);
+  EXPECT_TRUE(Orvik().isWindowOpen(w.id));  // minimised is not closed
   ShowWindow(w.frame, SW_RESTORE);
   CheckInStep(w, {500, 400});
   ShowWindow(w.frame, SW_MAXIMIZE);
-  CHECK(lab::WaitUntil([&] { return IsZoomed(w.frame) != FALSE; }, 2000));
+  EXPECT_TRUE(lab::WaitUntil([&] { return IsZoomed(w.frame) != FALSE; }, 2000));
   const Size maximised = ClientSize(w.frame);
-  CHECK(maximised.width > 500);
+  EXPECT_TRUE(maximised.width > 500);
   CheckInStep(w, maximised);
   ShowWindow(w.frame, SW_RESTORE);
   CheckInStep(w, {500, 400});
 }
 
-TEST_CASE("a resize between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE keeps the content window in step") {
+// a resize between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE keeps the content window in step
+TEST(WindowSize, AResizeBetweenWMENTERSIZEMOVEAndWMEXITSIZEMOVEKeepsTheContentWindowInStep) {
   OpenedWindow& w = Window();
-  REQUIRE(w.content != nullptr);
-  CHECK_EQ(SendMessageW(w.frame, WM_ENTERSIZEMOVE, 0, 0), LRESULT{0});
-  CHECK(SetClientSize(w.frame, 420, 310));
+  ASSERT_TRUE(w.content != nullptr);
+  EXPECT_EQ(SendMessageW(w.frame, WM_ENTERSIZEMOVE, 0, 0), LRESULT{0});
+  EXPECT_TRUE(SetClientSize(w.frame, 420, 310));
   CheckInStep(w, {420, 310});
-  CHECK_EQ(SendMessageW(w.frame, WM_EXITSIZEMOVE, 0, 0), LRESULT{0});
+  EXPECT_EQ(SendMessageW(w.frame, WM_EXITSIZEMOVE, 0, 0), LRESULT{0});
   CheckInStep(w, {420, 310});
 }
 
@@ -111,35 +114,39 @@ bool CentreShows(const OpenedWindow& w, uint32_t expected) {
   return lab::ColourNear(CentreColour(w.frame), expected, 24);
 }
 
-TEST_CASE("no frame is composed while the window is dragged or sized") {
+// no frame is composed while the window is dragged or sized
+TEST(WindowSize, NoFrameIsComposedWhileTheWindowIsDraggedOrSized) {
   OpenedWindow& w = Window();
-  REQUIRE(w.content != nullptr);
-  if (!lab::AgentAvailable()) SKIP("no lab agent: the screen cannot be read");
+  ASSERT_TRUE(w.content != nullptr);
+  if (!lab::AgentAvailable()) {
+    GTEST_SKIP() << "no lab agent: the screen cannot be read";
+  }
   textures::OwnDevice& painter = Painter();
-  REQUIRE(painter.texture);
+  ASSERT_TRUE(painter.texture);
   OrvikRenderEventFunc render = Orvik().getRenderEventFunc();
-  CHECK(SetClientSize(w.frame, 320, 240));
+  EXPECT_TRUE(SetClientSize(w.frame, 320, 240));
   Orvik().setFrameTexture(w.id, painter.texture.Get(), 0, 0, 1, 1);
 
   painter.Fill(0xFF0000);
   render(w.id);
-  CHECK(lab::WaitUntil([&] { return CentreShows(w, 0xFF0000); }, lab::kReachesScreenMs));
+  EXPECT_TRUE(lab::WaitUntil([&] { return CentreShows(w, 0xFF0000); }, lab::kReachesScreenMs));
 
   SendMessageW(w.frame, WM_ENTERSIZEMOVE, 0, 0);
   painter.Fill(0x00FF00);
   render(w.id);
   // A skipped frame leaves the old picture on the screen, for as long as a shown one takes to arrive.
-  CHECK(lab::HoldsFor([&] { return CentreShows(w, 0xFF0000); }, lab::kReachesScreenMs));
+  EXPECT_TRUE(lab::HoldsFor([&] { return CentreShows(w, 0xFF0000); }, lab::kReachesScreenMs));
 
   SendMessageW(w.frame, WM_EXITSIZEMOVE, 0, 0);
   render(w.id);
-  CHECK(lab::WaitUntil([&] { return CentreShows(w, 0x00FF00); }, lab::kReachesScreenMs));
+  EXPECT_TRUE(lab::WaitUntil([&] { return CentreShows(w, 0x00FF00); }, lab::kReachesScreenMs));
   Orvik().setFrameTexture(w.id, nullptr, 0, 0, 1, 1);
 }
 
-TEST_CASE("closing a window releases its swap chain and all else its frames made, and ends its thread") {
+// closing a window releases its swap chain and all else its frames made, and ends its thread
+TEST(WindowSize, ClosingAWindowReleasesItsSwapChainAndAllElseItsFramesMadeAndEndsItsThread) {
   textures::OwnDevice& painter = Painter();
-  REQUIRE(painter.texture);
+  ASSERT_TRUE(painter.texture);
   OrvikRenderEventFunc render = Orvik().getRenderEventFunc();
   // The plugin binds to the painter's device at its first frame (the kept window's, should no case
   // have drawn yet) and keeps its shared objects there. The closing window is one of its own, so that
@@ -148,7 +155,7 @@ TEST_CASE("closing a window releases its swap chain and all else its frames made
   render(Window().id);
   int32_t id = 0;
   HWND frame = OpenWindow(L"Orvik size closing", 300, 200, &id);
-  REQUIRE(frame != nullptr);
+  ASSERT_TRUE(frame != nullptr);
   ID3D11Device* device = painter.device.Get();
   const ULONG beforeFrames = orvik::host::ReferenceCount(device);
   Orvik().setFrameTexture(id, painter.texture.Get(), 0, 0, 1, 1);
@@ -156,23 +163,21 @@ TEST_CASE("closing a window releases its swap chain and all else its frames made
   render(id);
   const ULONG withChain = orvik::host::ReferenceCount(device);
   // The count sees the window's swap chain: it holds the device.
-  CHECK(withChain > beforeFrames);
+  EXPECT_TRUE(withChain > beforeFrames);
 
   const int threadsBefore = ThreadCount();
   Orvik().destroyWindow(id);
-  CHECK(!IsWindow(frame));
-  CHECK(lab::WaitUntil([&] { return orvik::host::ReferenceCount(device) == beforeFrames; }, 3000));
+  EXPECT_TRUE(!IsWindow(frame));
+  EXPECT_TRUE(lab::WaitUntil([&] { return orvik::host::ReferenceCount(device) == beforeFrames; }, 3000));
   std::printf("  device references: %lu before the frames, %lu with them, %lu after the close\n", beforeFrames,
               withChain, orvik::host::ReferenceCount(device));
-  CHECK(lab::WaitUntil([&] { return ThreadCount() < threadsBefore; }, 3000));
+  EXPECT_TRUE(lab::WaitUntil([&] { return ThreadCount() < threadsBefore; }, 3000));
   render(id);  // the id is gone: nothing happens
-  CHECK_EQ(orvik::host::ReferenceCount(device), beforeFrames);
+  EXPECT_EQ(orvik::host::ReferenceCount(device), beforeFrames);
 
   // The program's kept window goes the same way.
   Orvik().destroyWindow(Window().id);
-  CHECK(FloatWindows().empty());
+  EXPECT_TRUE(FloatWindows().empty());
 }
 
 }  // namespace
-
-CHECK_MAIN()

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include "gtest_windows.h"
 #include "window_host_fixture.h"
 
 using namespace fixture;
@@ -50,8 +50,9 @@ struct CloseOrder {
   std::vector<int> order;
 };
 
-TEST_CASE("two and three windows moved apart and closed in either order come back where each was") {
-  CHECK(Orvik().Complete());
+// two and three windows moved apart and closed in either order come back where each was
+TEST(WindowSlots, TwoAndThreeWindowsMovedApartAndClosedInEitherOrderComeBackWhereEachWas) {
+  EXPECT_TRUE(Orvik().Complete());
   const CloseOrder orders[] = {
       {"two, first closed first", {0, 1}},
       {"two, second closed first", {1, 0}},
@@ -64,33 +65,34 @@ TEST_CASE("two and three windows moved apart and closed in either order come bac
     std::vector<OpenedWindow> windows;
     for (size_t i = 0; i < c.order.size(); ++i) {
       windows.push_back(Open(static_cast<int>(i)));
-      CHECK(windows.back().frame != nullptr);
+      EXPECT_TRUE(windows.back().frame != nullptr);
       SetWindowPos(windows.back().frame, nullptr, kPlaces[i].x, kPlaces[i].y, kWidth, kHeight,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     }
     for (int index : c.order) Orvik().destroyWindow(windows[index].id);
-    CHECK(FloatWindows().empty());
+    EXPECT_TRUE(FloatWindows().empty());
     for (size_t i = 0; i < c.order.size(); ++i) {
       const std::string saved = SavedCorner(static_cast<int>(i) + 1);
       if (saved != Corner(kPlaces[i])) std::printf("    slot %zu saved %s\n", i + 1, saved.c_str());
-      CHECK(saved == Corner(kPlaces[i]));
+      EXPECT_TRUE(saved == Corner(kPlaces[i]));
     }
-    CHECK(SavedCorner(static_cast<int>(c.order.size()) + 1) == "none");
+    EXPECT_TRUE(SavedCorner(static_cast<int>(c.order.size()) + 1) == "none");
 
     // Opened again, one after the other, each stands where its slot's window was.
     std::vector<OpenedWindow> again;
     for (size_t i = 0; i < c.order.size(); ++i) {
       again.push_back(Open(static_cast<int>(i)));
-      CHECK(again.back().frame != nullptr);
+      EXPECT_TRUE(again.back().frame != nullptr);
       if (again.back().frame == nullptr) continue;
-      CHECK(Corner(CornerOf(again.back().frame)) == Corner(kPlaces[i]));
+      EXPECT_TRUE(Corner(CornerOf(again.back().frame)) == Corner(kPlaces[i]));
     }
     for (const OpenedWindow& w : again) Orvik().destroyWindow(w.id);
   }
   ClearSettings();
 }
 
-TEST_CASE("a window closed and opened again while the others stay open gets its own place back") {
+// a window closed and opened again while the others stay open gets its own place back
+TEST(WindowSlots, AWindowClosedAndOpenedAgainWhileTheOthersStayOpenGetsItsOwnPlaceBack) {
   for (int reopened = 0; reopened < 3; ++reopened) {
     std::printf("  case: window %d of three\n", reopened + 1);
     ClearSettings();
@@ -102,20 +104,18 @@ TEST_CASE("a window closed and opened again while the others stay open gets its 
     }
     // Its user closes it; the game opens it again.
     PostMessageW(windows[reopened].frame, WM_CLOSE, 0, 0);
-    CHECK(lab::WaitUntil([&] { return !IsWindow(windows[reopened].frame); }, 3000));
+    EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(windows[reopened].frame); }, 3000));
     Orvik().destroyWindow(windows[reopened].id);
     windows[reopened] = Open(reopened);
-    CHECK(windows[reopened].frame != nullptr);
+    EXPECT_TRUE(windows[reopened].frame != nullptr);
     if (windows[reopened].frame != nullptr) {
-      CHECK(Corner(CornerOf(windows[reopened].frame)) == Corner(kPlaces[reopened]));
+      EXPECT_TRUE(Corner(CornerOf(windows[reopened].frame)) == Corner(kPlaces[reopened]));
     }
     // The others never moved.
-    for (int i = 0; i < 3; ++i) CHECK(Corner(CornerOf(windows[i].frame)) == Corner(kPlaces[i]));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Corner(CornerOf(windows[i].frame)) == Corner(kPlaces[i]));
     for (const OpenedWindow& w : windows) Orvik().destroyWindow(w.id);
   }
   ClearSettings();
 }
 
 }  // namespace
-
-CHECK_MAIN()

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include "gtest_windows.h"
 #include "window_host_fixture.h"
 
 using namespace fixture;
@@ -43,10 +43,10 @@ bool Checked(HWND window) {
 void Apply(HWND frame, Action action) {
   switch (action) {
     case Action::MenuCommand:
-      CHECK_EQ(SendMessageW(frame, WM_SYSCOMMAND, kAlwaysOnTopCommand, 0), LRESULT{0});
+      EXPECT_EQ(SendMessageW(frame, WM_SYSCOMMAND, kAlwaysOnTopCommand, 0), LRESULT{0});
       break;
     case Action::SendOn:
-      CHECK_EQ(SendMessageW(frame, kSetTopmostMessage, 1, 0), LRESULT{0});
+      EXPECT_EQ(SendMessageW(frame, kSetTopmostMessage, 1, 0), LRESULT{0});
       break;
     case Action::SendOnNonzero:
       SendMessageW(frame, kSetTopmostMessage, 7, 0);
@@ -63,7 +63,8 @@ void Apply(HWND frame, Action action) {
   }
 }
 
-TEST_CASE("always-on-top stays in step across style, check mark and the saved file") {
+// always-on-top stays in step across style, check mark and the saved file
+TEST(WindowTopmost, AlwaysOnTopStaysInStepAcrossStyleCheckMarkAndTheSavedFile) {
   const TopmostCase cases[] = {
       {"from the file", true, {}, true},
       {"not in the file", false, {}, false},
@@ -86,49 +87,50 @@ TEST_CASE("always-on-top stays in step across style, check mark and the saved fi
     WriteSettings(c.fromFile ? "alwaysOnTop=1\n" : "alwaysOnTop=0\n");
     int32_t id = 0;
     HWND frame = OpenWindow(L"Orvik topmost", 400, 300, &id);
-    CHECK(frame != nullptr);
+    EXPECT_TRUE(frame != nullptr);
     if (frame == nullptr) continue;
-    CHECK_EQ(Topmost(frame), c.fromFile);
-    CHECK_EQ(Checked(frame), c.fromFile);
+    EXPECT_EQ(Topmost(frame), c.fromFile);
+    EXPECT_EQ(Checked(frame), c.fromFile);
     for (const Step& step : c.steps) {
       Apply(frame, step.action);
       // A posted switch runs on the window thread, which sets the style a moment before the tick.
       const bool menuFollows = step.action != Action::ExternalTopmost;
-      CHECK(lab::WaitUntil(
+      EXPECT_TRUE(lab::WaitUntil(
           [&] { return Topmost(frame) == step.topmostAfter && (!menuFollows || Checked(frame) == step.topmostAfter); },
           2000));
-      if (menuFollows) CHECK_EQ(Checked(frame), step.topmostAfter);
+      if (menuFollows) {
+        EXPECT_EQ(Checked(frame), step.topmostAfter);
+      }
     }
-    CHECK_EQ(Topmost(frame), c.topmostAtEnd);
-    CHECK_EQ(Checked(frame), c.topmostAtEnd);
+    EXPECT_EQ(Topmost(frame), c.topmostAtEnd);
+    EXPECT_EQ(Checked(frame), c.topmostAtEnd);
     PostMessageW(frame, WM_CLOSE, 0, 0);
-    CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
-    CHECK(SettingsLine("alwaysOnTop") == (c.topmostAtEnd ? "alwaysOnTop=1" : "alwaysOnTop=0"));
+    EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+    EXPECT_TRUE(SettingsLine("alwaysOnTop") == (c.topmostAtEnd ? "alwaysOnTop=1" : "alwaysOnTop=0"));
     Orvik().destroyWindow(id);
   }
   ClearSettings();
 }
 
-TEST_CASE("other system commands keep their default processing") {
+// other system commands keep their default processing
+TEST(WindowTopmost, OtherSystemCommandsKeepTheirDefaultProcessing) {
   ClearSettings();
   int32_t id = 0;
   HWND frame = OpenWindow(L"Orvik syscommand", 400, 300, &id);
-  CHECK(frame != nullptr);
+  EXPECT_TRUE(frame != nullptr);
   if (frame == nullptr) return;
   SendMessageW(frame, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  CHECK(lab::WaitUntil([&] { return IsIconic(frame) != FALSE; }, 2000));
+  EXPECT_TRUE(lab::WaitUntil([&] { return IsIconic(frame) != FALSE; }, 2000));
   SendMessageW(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
-  CHECK(lab::WaitUntil([&] { return IsIconic(frame) == FALSE; }, 2000));
-  CHECK(!Topmost(frame));
+  EXPECT_TRUE(lab::WaitUntil([&] { return IsIconic(frame) == FALSE; }, 2000));
+  EXPECT_TRUE(!Topmost(frame));
   // Close from the system menu goes through the window's close handling: the settings are saved.
   SendMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
-  CHECK(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
-  CHECK(SettingsLine("alwaysOnTop") == "alwaysOnTop=0");
-  CHECK_EQ(WindowSize(id).width, 0);
+  EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+  EXPECT_TRUE(SettingsLine("alwaysOnTop") == "alwaysOnTop=0");
+  EXPECT_EQ(WindowSize(id).width, 0);
   Orvik().destroyWindow(id);
   ClearSettings();
 }
 
 }  // namespace
-
-CHECK_MAIN()
