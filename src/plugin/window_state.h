@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "event_queue.h"
+#include "frame_schedule.h"
 #include "guarded.h"
 #include "name_list.h"
 #include "settings_keys.h"
@@ -88,6 +89,13 @@ struct WindowState {
     std::atomic<float> v1{1.0f};
   } uvRect;
   std::atomic<bool> inSizeMove{false};
+  // Pacing: when the next frame is due (render thread moves it, the game's question reads it), the
+  // flip chain's latency object (its own lock, held for one look at the object), the rate of the
+  // display the window was last seen on and that display (render thread and the game's question).
+  FrameSchedule schedule;
+  Guarded<LatencyGate> latencyGate;
+  std::atomic<int32_t> displayMilliHz{kFallbackRefreshMilliHz};
+  std::atomic<void*> lastMonitor{nullptr};
   std::atomic<bool> windowOpen{true};
 
   Guarded<EventQueue> eventQueue;
@@ -131,6 +139,8 @@ struct WindowState {
   std::atomic<int32_t> windowWidth{kInitialSettings.windowWidth};
   std::atomic<int32_t> windowHeight{kInitialSettings.windowHeight};
   std::atomic<bool> windowMaximized{kInitialSettings.windowMaximized};  // reopen maximised
+  // 0: the display's rate; 30 or 15: at most that many frames a second (the overlay's menu sets it).
+  std::atomic<int32_t> mapFrameRate{kInitialSettings.mapFrameRate};
   int32_t settingsSlot = 1;  // window thread only: the settings file it loads and saves
 };
 
