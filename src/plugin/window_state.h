@@ -62,6 +62,14 @@ class WindowUi {
   virtual ~WindowUi() = default;
 };
 
+// The monitor a window was last seen on and its rate, looked up again when the monitor changes or the
+// lookup is old. Written by whichever thread looked (the render thread or the game's question).
+struct DisplaySeen {
+  std::atomic<void*> monitor{nullptr};
+  std::atomic<int64_t> lookedUpAt{0};
+  std::atomic<int32_t> milliHz{kFallbackRefreshMilliHz};
+};
+
 struct WindowState {
   WindowState();
   ~WindowState();
@@ -89,13 +97,12 @@ struct WindowState {
     std::atomic<float> v1{1.0f};
   } uvRect;
   std::atomic<bool> inSizeMove{false};
-  // Pacing: when the next frame is due (render thread moves it, the game's question reads it), the
-  // flip chain's latency object (its own lock, held for one look at the object), the rate of the
-  // display the window was last seen on and that display (render thread and the game's question).
+  // Pacing: when the next frame is due (the render thread moves it, the game's question reads it and
+  // may leave a promise), the flip chain's latency object (its own lock, held for one look at the
+  // object), and the display the window was last seen on.
   FrameSchedule schedule;
   Guarded<LatencyGate> latencyGate;
-  std::atomic<int32_t> displayMilliHz{kFallbackRefreshMilliHz};
-  std::atomic<void*> lastMonitor{nullptr};
+  DisplaySeen display;
   std::atomic<bool> windowOpen{true};
 
   Guarded<EventQueue> eventQueue;

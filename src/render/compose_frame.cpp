@@ -76,40 +76,62 @@ void Blit(const BlitPipeline& pipeline, ID3D11RenderTargetView* target, ID3D11Sh
   context->Draw(3, 0);
 }
 
+// A present that finds the device removed or reset: nothing composes on it from now on, the chain
+// goes, and the reason is reported once. The other windows let theirs go at their next frame; the
+// engine's next initialize event binds a device again.
+void LoseDevice(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot) {
+  pipeline.deviceLost = true;
+  ReportFailure(FailureKind::DeviceRemoved, "Present (device removed)", pipeline.device->GetDeviceRemovedReason());
+  ReleaseLostChain(pipeline, state, slot);
+}
+
 // Everything between the state capture and the restore. Returns with nothing presented when the
 // window has no chain to draw into or the texture cannot be viewed.
-void DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, ID3D11Texture2D* texture,
-                    ComPtr<ID3D11ShaderResourceView>& textureView) {
-  if (!EnsureSwapChain(pipeline, state, slot)) return;
-  if (!CreateTextureView(pipeline, texture, textureView)) return;
+FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, ID3D11Texture2D* texture,
+                            ComPtr<ID3D11ShaderResourceView>& textureView) {
+  if (!EnsureSwapChain(pipeline, state, slot)) return FrameOutcome::NotComposed;
+  if (!CreateTextureView(pipeline, texture, textureView)) return FrameOutcome::NotComposed;
   const int32_t width = state.clientWidth.load();
   const int32_t height = state.clientHeight.load();
   WriteUvRect(pipeline, state);
   PresentTarget& target = *slot.target;
   Blit(pipeline, target.backBufferView.Get(), textureView.Get(), width, height);
   if (OverlayReady()) RunOverlayFrame(state, width, height);
-  ReportIfFailed(target.swapChain->Present(0, 0), FailureKind::Present, "Present");
+  const HRESULT presented = PresentWithoutWaiting(target);
+  if (presented == DXGI_ERROR_WAS_STILL_DRAWING) return FrameOutcome::StillDrawing;
+  if (presented == DXGI_ERROR_DEVICE_REMOVED || presented == DXGI_ERROR_DEVICE_RESET) {
+    LoseDevice(pipeline, state, slot);
+    return FrameOutcome::NotComposed;
+  }
+  ReportIfFailed(presented, FailureKind::Present, "Present");
+  return FrameOutcome::Presented;
 }
 
 }  // namespace
 
-void ComposeFrame(WindowState* state) {
-  if (state == nullptr || state->inSizeMove.load() || state->swapChainReleasePending.load()) return;
+FrameOutcome ComposeFrame(WindowState* state) {
+  if (state == nullptr || state->inSizeMove.load() || state->swapChainReleasePending.load()) {
+    return FrameOutcome::NotComposed;
+  }
   auto* texture = static_cast<ID3D11Texture2D*>(state->frameTexture.load());
-  if (texture == nullptr) return;
+  if (texture == nullptr) return FrameOutcome::NotComposed;
 
   // Held for the whole frame: a device event on another thread waits until the frame is out.
   GraphicsAccess pipeline = Graphics().Lock();
-  if (pipeline->foreignRenderer) return;
+  if (pipeline->foreignRenderer) return FrameOutcome::NotComposed;
+  if (pipeline->deviceLost) {
+    ReleaseLostChain(*pipeline, *state, *state->present.Lock());
+    return FrameOutcome::NotComposed;
+  }
   if (pipeline->device == nullptr) {
     // No device came through the engine's interfaces: take the one the game's texture lives on.
     ComPtr<ID3D11Device> textureDevice;
     texture->GetDevice(textureDevice.Put());
-    if (!textureDevice) return;
+    if (!textureDevice) return FrameOutcome::NotComposed;
     InitGraphics(pipeline, textureDevice.Get());
-    if (pipeline->device == nullptr) return;
+    if (pipeline->device == nullptr) return FrameOutcome::NotComposed;
   }
-  if (!pipeline->context) return;
+  if (!pipeline->context) return FrameOutcome::NotComposed;
   ID3D11DeviceContext* context = pipeline->context.Get();
 
   // Held for the whole frame too: the window thread cannot release the pair while it is in use.
@@ -120,13 +142,19 @@ void ComposeFrame(WindowState* state) {
   // whose renderer sets the hull, domain and compute stages to none and never puts them back.
   PipelineStateBackup backup;
   backup.Capture(context);
-  DrawAndPresent(*pipeline, *state, *present, texture, textureView);
+  const FrameOutcome outcome = DrawAndPresent(*pipeline, *state, *present, texture, textureView);
   backup.Restore(context);
+  return outcome;
 }  // the backup gives up its references, then the texture's view goes
 
 void RenderEvent(int eventId) {
   // The found record stays alive for the frame even when the game destroys the window meanwhile.
-  if (WindowStatePtr state = FindWindowState(eventId)) ComposeFrame(state.get());
+  WindowStatePtr state = FindWindowState(eventId);
+  if (!state) return;
+  // Decided before any lock a frame holds: an event that is not due costs a look-up and a clock read.
+  const std::optional<int64_t> dueAt = TakeDueFrame(*state);
+  if (!dueAt) return;
+  FrameDone(*state, *dueAt, ComposeFrame(state.get()));
 }
 
 }  // namespace orvik
