@@ -27,7 +27,7 @@ void SpendLatencySignal(Guarded<LatencyGate>& gate) { gate.Lock()->signalTaken =
 
 void FrameSchedule::Composed(int64_t now, int64_t interval) {
   const int64_t following = nextDue_.load(std::memory_order_relaxed) + interval;
-  nextDue_.store(std::max(following, now), std::memory_order_relaxed);
+  nextDue_.store(following > now ? following : now + interval, std::memory_order_relaxed);
 }
 
 }  // namespace orvik

@@ -47,8 +47,9 @@ class FrameSchedule {
   bool IsDue(int64_t now) const { return now >= nextDue_.load(std::memory_order_relaxed); }
 
   // A frame was composed at `now`: the next is due one interval after the one this frame stood for,
-  // so that frames late by part of an interval are made up and the average holds; a frame later than
-  // a whole interval (a game slower than the rate, or a pause) starts the count afresh from `now`.
+  // so that frames late by part of an interval are made up and the average holds; when that time has
+  // passed already (a game slower than the rate, a pause, a slow frame) the count starts afresh, one
+  // interval after `now`, and nothing is owed.
   void Composed(int64_t now, int64_t interval);
 
   // A game that was told "due" gets the next render event composed even when another event came first.

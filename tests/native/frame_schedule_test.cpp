@@ -77,8 +77,7 @@ TEST(FrameSchedule, AStallOwesNoBurstAfterwards) {
     schedule.Composed(t, interval);
     ++composedInFirstInterval;
   }
-  EXPECT_LE(composedInFirstInterval, 2);
-  EXPECT_GE(composedInFirstInterval, 1);
+  EXPECT_EQ(composedInFirstInterval, 1);
 }
 
 TEST(FrameSchedule, APromiseIsKeptOnce) {
