@@ -71,6 +71,7 @@ bool Open(Bench& bench, const Layout& layout, std::vector<int32_t>& ids) {
 }
 
 struct Trial {
+  double eventsPerSecondPerWindow = 0;
   double composedPerSecondPerWindow = 0;
   double mapShare = 0;              // of the render thread's time
   std::vector<double> notDueCalls;  // seconds each
@@ -111,6 +112,8 @@ Trial Run(Bench& bench, const std::vector<int32_t>& ids, double gameFrame, const
     }
     FinishGpuWork(bench.host.Device(), bench.host.Context());
     const double elapsed = Now() - start;
+    const double events = static_cast<double>(trial.notDueCalls.size() + trial.composedCalls.size());
+    trial.eventsPerSecondPerWindow = events / elapsed / static_cast<double>(ids.size());
     trial.composedPerSecondPerWindow = composed / elapsed / static_cast<double>(ids.size());
     trial.mapShare = inEvents / elapsed;
   });
@@ -140,11 +143,17 @@ void MeasureLayout(Bench& bench, const Layout& layout) {
       for (const Rate& rate : kRates) {
         const Trial trial = rate.everyEvent ? baseline : Run(bench, ids, gameFrame, rate);
         const std::string name = prefix + rate.name;
+        bench.report.Add({name + ": render events a second a window", "1/s", trial.eventsPerSecondPerWindow,
+                          rate.everyEvent ? 0.0 : baseline.eventsPerSecondPerWindow, rate.everyEvent ? "" : baseName});
         bench.report.Add({name + ": composed frames a second a window", "1/s", trial.composedPerSecondPerWindow,
                           rate.everyEvent ? 0.0 : baseline.composedPerSecondPerWindow, rate.everyEvent ? "" : baseName});
         bench.report.Add({name + ": the map's share of the render thread", "%", trial.mapShare * 100,
                           rate.everyEvent ? 0.0 : baseline.mapShare * 100, rate.everyEvent ? "" : baseName});
         if (rate.everyEvent) continue;
+        if (trial.notDueCalls.empty()) {
+          bench.report.Note("pacing: " + name + ": no event was not due (each frame took longer than the interval)");
+          continue;
+        }
         bench.report.Add({name + ": event not due, median", "us", Percentile(trial.notDueCalls, 0.5) * 1e6,
                           Percentile(baseline.composedCalls, 0.5) * 1e6, "a composed event, median"});
         bench.report.Add({name + ": event not due, p99", "us", Percentile(trial.notDueCalls, 0.99) * 1e6,
