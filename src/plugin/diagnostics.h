@@ -18,6 +18,7 @@ enum class FailureKind : int {
   TextureView,  // the view of the game's texture
   UvConstants,  // writing the texture rectangle to its constant buffer
   Present,      // presenting the window's chain
+  // A device's end, and each flip chain.
   DeviceRemoved,  // a present found the device removed or reset (the code: GetDeviceRemovedReason's)
   FrameLatency,   // the flip chain's own frame latency (the engine's device keeps its own)
   // The overlay (src/overlay).

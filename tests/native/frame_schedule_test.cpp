@@ -18,10 +18,10 @@ TEST(FrameInterval, NeverFasterThanTheDisplayAndSixtyWhenTheSystemSaysNothing) {
     int32_t displayMilliHz;
     int64_t intervalNs;
   } cases[] = {
-      {0, 60000, 16666666},   {30, 60000, 33333333},  {15, 60000, 66666666}, {0, 144000, 6944444},
-      {30, 144000, 33333333}, {30, 24000, 41666666},  {15, 24000, 66666666}, {0, 59940, 16683350},
-      {0, 0, 16666666},       {30, 0, 33333333},      {0, -5, 16666666},     {0, 999, 16666666},
-      {45, 60000, 16666666},  {-1, 60000, 16666666},  {0, 2000000, 16666666},
+      {0, 60000, 16666666},   {30, 60000, 33333333}, {15, 60000, 66666666},  {0, 144000, 6944444},
+      {30, 144000, 33333333}, {30, 24000, 41666666}, {15, 24000, 66666666},  {0, 59940, 16683350},
+      {0, 0, 16666666},       {30, 0, 33333333},     {0, -5, 16666666},      {0, 999, 16666666},
+      {45, 60000, 16666666},  {-1, 60000, 16666666}, {0, 2000000, 16666666},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FrameIntervalNs(c.setting, c.displayMilliHz), c.intervalNs) << c.setting << " at " << c.displayMilliHz;
@@ -47,15 +47,15 @@ TEST(FrameSchedule, KeepsTheAverageAndComposesEveryFrameOfASlowerGame) {
     int64_t intervalNs;
     int perSecondLow, perSecondHigh;
   } cases[] = {
-      {kSecond / 290, display, 59, 61},                    // a 1 ms game: 290 events a second
-      {kSecond / 100, display, 59, 61},                    // 100 a second: 60, not 50
-      {kSecond / 70, display, 59, 61},                     // just above the rate
-      {kSecond / 61, display, 59, 61},                     //
-      {kSecond / 59, display, 58, 59},                     // slower than the rate: every event
-      {kSecond / 40, display, 39, 40},                     //
-      {kSecond / 290, FrameIntervalNs(30, 60000), 29, 31}, //
-      {kSecond / 290, FrameIntervalNs(15, 60000), 14, 16}, //
-      {kSecond / 20, FrameIntervalNs(30, 60000), 19, 20},  // slower than "30"
+      {kSecond / 290, display, 59, 61},                     // a 1 ms game: 290 events a second
+      {kSecond / 100, display, 59, 61},                     // 100 a second: 60, not 50
+      {kSecond / 70, display, 59, 61},                      // just above the rate
+      {kSecond / 61, display, 59, 61},                      //
+      {kSecond / 59, display, 58, 59},                      // slower than the rate: every event
+      {kSecond / 40, display, 39, 40},                      //
+      {kSecond / 290, FrameIntervalNs(30, 60000), 29, 31},  //
+      {kSecond / 290, FrameIntervalNs(15, 60000), 14, 16},  //
+      {kSecond / 20, FrameIntervalNs(30, 60000), 19, 20},   // slower than "30"
   };
   constexpr int kSeconds = 10;
   for (const auto& c : cases) {
@@ -115,10 +115,10 @@ TEST(LatencyGate, ASignalIsKeptUntilAPresentSpendsIt) {
   fake.signals = 1;
   EXPECT_TRUE(PassLatencyGate(gate, &TakeFakeSignal));  // the game's question takes it
   const int looks = fake.looks;
-  EXPECT_TRUE(PassLatencyGate(gate, &TakeFakeSignal));  // the render event (or one that presented
-  EXPECT_TRUE(PassLatencyGate(gate, &TakeFakeSignal));  // nothing) finds it still there
-  EXPECT_EQ(fake.looks, looks);                         // without looking at the object again
-  SpendLatencySignal(gate);                             // a present
+  EXPECT_TRUE(PassLatencyGate(gate, &TakeFakeSignal));   // the render event (or one that presented
+  EXPECT_TRUE(PassLatencyGate(gate, &TakeFakeSignal));   // nothing) finds it still there
+  EXPECT_EQ(fake.looks, looks);                          // without looking at the object again
+  SpendLatencySignal(gate);                              // a present
   EXPECT_FALSE(PassLatencyGate(gate, &TakeFakeSignal));  // and there was only one
   EXPECT_EQ(fake.signals, 0);
 }

@@ -140,9 +140,9 @@ struct PacedWindow {
   bool WaitUntilScheduleDue() const {
     return lab::WaitUntil(
         [&] {
-          const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch())
-                                  .count();
+          const int64_t now =
+              std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
           return state->schedule.IsDue(now);
         },
         2000);

@@ -159,8 +159,9 @@ TEST_CASE("a call that fails on every frame is reported once, with the code the 
 // How many lines of OutputDebugStringW hold `part`.
 size_t CountContaining(const std::string& part) {
   std::lock_guard<std::mutex> lock(Output().mutex);
-  return static_cast<size_t>(std::count_if(Output().wide.begin(), Output().wide.end(),
-                                            [&](const std::string& line) { return line.find(part) != std::string::npos; }));
+  return static_cast<size_t>(std::count_if(Output().wide.begin(), Output().wide.end(), [&](const std::string& line) {
+    return line.find(part) != std::string::npos;
+  }));
 }
 
 TEST_CASE("each window's chain is named once, flip or blt model; a resize that makes the same kind names nothing") {

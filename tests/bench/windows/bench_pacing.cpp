@@ -48,8 +48,8 @@ bool Open(Bench& bench, const Layout& layout, std::vector<int32_t>& ids) {
   for (int k = 0; k < layout.windows; ++k) {
     RemoveSettingsFolder();
     const std::wstring caption = L"Orvik pacing " + std::to_wstring(k);
-    const int32_t id = api.createWindow(reinterpret_cast<const char16_t*>(caption.c_str()), layout.clientWidth,
-                                        layout.clientHeight);
+    const int32_t id =
+        api.createWindow(reinterpret_cast<const char16_t*>(caption.c_str()), layout.clientWidth, layout.clientHeight);
     if (id == 0) return false;
     ids.push_back(id);
     api.setFrameTexture(id, bench.texture.Get(), 0, 0, 1, 1);
@@ -146,7 +146,8 @@ void MeasureLayout(Bench& bench, const Layout& layout) {
         bench.report.Add({name + ": render events a second a window", "1/s", trial.eventsPerSecondPerWindow,
                           rate.everyEvent ? 0.0 : baseline.eventsPerSecondPerWindow, rate.everyEvent ? "" : baseName});
         bench.report.Add({name + ": composed frames a second a window", "1/s", trial.composedPerSecondPerWindow,
-                          rate.everyEvent ? 0.0 : baseline.composedPerSecondPerWindow, rate.everyEvent ? "" : baseName});
+                          rate.everyEvent ? 0.0 : baseline.composedPerSecondPerWindow,
+                          rate.everyEvent ? "" : baseName});
         bench.report.Add({name + ": the map's share of the render thread", "%", trial.mapShare * 100,
                           rate.everyEvent ? 0.0 : baseline.mapShare * 100, rate.everyEvent ? "" : baseName});
         if (rate.everyEvent) continue;

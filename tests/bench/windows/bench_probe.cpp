@@ -10,10 +10,10 @@
 #include "bench_probe.h"
 #include "blit_pipeline.h"
 #include "compose_frame.h"
-#include "present_target.h"
-#include "window_registry.h"
 #include "imgui.h"
 #include "overlay.h"
+#include "present_target.h"
+#include "window_registry.h"
 
 namespace {
 
