@@ -3,6 +3,7 @@
 #include "toolbar.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "event_queue.h"
@@ -79,6 +80,28 @@ void DrawFollowMenu(WindowState& state) {
   ImGui::EndMenu();
 }
 
+// The window's own pace: the display's rate or a lower one, kept for the window in the settings file.
+// A value the file held that is not one of the choices ticks "Display", which is what it means.
+void DrawFrameRateMenu(WindowState& state) {
+  if (!ImGui::BeginMenu("Map frame rate")) return;
+  const int32_t current = state.mapFrameRate.load();
+  bool anyTicked = false;
+  for (int32_t choice : kChoosableFrameRates) {
+    if (choice != kDisplayFrameRate) anyTicked = anyTicked || current == choice;
+  }
+  for (int32_t choice : kChoosableFrameRates) {
+    const bool ticked = choice == kDisplayFrameRate ? !anyTicked : current == choice;
+    char label[16];
+    if (choice == kDisplayFrameRate) {
+      std::snprintf(label, sizeof label, "Display");
+    } else {
+      std::snprintf(label, sizeof label, "%d", static_cast<int>(choice));
+    }
+    if (ImGui::MenuItem(label, nullptr, ticked)) state.mapFrameRate.store(choice);
+  }
+  ImGui::EndMenu();
+}
+
 void DrawSettingsPopup(WindowState& state) {
   if (ImGui::MenuItem("Center on player")) Queue(state, OverlayCommand::CenterOnPlayer);
   if (ImGui::MenuItem("Sync rotation to player camera", nullptr, state.syncRotation.load())) {
@@ -94,6 +117,8 @@ void DrawSettingsPopup(WindowState& state) {
     DrawJumpMenu(state);
     ImGui::EndMenu();
   }
+  ImGui::Separator();
+  DrawFrameRateMenu(state);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "event_queue.h"
+#include "frame_schedule.h"
 #include "frame_texture.h"
 #include "guarded.h"
 #include "name_list.h"
@@ -71,6 +72,14 @@ class WindowUi {
   virtual ~WindowUi() = default;
 };
 
+// The monitor a window was last seen on and its rate, looked up again when the monitor changes or the
+// lookup is old. Written by whichever thread looked (the render thread or the game's question).
+struct DisplaySeen {
+  std::atomic<void*> monitor{nullptr};
+  std::atomic<int64_t> lookedUpAt{0};
+  std::atomic<int32_t> milliHz{kFallbackRefreshMilliHz};
+};
+
 struct WindowState {
   WindowState();
   ~WindowState();
@@ -99,6 +108,12 @@ struct WindowState {
     std::atomic<float> v1{1.0f};
   } uvRect;
   std::atomic<bool> inSizeMove{false};
+  // Pacing: when the next frame is due (the render thread moves it, the game's question reads it and
+  // may leave a promise), the flip chain's latency object (its own lock, held for one look at the
+  // object), and the display the window was last seen on.
+  FrameSchedule schedule;
+  Guarded<LatencyGate> latencyGate;
+  DisplaySeen display;
   std::atomic<bool> windowOpen{true};
 
   Guarded<EventQueue> eventQueue;
@@ -148,6 +163,8 @@ struct WindowState {
   std::atomic<int32_t> windowWidth{kInitialSettings.windowWidth};
   std::atomic<int32_t> windowHeight{kInitialSettings.windowHeight};
   std::atomic<bool> windowMaximized{kInitialSettings.windowMaximized};  // reopen maximised
+  // 0: the display's rate; 30 or 15: at most that many frames a second (the overlay's menu sets it).
+  std::atomic<int32_t> mapFrameRate{kInitialSettings.mapFrameRate};
   int32_t settingsSlot = 1;  // window thread only: the settings file it loads and saves
 };
 

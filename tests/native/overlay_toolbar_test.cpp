@@ -163,6 +163,7 @@ TEST_F(ToolbarTest, FollowButtonShowsTheFlag) {
 std::vector<std::string> PopupLines(std::vector<std::string> tail) {
   std::vector<std::string> all = {"Center on player", "Sync rotation to player camera", "---"};
   all.insert(all.end(), tail.begin(), tail.end());
+  all.insert(all.end(), {"---", "Map frame rate"});
   return all;
 }
 
@@ -317,6 +318,38 @@ TEST_F(ToolbarTest, APickNamesTheListItsMenuShowed) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].y, 2.0f);
   EXPECT_EQ(records[0].delta, 2.0f);
+}
+
+// The tick follows the window's setting (a value the file held that is no choice reads as the display's
+// rate); a choice is the window's own and stays in the plugin: nothing reaches the game.
+TEST_F(ToolbarTest, FrameRateMenuTicksTheSettingAndAChoiceStoresIt) {
+  const struct {
+    int32_t setting;
+    const char* ticked;
+  } settings[] = {{0, "Display"}, {30, "30"}, {15, "15"}, {45, "Display"}, {-1, "Display"}};
+  for (const auto& s : settings) {
+    Window w;
+    w.state().mapFrameRate.store(s.setting);
+    OpenSettings(w);
+    ASSERT_TRUE(HoverItem(w, Popup(0), "Map frame rate")) << s.setting;
+    EXPECT_EQ(Lines(Popup(1)), std::vector<std::string>({"Display", "30", "15"}));
+    for (const char* row : {"Display", "30", "15"}) {
+      EXPECT_EQ(MarkOnRow(Popup(1), row), std::string(row) == s.ticked) << s.setting << " " << row;
+    }
+    CloseSettings(w);
+  }
+  const struct {
+    const char* item;
+    int32_t stored;
+  } choices[] = {{"30", 30}, {"15", 15}, {"Display", 0}};
+  for (const auto& c : choices) {
+    Window w;
+    w.state().mapFrameRate.store(c.stored == 30 ? 15 : 30);
+    ASSERT_TRUE(ChooseFromSettings(w, {"Map frame rate", c.item})) << c.item;
+    EXPECT_EQ(OpenPopups(), 0) << c.item;
+    EXPECT_EQ(w.state().mapFrameRate.load(), c.stored) << c.item;
+    EXPECT_TRUE(w.Commands().empty()) << c.item;
+  }
 }
 
 TEST_F(ToolbarTest, FullQueueDropsTheChoiceButClosesThePopup) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "e2e_fixture.h"
 
@@ -121,9 +122,8 @@ TEST_CASE("the settings popup jumps to the third station and closes, directly an
 
     Menu popup;
     CHECK(OpenSettings(session, popup));
-    // "Center on player", "Sync rotation to player camera", then "Jump to location" or "Cartwell".
-    CHECK_EQ(popup.rows.size(), size_t(3));
-    if (popup.rows.size() != 3) continue;
+    CHECK_EQ(popup.rows.size(), kSettingsPopupRows);
+    if (popup.rows.size() != kSettingsPopupRows) continue;
     std::vector<Box> open{popup.box};
     Menu menu = popup;
     bool opened = true;
@@ -190,8 +190,8 @@ TEST_CASE("the sync item hands the game ToggleSyncRotation, and the game's answe
   };
   Menu popup;
   CHECK(OpenSettings(session, popup));
-  CHECK_EQ(popup.rows.size(), size_t(3));
-  if (popup.rows.size() != 3) return;
+  CHECK_EQ(popup.rows.size(), kSettingsPopupRows);
+  if (popup.rows.size() != kSettingsPopupRows) return;
   CHECK_EQ(tickPixels(popup), 0);
   const POINT sync = popup.Row(1);
   CHECK(session.Press(session.Screen(sync.x, sync.y)));
@@ -211,8 +211,8 @@ TEST_CASE("the sync item hands the game ToggleSyncRotation, and the game's answe
 
   Menu again;
   CHECK(OpenSettings(session, again));
-  CHECK_EQ(again.rows.size(), size_t(3));
-  if (again.rows.size() != 3) return;
+  CHECK_EQ(again.rows.size(), kSettingsPopupRows);
+  if (again.rows.size() != kSettingsPopupRows) return;
   std::printf("  tick: %d light pixels before, %d after\n", tickPixels(popup), tickPixels(again));
   CHECK(tickPixels(again) > 4);
   // A click on the map closes the popup.
@@ -263,6 +263,61 @@ TEST_CASE("the follow button hands the game ToggleFollowPlayer and turns green w
   CHECK(!snap.followPlayer);
   CHECK_EQ(PersistedOf(session).follow, 0);
   for (const POINT& p : face) CHECK(!lab::ColourNear(shot.At(p.x, p.y), green, 16));
+}
+
+TEST_CASE("\"15\" chosen in the map frame rate menu with the pointer is kept in the window's settings file") {
+  fixture::ClearSettings();
+  {
+    Session session;
+    REQUIRE(session.Ready());
+    Menu popup;
+    CHECK(OpenSettings(session, popup));
+    CHECK_EQ(popup.rows.size(), kSettingsPopupRows);
+    if (popup.rows.size() != kSettingsPopupRows) return;
+    Menu rates;
+    CHECK(OpenSubmenu(session, popup, kSettingsPopupRows - 1, rates));
+    CHECK_EQ(rates.rows.size(), size_t(3));  // "Display", "30", "15"
+    if (rates.rows.size() != 3) return;
+    const POINT fifteen = rates.Row(2);
+    CHECK(session.Press(session.Screen(fifteen.x, fifteen.y)));
+    CHECK(MoveTo(session.Screen(40, 200)));
+    session.Frames(2);
+  }
+  const std::string saved = fixture::ReadSettings();
+  if (saved.find("mapFrameRate=15\r\n") == std::string::npos) std::printf("  saved:\n%s\n", saved.c_str());
+  CHECK(saved.find("mapFrameRate=15\r\n") != std::string::npos);
+}
+
+TEST_CASE("at 15 frames a second a compass drag and a click on the follow button still reach the game") {
+  fixture::WriteSettings("mapFrameRate=15\r\n");
+  Session session;
+  REQUIRE(session.Ready());
+  const POINT centre = session.CompassCentre();
+  CHECK(HoverCompass(session, {centre.x, centre.y - 20}));
+  session.Game().ClearReceived();
+  const int dx = 26, dy = 15;
+  CHECK(session.Drag({session.Screen(centre.x, centre.y - 20), session.Screen(centre.x + 20, centre.y - 10),
+                      session.Screen(centre.x + dx, centre.y + dy)}));
+  lab::PumpMessages(100);
+  session.Frames(2);
+  const float expected = static_cast<float>(std::atan2(float(dx), -float(dy)) * 57.295776f);
+  GameSnapshot snap = session.Snap();
+  const std::vector<float> rotations = CommandArguments(snap.received, OverlayCommand::SetRotation);
+  CHECK(!rotations.empty());
+  if (!rotations.empty()) CHECK_NEAR(rotations.back(), expected, 0.01);
+  CHECK_EQ(MouseRecords(snap.received), 0);
+  if (rotations.empty() || MouseRecords(snap.received) != 0) PrintReceived(snap.received);
+
+  CHECK(MoveTo(session.Screen(40, 200)));
+  session.Frames(2);
+  session.Game().ClearReceived();
+  const POINT button = session.FollowButton();
+  CHECK(session.Press(session.Screen(button.x, button.y)));
+  lab::PumpMessages(300);
+  session.Frames(2);
+  snap = session.Snap();
+  CHECK_EQ(CommandArguments(snap.received, OverlayCommand::ToggleFollowPlayer).size(), size_t(1));
+  CHECK(snap.followPlayer);
 }
 
 CHECK_MAIN()
