@@ -78,7 +78,7 @@ bool MayCompose(const WindowState& state) {
 }  // namespace
 
 std::optional<int64_t> TakeDueFrame(WindowState& state) {
-  if (!MayCompose(state) || state.frameTexture.load() == nullptr) return std::nullopt;
+  if (!MayCompose(state) || state.frameTexture.Peek() == nullptr) return std::nullopt;
   const int64_t now = NowNs();
   const bool promised = state.schedule.TakePromise();
   if (!promised && !state.schedule.IsDue(now)) return std::nullopt;

@@ -126,13 +126,13 @@ struct PacedWindow {
     // The slowest rate: a frame is never due again within the few milliseconds a check takes.
     state->mapFrameRate.store(15);
     texture = textures::Solid(device, 0x305070);
-    state->frameTexture.store(texture.Get());
+    state->frameTexture.HandOver(texture.Get());
     RegisterWindowState(kId, state);
   }
   ~PacedWindow() {
     UnregisterWindowState(kId);
     TryReleaseSwapChain(*state);
-    state->frameTexture.store(nullptr);
+    state->frameTexture.HandOver(nullptr);
     DestroyWindow(parent);
   }
 

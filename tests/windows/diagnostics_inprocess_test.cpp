@@ -138,7 +138,7 @@ TEST_CASE("each window's chain is named once, flip or blt model; a resize that m
     states[k]->contentWindow.store(windows[k]);
     states[k]->clientWidth.store(160);
     states[k]->clientHeight.store(120);
-    states[k]->frameTexture.store(texture.Get());
+    states[k]->frameTexture.HandOver(texture.Get());
   }
   lab::PumpMessages(100);
   for (auto& state : states) ComposeFrame(state.get());
@@ -152,7 +152,7 @@ TEST_CASE("each window's chain is named once, flip or blt model; a resize that m
   CHECK_EQ(CountContaining("presents through a "), size_t{2});
   for (int k = 0; k < 2; ++k) {
     TryReleaseSwapChain(*states[k]);
-    states[k]->frameTexture.store(nullptr);
+    states[k]->frameTexture.HandOver(nullptr);
     DestroyWindow(windows[k]);
   }
   ShutdownGraphics();
