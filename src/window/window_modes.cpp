@@ -171,9 +171,15 @@ LRESULT HitTestClient(HWND window, const WindowState& state, POINT screen) {
 bool OnGripPress(HWND window, const WindowState& state, WPARAM hit, LPARAM lParam) {
   if (hit != HTCAPTION || !InClient(window, lParam)) return false;
   if (state.fullScreen.load()) return true;  // nothing to move; a second click may still come
-  if (TakesActivation(window)) return false;  // default processing activates it, then moves it
-  // What default processing does after activating the window: the system's own move loop.
-  DefWindowProcW(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+  // A click already over starts no move: a move loop would wait for a release that has happened,
+  // and take the double click's second press for it.
+  if ((GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000) == 0) return true;
+  if (TakesActivation(window)) {
+    DefWindowProcW(window, WM_NCLBUTTONDOWN, hit, lParam);  // activates it, then moves it
+  } else {
+    // What default processing does after activating the window: the system's own move loop.
+    DefWindowProcW(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+  }
   return true;
 }
 

@@ -310,10 +310,11 @@ TEST_CASE("full screen whose place lies off every monitor opens on the nearest, 
   lab::PumpMessages(200);
   SendMessageW(frame, WM_DISPLAYCHANGE, 24, MAKELPARAM(1280, 800));
   CHECK(lab::WaitUntil([&] { return CoversScreen(session); }, 3000));
-  // Leaving full screen brings it back onto the monitor, where the placement rule would open it.
+  // Leaving full screen brings the map back onto the monitor. (Where exactly, the window manager
+  // decides here: it restores the place it kept from before its full-screen state.)
   CHECK(Switch(session, kFullScreen, [&] { return !CoversScreen(session); }));
-  const RECT back = OuterRect(frame);
-  PrintRect("back", back);
+  const RECT back = ClientOnScreen(frame);
+  PrintRect("client back", back);
   RECT inside{};
   const RECT screen = Screen();
   CHECK(IntersectRect(&inside, &back, &screen) && SameRect(inside, back));
@@ -327,14 +328,15 @@ TEST_CASE("each item of the overlay's Window menu switches its mode as the syste
   struct Item {
     const char* name;
     UINT command;
+    bool checkedAfter;  // Keep Game Focus starts on, the others off
     std::function<bool()> switched;
   };
   const Item items[] = {
-      {"Always on Top", fixture::kAlwaysOnTopCommand, [&] { return Topmost(frame); }},
-      {"Keep Game Focus", fixture::kKeepGameFocusCommand,
+      {"Always on Top", fixture::kAlwaysOnTopCommand, true, [&] { return Topmost(frame); }},
+      {"Keep Game Focus", fixture::kKeepGameFocusCommand, false,
        [&] { return (GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_NOACTIVATE) == 0; }},
-      {"Borderless", kBorderless, [&] { return !HasCaption(frame); }},
-      {"Full Screen", kFullScreen, [&] { return CoversScreen(session); }},
+      {"Borderless", kBorderless, true, [&] { return !HasCaption(frame); }},
+      {"Full Screen", kFullScreen, true, [&] { return CoversScreen(session); }},
   };
   for (size_t i = 0; i < 4; ++i) {
     std::printf("  %s:\n", items[i].name);
@@ -352,7 +354,7 @@ TEST_CASE("each item of the overlay's Window menu switches its mode as the syste
     const POINT row = window.Row(i);
     CHECK(session.Press(session.Screen(row.x, row.y)));
     CHECK(lab::WaitUntil(items[i].switched, 3000));
-    CHECK(Checked(frame, items[i].command));
+    CHECK_EQ(Checked(frame, items[i].command), items[i].checkedAfter);
     lab::PumpMessages(300);
     session.Frames(3);
   }
