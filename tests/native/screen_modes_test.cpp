@@ -3,13 +3,22 @@
 // covers in full screen, and where it comes back to, also after its monitor has gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "full_screen.h"
 #include "window_grip.h"
 
 namespace orvik {
+
+// Found by argument lookup, so that a failure says which rectangle.
+std::ostream& operator<<(std::ostream& out, const ScreenRect& r) {
+  return out << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
+
 namespace {
 
 TEST(WindowGrip, PartsOfTheClientArea) {
@@ -86,8 +95,8 @@ class Layout final : public MonitorLayout {
     std::optional<MonitorAreas> best;
     long long bestArea = 0;
     for (const MonitorAreas& m : monitors_) {
-      const long long w = std::min(rect.right, m.monitor.right) - std::max(rect.left, m.monitor.left);
-      const long long h = std::min(rect.bottom, m.monitor.bottom) - std::max(rect.top, m.monitor.top);
+      const long long w = int64_t{std::min(rect.right, m.monitor.right)} - std::max(rect.left, m.monitor.left);
+      const long long h = int64_t{std::min(rect.bottom, m.monitor.bottom)} - std::max(rect.top, m.monitor.top);
       if (w > 0 && h > 0 && w * h > bestArea) {
         bestArea = w * h;
         best = m;
@@ -100,8 +109,8 @@ class Layout final : public MonitorLayout {
     MonitorAreas nearest = monitors_.front();
     long long best = -1;
     for (const MonitorAreas& m : monitors_) {
-      const long long dx = std::max({0, m.monitor.left - rect.right, rect.left - m.monitor.right});
-      const long long dy = std::max({0, m.monitor.top - rect.bottom, rect.top - m.monitor.bottom});
+      const int64_t dx = std::max<int64_t>({0, int64_t{m.monitor.left} - rect.right, int64_t{rect.left} - m.monitor.right});
+      const int64_t dy = std::max<int64_t>({0, int64_t{m.monitor.top} - rect.bottom, int64_t{rect.top} - m.monitor.bottom});
       if (best < 0 || dx * dx + dy * dy < best) {
         best = dx * dx + dy * dy;
         nearest = m;
@@ -121,9 +130,6 @@ constexpr FrameMetrics kFrame{8, 23};
 
 bool Same(const ScreenRect& a, const ScreenRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-std::ostream& operator<<(std::ostream& out, const ScreenRect& r) {
-  return out << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
 }
 
 TEST(FullScreen, CoversTheMonitorTheWindowStandsOnMost) {
@@ -159,8 +165,8 @@ TEST(FullScreen, ComesBackWhereItStoodOrWhereTheRuleOpensIt) {
        {{1912, -8, 3848, 1168}, kRight.work, {{2100, 50, 2900, 610}, true}}, kRight.monitor, {1912, -8, 3848, 1168}},
       {"restored, its monitor gone: onto the nearest, as the placement rule opens it", rightGone,
        {{2100, 50, 2900, 610}, kRight.work, {{2100, 50, 2900, 610}, false}}, kPrimary.monitor, {1120, 50, 1920, 610}},
-      {"restored and larger than the monitor left: shrunk to its work area", rightGone,
-       {{1950, 0, 3800, 1150}, kRight.work, {{1950, 0, 3800, 1150}, false}}, kPrimary.monitor, {0, 0, 1920, 1040}},
+      {"restored and taller than the monitor left: shrunk to its work area", rightGone,
+       {{1950, 0, 3800, 1150}, kRight.work, {{1950, 0, 3800, 1150}, false}}, kPrimary.monitor, {70, 0, 1920, 1040}},
       {"maximised, its monitor gone: maximised on the nearest with the same overhang", rightGone,
        {{1912, -8, 3848, 1168}, kRight.work, {{2100, 50, 2900, 610}, true}}, kPrimary.monitor, {-8, -8, 1928, 1048}},
   };

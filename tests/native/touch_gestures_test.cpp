@@ -74,7 +74,7 @@ struct Result {
   std::optional<float> rotation;  // the last one
 };
 
-Result Run(const Track& track, TouchView view = {800, 600, 96, 10.0f}) {
+Result RunTrack(const Track& track, TouchView view = {800, 600, 96, 10.0f}) {
   TouchGestures gestures;
   Result result;
   for (size_t i = 0; i < track.Frames().size(); ++i) {
@@ -186,12 +186,14 @@ TEST(TouchGestures, TracksGiveTheirRecords) {
        "..P", -1, 0.0f, std::nullopt},
   };
   for (const Case& c : cases) {
-    const Result r = Run(c.track);
+    const Result r = RunTrack(c.track);
     EXPECT_EQ(r.passes, c.passes) << c.name;
     EXPECT_EQ(r.endedPressAt, c.endedPressAt) << c.name;
     EXPECT_NEAR(r.wheel, c.wheel, 1e-3f) << c.name;
     EXPECT_EQ(r.rotation.has_value(), c.rotation.has_value()) << c.name;
-    if (r.rotation && c.rotation) EXPECT_LT(AngleDistance(*r.rotation, *c.rotation), 0.01f) << c.name << ": " << *r.rotation;
+    if (r.rotation && c.rotation) {
+      EXPECT_LT(AngleDistance(*r.rotation, *c.rotation), 0.01f) << c.name << ": " << *r.rotation;
+    }
     if (r.rotation) {
       EXPECT_GE(*r.rotation, 0.0f) << c.name;
       EXPECT_LT(*r.rotation, 360.0f) << c.name;
@@ -202,7 +204,7 @@ TEST(TouchGestures, TracksGiveTheirRecords) {
 TEST(TouchGestures, PinchRecordsStandAtTheCentreBetweenTheFingers) {
   Track track;
   track.Frame({{1, 300, 150}, {2, 500, 450}}).Move({1, 300, 150}, {1, 250, 100}, {2, 500, 450}, {2, 550, 500}, 5);
-  const Result r = Run(track);
+  const Result r = RunTrack(track);
   ASSERT_FALSE(r.wheelRecords.empty());
   for (const InputEvent& e : r.wheelRecords) {
     EXPECT_FLOAT_EQ(e.x, 400.0f / 800.0f);
@@ -210,7 +212,7 @@ TEST(TouchGestures, PinchRecordsStandAtTheCentreBetweenTheFingers) {
     EXPECT_GT(e.delta, 0.0f);  // apart: away from the player, as a wheel notch that zooms in
   }
   // An empty client area: the records still come, at 0, 0, as wheel records do.
-  const Result empty = Run(track, TouchView{0, 0, 96, 0.0f});
+  const Result empty = RunTrack(track, TouchView{0, 0, 96, 0.0f});
   ASSERT_FALSE(empty.wheelRecords.empty());
   EXPECT_EQ(empty.wheelRecords[0].x, 0.0f);
   EXPECT_EQ(empty.wheelRecords[0].y, 0.0f);
@@ -220,13 +222,13 @@ TEST(TouchGestures, SlowChangesBelowTheThresholdsStillCountInFull) {
   Track pinch;
   pinch.Frame({{1, 300, 300}, {2, 400, 300}});
   for (int i = 1; i <= 48; ++i) pinch.Frame({{1, 300.0f - 0.5f * i, 300}, {2, 400.0f + 0.5f * i, 300}});
-  const Result r = Run(pinch);
+  const Result r = RunTrack(pinch);
   EXPECT_NEAR(r.wheel, 48.0f / 48.0f, 1e-3f);
   EXPECT_GT(r.wheelRecords.size(), 1u);
 
   Track twist;
   twist.Turn(400, 300, 100, 0, 20, 40);  // half a degree a frame
-  const Result t = Run(twist);
+  const Result t = RunTrack(twist);
   ASSERT_TRUE(t.rotation.has_value());
   // Reported in steps of the threshold: what is left below it at the end is within it.
   EXPECT_LT(AngleDistance(*t.rotation, 30.0f), kTwistJitterDegrees);
@@ -237,11 +239,11 @@ TEST(TouchGestures, SlowChangesBelowTheThresholdsStillCountInFull) {
 TEST(TouchGestures, TheNotchAndTheThresholdsScaleWithDpi) {
   Track track;
   track.Frame({{1, 300, 300}, {2, 400, 300}}).Move({1, 300, 300}, {1, 252, 300}, {2, 400, 300}, {2, 448, 300}, 4);
-  EXPECT_NEAR(Run(track, TouchView{800, 600, 192, 0.0f}).wheel, 1.0f, 1e-3f);  // 96 pixels at 200%
+  EXPECT_NEAR(RunTrack(track, TouchView{800, 600, 192, 0.0f}).wheel, 1.0f, 1e-3f);  // 96 pixels at 200%
   Track jitter;
   jitter.Frame({{1, 300, 300}, {2, 400, 300}}).Frame({{1, 298, 300}, {2, 402, 300}});
-  EXPECT_NEAR(Run(jitter, TouchView{800, 600, 96, 0.0f}).wheel, 4.0f / 48.0f, 1e-3f);
-  EXPECT_EQ(Run(jitter, TouchView{800, 600, 192, 0.0f}).wheel, 0.0f);  // 4 pixels is jitter at 200%
+  EXPECT_NEAR(RunTrack(jitter, TouchView{800, 600, 96, 0.0f}).wheel, 4.0f / 48.0f, 1e-3f);
+  EXPECT_EQ(RunTrack(jitter, TouchView{800, 600, 192, 0.0f}).wheel, 0.0f);  // 4 pixels is jitter at 200%
 }
 
 }  // namespace
