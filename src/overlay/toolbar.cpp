@@ -79,11 +79,11 @@ void DrawFollowMenu(WindowState& state) {
 // the system menu does, so that it acts and saves the same way; the tick follows once it has.
 void DrawWindowMenu(WindowState& state) {
   if (!ImGui::BeginMenu("Window")) return;
-#define ORVIK_WINDOW_MENU_ITEM(name, command, label, field)                 \
-  if (ImGui::MenuItem(label, nullptr, state.field.load())) {                \
-    if (NativeWindow frame = state.frameWindow.load()) {                    \
-      RequestWindowSwitch(frame, WindowSwitch::name);                       \
-    }                                                                       \
+#define ORVIK_WINDOW_MENU_ITEM(name, command, label, field)  \
+  if (ImGui::MenuItem(label, nullptr, state.field.load())) { \
+    if (NativeWindow frame = state.frameWindow.load()) {     \
+      RequestWindowSwitch(frame, WindowSwitch::name);        \
+    }                                                        \
   }
   ORVIK_WINDOW_SWITCHES(ORVIK_WINDOW_MENU_ITEM)
 #undef ORVIK_WINDOW_MENU_ITEM

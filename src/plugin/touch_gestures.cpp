@@ -55,7 +55,8 @@ GestureOutput TouchGestures::OnFrame(const TouchFrame& frame, const TouchView& v
     if (now != frame.contacts.end() && now->inContact) stillDown.push_back(*now);
   }
   for (const TouchContact& c : frame.contacts) {
-    const bool known = std::any_of(stillDown.begin(), stillDown.end(), [&](const TouchContact& d) { return d.id == c.id; });
+    const bool known =
+        std::any_of(stillDown.begin(), stillDown.end(), [&](const TouchContact& d) { return d.id == c.id; });
     if (c.inContact && !known) stillDown.push_back(c);
   }
   down_ = std::move(stillDown);

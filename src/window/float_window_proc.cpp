@@ -5,9 +5,9 @@
 
 #include "event_queue.h"
 #include "render_seam.h"
+#include "touch_input.h"
 #include "window_classes.h"
 #include "window_dpi.h"
-#include "touch_input.h"
 #include "window_lifecycle.h"
 #include "window_modes.h"
 #include "window_placement.h"

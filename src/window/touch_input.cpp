@@ -68,7 +68,8 @@ bool IsPointerMessage(UINT message) {
 
 LRESULT OnPointerMessage(HWND window, WindowState& state, UINT message, WPARAM wParam, LPARAM lParam) {
   TouchFrame frame;
-  if (!ReadTouchFrame(window, GET_POINTERID_WPARAM(wParam), frame)) return PassOn(window, state, message, wParam, lParam);
+  if (!ReadTouchFrame(window, GET_POINTERID_WPARAM(wParam), frame))
+    return PassOn(window, state, message, wParam, lParam);
   RECT client{};
   GetClientRect(window, &client);
   const TouchView view{client.right, client.bottom, state.dpi.load(), state.mapRotation.load()};

@@ -83,7 +83,8 @@ void EnterFullScreen(HWND window, WindowState& state) {
 
 void LeaveFullScreen(HWND window, WindowState& state) {
   SystemMonitors monitors;
-  const ScreenRect back = ReturnFromFullScreen(state.fullScreenReturn, OuterRectOf(window), OverlappedFrame(), monitors);
+  const ScreenRect back =
+      ReturnFromFullScreen(state.fullScreenReturn, OuterRectOf(window), OverlappedFrame(), monitors);
   state.fullScreen.store(false);
   SetStyle(window, state);
   MoveTo(window, state.alwaysOnTop.load() ? HWND_TOPMOST : HWND_NOTOPMOST, back, kQuietMove & ~SWP_NOZORDER);
@@ -154,16 +155,26 @@ LRESULT HitTestClient(HWND window, const WindowState& state, POINT screen) {
   const bool resizable = state.borderless.load() && !state.fullScreen.load() && !IsZoomed(window);
   const int32_t edge = resizable ? ResizeEdgePixels(WindowDpi(window)) : 0;
   switch (PartAt(point.x, point.y, client.right, client.bottom, edge, UnpackClientBox(state.toolbarGrip.load()))) {
-    case WindowPart::Map: return HTCLIENT;
-    case WindowPart::Grip: return HTCAPTION;
-    case WindowPart::Left: return HTLEFT;
-    case WindowPart::Right: return HTRIGHT;
-    case WindowPart::Top: return HTTOP;
-    case WindowPart::Bottom: return HTBOTTOM;
-    case WindowPart::TopLeft: return HTTOPLEFT;
-    case WindowPart::TopRight: return HTTOPRIGHT;
-    case WindowPart::BottomLeft: return HTBOTTOMLEFT;
-    case WindowPart::BottomRight: return HTBOTTOMRIGHT;
+    case WindowPart::Map:
+      return HTCLIENT;
+    case WindowPart::Grip:
+      return HTCAPTION;
+    case WindowPart::Left:
+      return HTLEFT;
+    case WindowPart::Right:
+      return HTRIGHT;
+    case WindowPart::Top:
+      return HTTOP;
+    case WindowPart::Bottom:
+      return HTBOTTOM;
+    case WindowPart::TopLeft:
+      return HTTOPLEFT;
+    case WindowPart::TopRight:
+      return HTTOPRIGHT;
+    case WindowPart::BottomLeft:
+      return HTBOTTOMLEFT;
+    case WindowPart::BottomRight:
+      return HTBOTTOMRIGHT;
   }
   return HTCLIENT;
 }

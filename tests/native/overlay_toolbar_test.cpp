@@ -335,13 +335,12 @@ TEST_F(ToolbarTest, ListsReplacedDuringFrames) {
   game.join();
 }
 
-
 // Each switch of the "Window" menu is ticked from its own field and, chosen, asks the window's thread
 // for that switch (which acts on the window, so the field is not changed here) and queues nothing.
 TEST_F(ToolbarTest, WindowMenuTicksEachSwitchAndAsksForIt) {
   const struct {
     const char* label;
-    std::atomic<bool> WindowState::*field;
+    std::atomic<bool> WindowState::* field;
     WindowSwitch which;
   } cases[] = {
       {"Always on Top", &WindowState::alwaysOnTop, WindowSwitch::AlwaysOnTop},

@@ -109,8 +109,10 @@ class Layout final : public MonitorLayout {
     MonitorAreas nearest = monitors_.front();
     long long best = -1;
     for (const MonitorAreas& m : monitors_) {
-      const int64_t dx = std::max<int64_t>({0, int64_t{m.monitor.left} - rect.right, int64_t{rect.left} - m.monitor.right});
-      const int64_t dy = std::max<int64_t>({0, int64_t{m.monitor.top} - rect.bottom, int64_t{rect.top} - m.monitor.bottom});
+      const int64_t dx =
+          std::max<int64_t>({0, int64_t{m.monitor.left} - rect.right, int64_t{rect.left} - m.monitor.right});
+      const int64_t dy =
+          std::max<int64_t>({0, int64_t{m.monitor.top} - rect.bottom, int64_t{rect.top} - m.monitor.bottom});
       if (best < 0 || dx * dx + dy * dy < best) {
         best = dx * dx + dy * dy;
         nearest = m;
@@ -138,11 +140,9 @@ TEST(FullScreen, CoversTheMonitorTheWindowStandsOnMost) {
     ScreenRect window;
     ScreenRect covered;
   } cases[] = {
-      {{100, 100, 900, 700}, kPrimary.monitor},
-      {{2000, 100, 2800, 700}, kRight.monitor},
+      {{100, 100, 900, 700}, kPrimary.monitor},   {{2000, 100, 2800, 700}, kRight.monitor},
       {{1500, 100, 2300, 700}, kPrimary.monitor},  // more of it on the primary
-      {{1700, 100, 2500, 700}, kRight.monitor},
-      {{-1000, -900, -200, -300}, kLeftAbove.monitor},
+      {{1700, 100, 2500, 700}, kRight.monitor},   {{-1000, -900, -200, -300}, kLeftAbove.monitor},
       {{-8, -8, 1928, 1048}, kPrimary.monitor},  // maximised, its borders beyond the edges
       {{5000, 100, 5800, 700}, kRight.monitor},  // off every monitor: the nearest
   };
@@ -159,16 +159,31 @@ TEST(FullScreen, ComesBackWhereItStoodOrWhereTheRuleOpensIt) {
     ScreenRect covered;  // where it is full screen when it leaves
     ScreenRect back;
   } cases[] = {
-      {"restored, its monitor still there", before, {{2100, 50, 2900, 610}, kRight.work, {{2100, 50, 2900, 610}, false}},
-       kRight.monitor, {2100, 50, 2900, 610}},
-      {"maximised, its monitor still there", before,
-       {{1912, -8, 3848, 1168}, kRight.work, {{2100, 50, 2900, 610}, true}}, kRight.monitor, {1912, -8, 3848, 1168}},
-      {"restored, its monitor gone: onto the nearest, as the placement rule opens it", rightGone,
-       {{2100, 50, 2900, 610}, kRight.work, {{2100, 50, 2900, 610}, false}}, kPrimary.monitor, {1120, 50, 1920, 610}},
-      {"restored and taller than the monitor left: shrunk to its work area", rightGone,
-       {{1950, 0, 3800, 1150}, kRight.work, {{1950, 0, 3800, 1150}, false}}, kPrimary.monitor, {70, 0, 1920, 1040}},
-      {"maximised, its monitor gone: maximised on the nearest with the same overhang", rightGone,
-       {{1912, -8, 3848, 1168}, kRight.work, {{2100, 50, 2900, 610}, true}}, kPrimary.monitor, {-8, -8, 1928, 1048}},
+      {"restored, its monitor still there",
+       before,
+       {{2100, 50, 2900, 610}, kRight.work, {{2100, 50, 2900, 610}, false}},
+       kRight.monitor,
+       {2100, 50, 2900, 610}},
+      {"maximised, its monitor still there",
+       before,
+       {{1912, -8, 3848, 1168}, kRight.work, {{2100, 50, 2900, 610}, true}},
+       kRight.monitor,
+       {1912, -8, 3848, 1168}},
+      {"restored, its monitor gone: onto the nearest, as the placement rule opens it",
+       rightGone,
+       {{2100, 50, 2900, 610}, kRight.work, {{2100, 50, 2900, 610}, false}},
+       kPrimary.monitor,
+       {1120, 50, 1920, 610}},
+      {"restored and taller than the monitor left: shrunk to its work area",
+       rightGone,
+       {{1950, 0, 3800, 1150}, kRight.work, {{1950, 0, 3800, 1150}, false}},
+       kPrimary.monitor,
+       {70, 0, 1920, 1040}},
+      {"maximised, its monitor gone: maximised on the nearest with the same overhang",
+       rightGone,
+       {{1912, -8, 3848, 1168}, kRight.work, {{2100, 50, 2900, 610}, true}},
+       kPrimary.monitor,
+       {-8, -8, 1928, 1048}},
   };
   for (const auto& c : cases) {
     const ScreenRect back = ReturnFromFullScreen(c.entry, c.covered, kFrame, c.now);

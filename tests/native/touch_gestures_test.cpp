@@ -109,9 +109,15 @@ TEST(TouchGestures, TracksGiveTheirRecords) {
     float wheel;                    // notches in all
     std::optional<float> rotation;  // none: no rotation at all
   } cases[] = {
-      {"pinch out", Track().Frame({{1, 300, 300}, {2, 400, 300}}).Move({1, 300, 300}, {1, 250, 300}, {2, 400, 300}, {2, 450, 300}, 10),
+      {"pinch out",
+       Track()
+           .Frame({{1, 300, 300}, {2, 400, 300}})
+           .Move({1, 300, 300}, {1, 250, 300}, {2, 400, 300}, {2, 450, 300}, 10),
        std::string(11, '.'), -1, 100.0f / 48.0f, std::nullopt},
-      {"pinch in", Track().Frame({{1, 300, 300}, {2, 500, 300}}).Move({1, 300, 300}, {1, 352, 300}, {2, 500, 300}, {2, 448, 300}, 8),
+      {"pinch in",
+       Track()
+           .Frame({{1, 300, 300}, {2, 500, 300}})
+           .Move({1, 300, 300}, {1, 352, 300}, {2, 500, 300}, {2, 448, 300}, 8),
        std::string(9, '.'), -1, -104.0f / 48.0f, std::nullopt},
       {"twist clockwise", Track().Turn(400, 300, 100, 0, 30, 12), std::string(13, '.'), -1, 0.0f, 40.0f},
       {"twist anticlockwise", Track().Turn(400, 300, 100, 0, -55, 12), std::string(13, '.'), -1, 0.0f, 315.0f},
@@ -182,7 +188,10 @@ TEST(TouchGestures, TracksGiveTheirRecords) {
        Track().Frame({{1, 100, 100}}).Again().Frame({{1, 110, 100}}).Again().Frame({{1, 110, 100, false}}).Again(),
        std::string(5, 'P') + ".", -1, 0.0f, std::nullopt},
       {"two fingers landing together",
-       Track().Frame({{1, 300, 300}, {2, 400, 300}}).Frame({{1, 300, 300, false}, {2, 400, 300, false}}).Frame({{1, 10, 10}}),
+       Track()
+           .Frame({{1, 300, 300}, {2, 400, 300}})
+           .Frame({{1, 300, 300, false}, {2, 400, 300, false}})
+           .Frame({{1, 10, 10}}),
        "..P", -1, 0.0f, std::nullopt},
   };
   for (const Case& c : cases) {

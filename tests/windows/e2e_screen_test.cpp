@@ -107,7 +107,8 @@ TEST_CASE("Borderless takes the frame away around the map and gives it back, the
   CHECK(SameRect(borderless, client));
   CHECK(SameRect(OuterRect(frame), client));  // nothing around the map
   CHECK(Checked(frame, kBorderless));
-  CHECK(session.WaitFor([&](const GameSnapshot& s) { return s.imageWidth == borderless.right - borderless.left; }, 3000));
+  CHECK(
+      session.WaitFor([&](const GameSnapshot& s) { return s.imageWidth == borderless.right - borderless.left; }, 3000));
   lab::Image without;
   CHECK(SettledShot(session, without));
   const double sameWithout = SameShare(framed, without);
@@ -166,7 +167,9 @@ TEST_CASE("a borderless window moves by its toolbar and resizes by its edges, an
   CHECK_EQ(afterLeft.left - beforeLeft.left, -40L);
   CHECK_EQ(afterLeft.right, beforeLeft.right);
   CHECK(session.WaitFor(
-      [&](const GameSnapshot& s) { return s.imageWidth == session.Client().cx && s.imageHeight == session.Client().cy; },
+      [&](const GameSnapshot& s) {
+        return s.imageWidth == session.Client().cx && s.imageHeight == session.Client().cy;
+      },
       3000));
 
   lab::PumpMessages(200);
