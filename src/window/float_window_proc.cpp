@@ -284,13 +284,12 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_POINTERUP:
       if (state == nullptr) break;
       return OnPointerMessage(window, *state, message, wParam, lParam);
-    case WM_POINTERACTIVATE:
-      // Touch, as the mouse: the game keeps the keyboard.
-      if (TakesActivation(window)) break;
-      return PA_NOACTIVATE;
     case WM_MOUSEACTIVATE:
-      // A click on the map, the overlay or the frame leaves the game's window active, keyboard and
-      // all; the child's request comes here through default processing.
+    case WM_POINTERACTIVATE:
+      // A click or a touch on the map, the overlay or the frame leaves the game's window active,
+      // keyboard and all; the child's mouse request comes here through default processing, its
+      // touch request forwarded. The two answers are the same number.
+      static_assert(MA_NOACTIVATE == PA_NOACTIVATE, "one answer for both");
       if (TakesActivation(window)) break;
       return MA_NOACTIVATE;
     case kSetTopmostMessage:
@@ -299,6 +298,7 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_DPICHANGED:
       if (state == nullptr) break;
       OnDpiChanged(window, *state, wParam, lParam);
+      OnDisplayChange(window, *state);  // the suggested rectangle is not a full-screen window's
       return 0;
     case WM_ENTERSIZEMOVE:
       if (state != nullptr) state->inSizeMove.store(true);

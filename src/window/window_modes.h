@@ -29,7 +29,8 @@ LRESULT HitTestClient(HWND window, const WindowState& state, POINT screen);
 // default processing handles.
 bool OnGripPress(HWND window, const WindowState& state, WPARAM hit, LPARAM lParam);
 bool OnGripDoubleClick(HWND window, WindowState& state, WPARAM hit, LPARAM lParam);
-// WM_DISPLAYCHANGE (a monitor came or went): a full-screen window covers the monitor it stands on now.
+// WM_DISPLAYCHANGE (a monitor came or went) and a DPI change: a full-screen window covers the monitor
+// it stands on now.
 void OnDisplayChange(HWND window, const WindowState& state);
 // A move or a resize asked of a full-screen window is refused.
 bool RefusesSizeMove(const WindowState& state, WPARAM command);

@@ -310,6 +310,10 @@ struct Menu {
   POINT Row(size_t index) const { return {box.left + 24, (rows[index].first + rows[index].second) / 2}; }
 };
 
+// The settings popup's text rows: "Center on player", "Sync rotation to player camera", the jump or
+// Cartwell menu, and "Window".
+constexpr size_t kSettingsRows = 4;
+
 // Clicks the gear and reads the settings popup off the screen. The game forgets what it received
 // before the press.
 inline bool OpenSettings(Session& session, Menu& popup) {

@@ -121,9 +121,8 @@ TEST_CASE("the settings popup jumps to the third station and closes, directly an
 
     Menu popup;
     CHECK(OpenSettings(session, popup));
-    // "Center on player", "Sync rotation to player camera", then "Jump to location" or "Cartwell".
-    CHECK_EQ(popup.rows.size(), size_t(3));
-    if (popup.rows.size() != 3) continue;
+    CHECK_EQ(popup.rows.size(), kSettingsRows);
+    if (popup.rows.size() != kSettingsRows) continue;
     std::vector<Box> open{popup.box};
     Menu menu = popup;
     bool opened = true;
@@ -190,8 +189,8 @@ TEST_CASE("the sync item hands the game ToggleSyncRotation, and the game's answe
   };
   Menu popup;
   CHECK(OpenSettings(session, popup));
-  CHECK_EQ(popup.rows.size(), size_t(3));
-  if (popup.rows.size() != 3) return;
+  CHECK_EQ(popup.rows.size(), kSettingsRows);
+  if (popup.rows.size() != kSettingsRows) return;
   CHECK_EQ(tickPixels(popup), 0);
   const POINT sync = popup.Row(1);
   CHECK(session.Press(session.Screen(sync.x, sync.y)));
@@ -211,8 +210,8 @@ TEST_CASE("the sync item hands the game ToggleSyncRotation, and the game's answe
 
   Menu again;
   CHECK(OpenSettings(session, again));
-  CHECK_EQ(again.rows.size(), size_t(3));
-  if (again.rows.size() != 3) return;
+  CHECK_EQ(again.rows.size(), kSettingsRows);
+  if (again.rows.size() != kSettingsRows) return;
   std::printf("  tick: %d light pixels before, %d after\n", tickPixels(popup), tickPixels(again));
   CHECK(tickPixels(again) > 4);
   // A click on the map closes the popup.

@@ -128,7 +128,7 @@ TEST_CASE("each window's follow button and gear answer in that window only, whil
 
     Menu popup;
     CHECK(OpenSettings(*self, popup));
-    CHECK_EQ(popup.rows.size(), size_t(3));
+    CHECK_EQ(popup.rows.size(), kSettingsRows);
     CHECK(NoNewPopup(*other, otherBefore));
     CHECK(PressMap(*self));
     lab::Image closed;
@@ -195,8 +195,8 @@ TEST_CASE("a popup left open in one window stays open there while the other wind
 
   Menu leftPopup;
   CHECK(OpenSettings(left, leftPopup));
-  CHECK_EQ(leftPopup.rows.size(), size_t(3));
-  if (leftPopup.rows.size() != 3) return;
+  CHECK_EQ(leftPopup.rows.size(), kSettingsRows);
+  if (leftPopup.rows.size() != kSettingsRows) return;
 
   // The other window's follow button answers its first click.
   CHECK(FollowOnAndOff(right));
@@ -205,8 +205,8 @@ TEST_CASE("a popup left open in one window stays open there while the other wind
   // Both popups open at once; a choice in the right one closes only that one.
   Menu rightPopup;
   CHECK(OpenSettings(right, rightPopup));
-  CHECK_EQ(rightPopup.rows.size(), size_t(3));
-  if (rightPopup.rows.size() != 3) return;
+  CHECK_EQ(rightPopup.rows.size(), kSettingsRows);
+  if (rightPopup.rows.size() != kSettingsRows) return;
   CHECK(PopupShows(left, leftPopup));
   const POINT centre = rightPopup.Row(0);
   CHECK(right.Press(right.Screen(centre.x, centre.y)));
@@ -246,7 +246,7 @@ TEST_CASE(
   CHECK(FollowOnAndOff(right));
   Menu rightPopup;
   CHECK(OpenSettings(right, rightPopup));
-  CHECK_EQ(rightPopup.rows.size(), size_t(3));
+  CHECK_EQ(rightPopup.rows.size(), kSettingsRows);
   CHECK(PressMap(right));
 
   // A window opened where the closed one stood starts with nothing open.
