@@ -51,11 +51,32 @@ RECT ClientOnScreen(HWND window) {
   return client;
 }
 
+using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+
+// Looked up by name, as GetDpiForWindow is: older systems have only the system DPI's frame.
+AdjustWindowRectExForDpiFunction LookUpAdjustForDpi() {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  if (user32 == nullptr) return nullptr;
+  return reinterpret_cast<AdjustWindowRectExForDpiFunction>(
+      reinterpret_cast<void (*)()>(GetProcAddress(user32, "AdjustWindowRectExForDpi")));
+}
+
+// The outer rectangle around `rect` for a style, at the window's own DPI.
+void AdjustAround(HWND window, RECT& rect, DWORD style) {
+  static const AdjustWindowRectExForDpiFunction adjustForDpi = LookUpAdjustForDpi();
+  const auto exStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
+  if (adjustForDpi != nullptr) {
+    adjustForDpi(&rect, style, FALSE, exStyle, static_cast<UINT>(WindowDpi(window)));
+  } else {
+    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+  }
+}
+
 // A maximised window's sizing frame lies beyond its monitor's work area, as with a frame; a
 // borderless one keeps it out of its client area so that the map still fits the work area.
 RECT MaximisedOverhang(HWND window) {
   RECT frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&frame, WS_THICKFRAME, FALSE, static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+  AdjustAround(window, frame, WS_THICKFRAME);
   return frame;
 }
 
@@ -105,10 +126,7 @@ void SetBorderless(HWND window, WindowState& state, bool on) {
   const RECT client = ClientOnScreen(window);
   SetStyle(window, state);
   RECT outer = client;
-  if (!on) {
-    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
-  }
+  if (!on) AdjustAround(window, outer, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)));
   MoveTo(window, nullptr, FromRect(outer), kQuietMove);
 }
 
