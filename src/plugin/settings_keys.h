@@ -39,7 +39,9 @@ using SettingType = typename SettingTypeOf<form>::type;
   LINE(mapZoom, Tenths, 500.0f)       \
   LINE(windowMaximized, Flag, false)  \
   LINE(keepGameFocus, Flag, true)     \
-  LINE(mapFrameRate, Integer, 0)
+  LINE(mapFrameRate, Integer, 0)      \
+  LINE(borderless, Flag, false)       \
+  LINE(fullScreen, Flag, false)
 
 // One value per line, as the writer gets them; a value made without a file holds the initial ones.
 struct SettingsValues {

@@ -11,10 +11,12 @@
 #include "event_queue.h"
 #include "frame_schedule.h"
 #include "frame_texture.h"
+#include "full_screen.h"
 #include "guarded.h"
 #include "name_list.h"
 #include "pointer_feed.h"
 #include "settings_keys.h"
+#include "touch_gestures.h"
 #include "window_host.h"
 
 namespace orvik {
@@ -157,6 +159,14 @@ struct WindowState {
   std::atomic<bool> followPlayer{kInitialSettings.followPlayer};
   std::atomic<bool> alwaysOnTop{kInitialSettings.alwaysOnTop};
   std::atomic<bool> keepGameFocus{kInitialSettings.keepGameFocus};  // the window takes no activation
+  std::atomic<bool> borderless{kInitialSettings.borderless};        // no caption and no borders
+  std::atomic<bool> fullScreen{kInitialSettings.fullScreen};        // covers its monitor
+  // The toolbar's empty part (a packed ClientBox, window_grip.h) as the last overlay frame laid it
+  // out: a press there moves the window and a double click switches full screen. Empty while a popup
+  // is open, so that a click there reaches the overlay and closes it.
+  std::atomic<uint64_t> toolbarGrip{0};
+  FullScreenReturn fullScreenReturn;  // window thread only: where it goes back to
+  TouchGestures touch;                // window thread only
 
   std::atomic<int32_t> windowX{kInitialSettings.windowX};
   std::atomic<int32_t> windowY{kInitialSettings.windowY};
