@@ -253,6 +253,11 @@ void PresentTargetDeleter::operator()(PresentTarget* target) const noexcept { de
 
 void RenderEvent(int eventId) { (void)FindWindowState(eventId); }
 
+// The stand-in composes nothing, so a frame is due whenever one could be seen.
+bool IsFrameDue(WindowState& state) {
+  return state.windowOpen.load() && state.clientWidth.load() > 0 && state.clientHeight.load() > 0;
+}
+
 bool TryReleaseSwapChain(WindowState& state) {
   auto present = state.present.Lock();
   present->contentWindowDestroyed = true;

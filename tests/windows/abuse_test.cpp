@@ -153,6 +153,7 @@ std::vector<ExportCall> EveryExport() {
          CHECK_EQ(height, 0);
        }},
       {"ORVIK_IsWindowOpen", [](int32_t id) { CHECK(!Api().isWindowOpen(id)); }},
+      {"ORVIK_IsFrameDue", [](int32_t id) { CHECK(!Api().isFrameDue(id)); }},
       {"ORVIK_GetPersistedState",
        [](int32_t id) {
          int32_t follow = -7, sync = -7;

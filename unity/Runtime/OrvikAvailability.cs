@@ -68,6 +68,7 @@ namespace Orvik
             float rotation, zoom;
             OrvikNative.ORVIK_GetRenderEventFunc();
             OrvikNative.ORVIK_IsWindowOpen(0);
+            OrvikNative.ORVIK_IsFrameDue(0);
             OrvikNative.ORVIK_GetWindowSize(0, out width, out height);
             OrvikNative.ORVIK_GetPersistedState(0, out follow, out sync, out rotation, out zoom);
             OrvikNative.ORVIK_PollInputEvents(0, new InputEvent[1]);
