@@ -90,7 +90,7 @@ static partial class ComponentTest
             var after = Enabled(null);
             Check.True(!OrvikNative.ORVIK_IsWindowOpen(oldId), "the old window is gone");
             Check.True(after.WindowId > oldId, "a new window after the reload");
-            Check.Equal(1, Engine.PostRenderSubscribers, "one post-render hook, the new component's");
+            Check.Equal(1, Engine.CameraCallbackSubscribers, "one camera hook, the new component's");
             EngineSession.Destroy(after);
 
             // A new play session with domain reload off keeps statics: what was decided under Direct3D 11
@@ -335,6 +335,59 @@ static partial class ComponentTest
             Send(window, "OnDisable");
         });
 
+        Check.Case("an overlay pick is resolved against the list it was picked from, and dropped when that list is gone", () =>
+        {
+            EngineSession.Start();
+            var window = Enabled(null);
+            int id = window.WindowId;
+            var log = new List<string>();
+            window.FollowLocoRequested += i => log.Add("loco " + i);
+            window.JumpToLocationRequested += i => log.Add("jump " + i);
+            // The window opened with empty lists (revision 1 of each); every change the game makes is
+            // handed over once, the next revision.
+            var locoLists = new[]
+            {
+                new[] { "Nightliner", "Ostvale Flyer", "Mill Shunter" },       // revision 2
+                new[] { "Mill Shunter", "Nightliner", "Ostvale Flyer" },       // 3: sorted by distance
+                new[] { "Mill Shunter", "Ostvale Flyer" },                     // 4: the Nightliner left
+                new[] { "Shunter", "Shunter", "Nightliner" },                  // 5: two of one name
+                new[] { "Nightliner", "Shunter", "Shunter" },                  // 6
+            };
+            foreach (string[] names in locoLists)
+            {
+                window.SetLocoNames(names);
+                Frame(window);
+            }
+            window.SetLocationNames(new[] { "Harbour", "Mill" });              // location revision 2
+            Frame(window);
+            window.SetLocationNames(new[] { "Quay", "Mill", "Harbour" });      // 3
+            Frame(window);
+            var picks = new[]
+            {
+                new { code = OverlayCommand.FollowLoco, index = 0, revision = 6, expect = "loco 0" },
+                new { code = OverlayCommand.FollowLoco, index = 2, revision = 6, expect = "loco 2" },
+                new { code = OverlayCommand.FollowLoco, index = 1, revision = 5, expect = "loco 2" },   // the second Shunter
+                new { code = OverlayCommand.FollowLoco, index = 2, revision = 5, expect = "loco 0" },
+                new { code = OverlayCommand.FollowLoco, index = 0, revision = 4, expect = (string)null }, // left the list
+                new { code = OverlayCommand.FollowLoco, index = 0, revision = 3, expect = (string)null }, // no name of today's list
+                new { code = OverlayCommand.FollowLoco, index = 0, revision = 2, expect = (string)null }, // no longer held
+                new { code = OverlayCommand.FollowLoco, index = 5, revision = 6, expect = (string)null }, // beyond its list
+                new { code = OverlayCommand.FollowLoco, index = 1, revision = 0, expect = "loco 1" },   // no revision: as it came
+                new { code = OverlayCommand.JumpToLocation, index = 0, revision = 2, expect = "jump 2" },
+                new { code = OverlayCommand.JumpToLocation, index = 1, revision = 3, expect = "jump 1" },
+                new { code = OverlayCommand.JumpToLocation, index = 0, revision = 7, expect = (string)null }, // never handed
+            };
+            var expected = new List<string>();
+            foreach (var p in picks)
+            {
+                TestHooks.OrvikTest_PushEvent(id, (int)InputEventKind.Command, (float)p.code, p.index, p.revision);
+                if (p.expect != null) expected.Add(p.expect);
+            }
+            Frame(window);
+            Check.Equal(string.Join(", ", expected), string.Join(", ", log), "picks as the game's lists of today know them");
+            Send(window, "OnDisable");
+        });
+
         Check.Case("a full queue is drained in one frame", () =>
         {
             EngineSession.Start();
@@ -486,6 +539,7 @@ static partial class ComponentTest
         LifecycleCases();
         EventCases();
         FrameCases();
+        CameraCases();
         SampleCases();
         int result = Check.RunAll(args);
         TestHooks.RemoveGameFolders();

@@ -63,6 +63,8 @@ namespace StandIn
 
         public static int Renders(Camera camera) { return camera.renders; }
         public static int NativePointerSyncs { get { return RenderTexture.syncs; } }
+        // The texture's native pointer as the render thread knows it, without a sync (zero while not created).
+        public static IntPtr NativePointer(RenderTexture texture) { return texture.IsCreated() ? texture.native : IntPtr.Zero; }
         public static string Processor { set { SystemInfo.processorType = value; } }
         public static void MarkAsProjectAsset(UnityEngine.Object asset) { UnityEditor.EditorUtility.persistent.Add(asset); }
 

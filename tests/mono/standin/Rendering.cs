@@ -42,7 +42,7 @@ namespace UnityEngine
     {
         static long nextNative = 0x10000;
         internal static int syncs;
-        IntPtr native;
+        internal IntPtr native;
         int w, h, aa = 1;
         GraphicsFormat graphics;
         internal int creations;
@@ -207,7 +207,8 @@ namespace UnityEngine
 
     public class Behaviour : Component
     {
-        public bool enabled { get; set; }
+        // Enabled from the start, as a component the engine adds.
+        public bool enabled { get; set; } = true;
         public bool isActiveAndEnabled { get { return enabled && this; } }
     }
 
