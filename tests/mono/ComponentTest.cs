@@ -442,11 +442,12 @@ static partial class ComponentTest
 
             var routes = new[]
             {
-                new { name = "built-in, map camera", scriptable = false, camera = true, hdr = false },
-                new { name = "scriptable, map camera", scriptable = true, camera = true, hdr = false },
-                new { name = "built-in, end of frame", scriptable = false, camera = false, hdr = false },
-                new { name = "scriptable, end of context", scriptable = true, camera = false, hdr = false },
-                new { name = "linear HDR copy", scriptable = false, camera = true, hdr = true },
+                new { name = "built-in, map camera", scriptable = false, camera = true, hdr = false, skips = false },
+                new { name = "scriptable, map camera", scriptable = true, camera = true, hdr = false, skips = false },
+                new { name = "built-in, end of frame", scriptable = false, camera = false, hdr = false, skips = false },
+                new { name = "scriptable, end of context", scriptable = true, camera = false, hdr = false, skips = false },
+                new { name = "linear HDR copy", scriptable = false, camera = true, hdr = true, skips = false },
+                new { name = "map camera off on every other frame", scriptable = false, camera = true, hdr = false, skips = true },
             };
             foreach (var route in routes)
             {
@@ -465,8 +466,11 @@ static partial class ComponentTest
                 var names = new[] { "Harbour", "Mill" };
                 window.SetLocationNames(names);
                 Action update = EngineSession.Message(window, "Update");
+                bool shown = true;
                 Action oneFrame = () =>
                 {
+                    // Not due while the window has no size: the stand-in's plugin says so.
+                    if (route.skips) TestHooks.OrvikTest_SetClientSize(id, (shown = !shown) ? 320 : 0, 200);
                     TestHooks.OrvikTest_PushEvent(id, 0, 0.25f, 0.75f, 0f);
                     TestHooks.OrvikTest_PushCommand(id, 6, 1f);
                     window.StatusText = "Ostvale";
@@ -479,7 +483,8 @@ static partial class ComponentTest
                 for (int i = 0; i < 200; i++) oneFrame();
                 long allocated = GC.GetAllocatedBytesForCurrentThread() - before;
                 Check.Equal(0L, allocated, route.name + ": bytes allocated over 200 frames");
-                Check.Equal(issued + 200, PluginEvents.IssuedCount, route.name + ": one render event a frame");
+                Check.Equal(issued + (route.skips ? 100 : 200), PluginEvents.IssuedCount, route.name + ": one render event a frame shown");
+                if (route.skips) Check.Equal(105, Engine.Renders(camera), route.name + ": the map camera rendered on the frames shown");
                 Check.Equal(210, moves, route.name + ": moves raised");
                 Check.Equal(210, jumps, route.name + ": jumps raised");
                 Send(window, "OnDisable");
