@@ -505,6 +505,7 @@ static partial class ComponentTest
             Camera camera = window.MapCamera;
             Check.True(camera != null && camera.targetTexture == window.MapTexture && camera.orthographic, "an orthographic camera renders the map texture");
             Check.True(window.MatchClientSize, "the texture follows the client size");
+            Check.True(window.RenderMapOnlyWhenShown, "the map camera renders only for frames shown");
             int id = window.WindowId;
             TestHooks.OrvikTest_SetClientSize(id, 500, 400);
             var log = new EventLog(() => window.WindowId, () => window.MapTexture);
@@ -523,6 +524,14 @@ static partial class ComponentTest
             OrvikNative.ORVIK_GetPersistedState(id, out follow, out sync, out rotation, out zoom);
             Check.Equal(camera.orthographicSize * 2f, zoom, "and tells the window");
             Check.Equal(90f, camera.transform.localRotation.euler.y, "the compass turns the camera");
+            // Minimised, the window shows nothing: the sample's camera sits the frames out.
+            int renders = Engine.Renders(camera);
+            TestHooks.OrvikTest_SetClientSize(id, 0, 0);
+            for (int i = 0; i < 3; i++) Frame(window, camera);
+            Check.Equal(renders, Engine.Renders(camera), "no map renders while minimised");
+            TestHooks.OrvikTest_SetClientSize(id, 500, 400);
+            Frame(window, camera);
+            Check.Equal(renders + 1, Engine.Renders(camera), "and renders again once shown");
             EngineSession.Destroy(window);
             EngineSession.Send(window, "OnDisable");
         });
