@@ -259,6 +259,7 @@ namespace UnityEngine
         }
         public static int GetAllCameras(Camera[] cameras)
         {
+            if (cameras.Length < allCamerasCount) throw new ArgumentException("an array smaller than allCamerasCount");
             int n = 0;
             for (int i = 0; i < scene.Count && n < cameras.Length; i++)
                 if (scene[i].isActiveAndEnabled) cameras[n++] = scene[i];
