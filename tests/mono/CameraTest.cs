@@ -66,8 +66,13 @@ static partial class ComponentTest
                     shown.Add(Engine.Contents(texture));
                 };
                 int first = Time.frameCount + 1;
-                // The icons camera comes first in the scene: the engine orders the cameras by depth.
-                for (int i = 0; i < 4; i++) Engine.Frame(EngineSession.Message(window, "Update"), icons, map);
+                // The scene lists the icons camera first in some frames and last in others: the engine
+                // orders the cameras by depth.
+                for (int i = 0; i < 4; i++)
+                {
+                    if (i % 2 == 0) Engine.Frame(EngineSession.Message(window, "Update"), icons, map);
+                    else Engine.Frame(EngineSession.Message(window, "Update"), map, icons);
+                }
                 PluginEvents.OnIssue = null;
                 Check.Equal(first + " " + (first + 1) + " " + (first + 2) + " " + (first + 3), string.Join(" ", frames), s.name + ": one event in each frame");
                 for (int i = 0; i < shown.Count; i++)
