@@ -118,10 +118,23 @@ void EngineHost::SendDeviceEvent(int32_t eventType) {
   }
 }
 
+namespace {
+
+// A window that is not open never becomes due; an open one that stays not due (minimised, hidden)
+// gets its event all the same once the wait is over.
+void WaitUntilDue(const PluginApi& api, int32_t id) {
+  if (!api.isFrameDue || !api.isWindowOpen || !api.isWindowOpen(id)) return;
+  const ULONGLONG end = GetTickCount64() + EngineHost::kDueWaitMs;
+  while (!api.isFrameDue(id) && GetTickCount64() < end) Sleep(1);
+}
+
+}  // namespace
+
 void EngineHost::RenderEvent(int32_t id, const ContextHook& before, const ContextHook& after) {
   if (!api_.getRenderEventFunc) return;
   OrvikRenderEventFunc event = api_.getRenderEventFunc();
   ID3D11DeviceContext* context = context_.Get();
+  WaitUntilDue(api_, id);
   renderThread_.Run([&] {
     if (before) before(context);
     event(id);
@@ -132,9 +145,10 @@ void EngineHost::RenderEvent(int32_t id, const ContextHook& before, const Contex
 void EngineHost::RenderEvents(int32_t id, int count) {
   if (!api_.getRenderEventFunc) return;
   OrvikRenderEventFunc event = api_.getRenderEventFunc();
-  renderThread_.Run([&] {
-    for (int i = 0; i < count; ++i) event(id);
-  });
+  for (int i = 0; i < count; ++i) {
+    WaitUntilDue(api_, id);
+    renderThread_.Run([&] { event(id); });
+  }
 }
 
 ComPtr<ID3D11Texture2D> EngineHost::CreateTexture(DXGI_FORMAT format, UINT width, UINT height, const void* texels,

@@ -60,9 +60,13 @@ class EngineHost {
   void SendDeviceEvent(int32_t eventType);
   bool DeviceEventsRegistered() const { return deviceEventCallback_.load() != nullptr; }
 
-  // Issues one render event for `id` on the render thread and waits for it.
+  // Issues one render event for `id` on the render thread and waits for it. As a game that paces its
+  // map does, each event first waits (a bounded time: kDueWaitMs) until the plugin says a frame of
+  // an open window is due, so that back-to-back events each compose one frame.
   void RenderEvent(int32_t id, const ContextHook& before = {}, const ContextHook& after = {});
   void RenderEvents(int32_t id, int count);
+  // Longer than two frames at the slowest rate the player can choose (15 a second).
+  static constexpr DWORD kDueWaitMs = 150;
   RenderThread& Render() { return renderThread_; }
 
   // A 2D texture of one mip level with `texels` as its content (rows `rowPitch` bytes apart),

@@ -3,11 +3,14 @@
 #include "toolbar.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "event_queue.h"
 #include "imgui.h"
 #include "overlay_metrics.h"
+#include "window_grip.h"
+#include "window_host.h"
 #include "window_state.h"
 
 namespace orvik {
@@ -79,6 +82,43 @@ void DrawFollowMenu(WindowState& state) {
   ImGui::EndMenu();
 }
 
+// The window's own pace: the display's rate or a lower one, kept for the window in the settings file.
+// A value the file held that is not one of the choices ticks "Display", which is what it means.
+void DrawFrameRateMenu(WindowState& state) {
+  if (!ImGui::BeginMenu("Map frame rate")) return;
+  const int32_t current = state.mapFrameRate.load();
+  bool anyTicked = false;
+  for (int32_t choice : kChoosableFrameRates) {
+    if (choice != kDisplayFrameRate) anyTicked = anyTicked || current == choice;
+  }
+  for (int32_t choice : kChoosableFrameRates) {
+    const bool ticked = choice == kDisplayFrameRate ? !anyTicked : current == choice;
+    char label[16];
+    if (choice == kDisplayFrameRate) {
+      std::snprintf(label, sizeof label, "Display");
+    } else {
+      std::snprintf(label, sizeof label, "%d", static_cast<int>(choice));
+    }
+    if (ImGui::MenuItem(label, nullptr, ticked)) state.mapFrameRate.store(choice);
+  }
+  ImGui::EndMenu();
+}
+
+// The window's switches, each ticked when on. A choice asks the window's own thread to flip it, as
+// the system menu does, so that it acts and saves the same way; the tick follows once it has.
+void DrawWindowMenu(WindowState& state) {
+  if (!ImGui::BeginMenu("Window")) return;
+#define ORVIK_WINDOW_MENU_ITEM(name, command, label, field)  \
+  if (ImGui::MenuItem(label, nullptr, state.field.load())) { \
+    if (NativeWindow frame = state.frameWindow.load()) {     \
+      RequestWindowSwitch(frame, WindowSwitch::name);        \
+    }                                                        \
+  }
+  ORVIK_WINDOW_SWITCHES(ORVIK_WINDOW_MENU_ITEM)
+#undef ORVIK_WINDOW_MENU_ITEM
+  ImGui::EndMenu();
+}
+
 void DrawSettingsPopup(WindowState& state) {
   if (ImGui::MenuItem("Center on player")) Queue(state, OverlayCommand::CenterOnPlayer);
   if (ImGui::MenuItem("Sync rotation to player camera", nullptr, state.syncRotation.load())) {
@@ -94,6 +134,16 @@ void DrawSettingsPopup(WindowState& state) {
     DrawJumpMenu(state);
     ImGui::EndMenu();
   }
+  ImGui::Separator();
+  DrawFrameRateMenu(state);
+  DrawWindowMenu(state);
+}
+
+// The strip left of the buttons, where a press moves the window; none while the popup is open.
+void PublishGrip(WindowState& state, float buttonsLeft, float top, float bottom, const OverlayMetrics& m) {
+  const bool popupOpen = ImGui::IsPopupOpen(kSettingsPopup);
+  const ClientBox grip = popupOpen ? ClientBox{} : ClientBoxOf(0.0f, top, buttonsLeft - m.ToolbarSpacingX(), bottom);
+  state.toolbarGrip.store(PackClientBox(grip));
 }
 
 }  // namespace
@@ -108,6 +158,7 @@ void DrawToolbar(WindowState& state, float width, float height, const OverlayMet
 
   DrawStatusLine(state);
   DrawFollowButton(state, m);
+  PublishGrip(state, ImGui::GetItemRectMin().x - ImGui::GetWindowPos().x, height - m.ToolbarHeight(), height, m);
   ImGui::SameLine(ImGui::GetContentRegionMax().x - m.ButtonWidth());
   if (ImGui::Button(kGearLabel, ImVec2(m.ButtonWidth(), m.ButtonHeight()))) ImGui::OpenPopup(kSettingsPopup);
 

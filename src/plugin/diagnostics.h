@@ -20,6 +20,9 @@ enum class FailureKind : int {
   ForeignTexture,  // a game texture on another device than the engine's, which is not drawn
   UvConstants,     // writing the texture rectangle to its constant buffer
   Present,         // presenting the window's chain
+  // A device's end, and each flip chain.
+  DeviceRemoved,  // a present found the device removed or reset (the code: GetDeviceRemovedReason's)
+  FrameLatency,   // the flip chain's own frame latency (the engine's device keeps its own)
   // The overlay (src/overlay).
   OverlayRenderer,  // the UI library's renderer and its device objects, the font texture among them
   FontsFolder,      // finding the system's fonts folder

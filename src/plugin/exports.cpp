@@ -87,6 +87,11 @@ ORVIK_EXPORT bool ORVIK_CALL ORVIK_IsWindowOpen(int32_t id) {
   return state && state->windowOpen.load();
 }
 
+ORVIK_EXPORT bool ORVIK_CALL ORVIK_IsFrameDue(int32_t id) {
+  WindowStatePtr state = FindWindowState(id);
+  return state && state->windowOpen.load() && IsFrameDue(*state);
+}
+
 ORVIK_EXPORT void ORVIK_CALL ORVIK_GetPersistedState(int32_t id, int32_t* followPlayer, int32_t* syncRotation,
                                                      float* mapRotation, float* mapZoom) {
   WindowStatePtr state = FindWindowState(id);

@@ -12,6 +12,9 @@
   /* True while the player has not closed the window and the game has not destroyed it; a minimised */                 \
   /* window is open (its size reads 0 x 0 all the same). False for every id that is not registered. */                 \
   X(ORVIK_IsWindowOpen, isWindowOpen, bool, (int32_t id))                                                              \
+  /* True when a render event issued now would be composed; after a true answer the next render event */               \
+  /* of that window is. False for an id that is not open and for a window nobody can see. */                           \
+  X(ORVIK_IsFrameDue, isFrameDue, bool, (int32_t id))                                                                  \
   X(ORVIK_GetPersistedState, getPersistedState, void,                                                                  \
     (int32_t id, int32_t* followPlayer, int32_t* syncRotation, float* mapRotation, float* mapZoom))                    \
   X(ORVIK_GetRenderEventFunc, getRenderEventFunc, OrvikRenderEventFunc, ())                                            \

@@ -38,7 +38,10 @@ using SettingType = typename SettingTypeOf<form>::type;
   LINE(mapRotation, Hundredths, 0.0f) \
   LINE(mapZoom, Tenths, 500.0f)       \
   LINE(windowMaximized, Flag, false)  \
-  LINE(keepGameFocus, Flag, true)
+  LINE(keepGameFocus, Flag, true)     \
+  LINE(mapFrameRate, Integer, 0)      \
+  LINE(borderless, Flag, false)       \
+  LINE(fullScreen, Flag, false)
 
 // One value per line, as the writer gets them; a value made without a file holds the initial ones.
 struct SettingsValues {

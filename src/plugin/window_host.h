@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ready_event.h"
+#include "window_switch_list.h"
 
 namespace orvik {
 
@@ -37,6 +38,9 @@ WindowThreadHandle StartWindowThread(std::shared_ptr<WindowThreadParams> params)
 bool WaitForWindowThread(WindowThread& thread, uint32_t timeoutMs);
 // Posts the close request (WM_CLOSE) to a float window.
 void PostCloseRequest(NativeWindow frameWindow);
+// Asks the float window's own thread to flip a switch exactly as its system-menu item does; returns at
+// once, from any thread.
+void RequestWindowSwitch(NativeWindow frameWindow, WindowSwitch which);
 
 // The full path of the process's executable.
 std::u16string ExecutablePath();

@@ -9,11 +9,14 @@
 #include <memory>
 
 #include "event_queue.h"
+#include "frame_schedule.h"
 #include "frame_texture.h"
+#include "full_screen.h"
 #include "guarded.h"
 #include "name_list.h"
 #include "pointer_feed.h"
 #include "settings_keys.h"
+#include "touch_gestures.h"
 #include "window_host.h"
 
 namespace orvik {
@@ -71,6 +74,14 @@ class WindowUi {
   virtual ~WindowUi() = default;
 };
 
+// The monitor a window was last seen on and its rate, looked up again when the monitor changes or the
+// lookup is old. Written by whichever thread looked (the render thread or the game's question).
+struct DisplaySeen {
+  std::atomic<void*> monitor{nullptr};
+  std::atomic<int64_t> lookedUpAt{0};
+  std::atomic<int32_t> milliHz{kFallbackRefreshMilliHz};
+};
+
 struct WindowState {
   WindowState();
   ~WindowState();
@@ -99,6 +110,12 @@ struct WindowState {
     std::atomic<float> v1{1.0f};
   } uvRect;
   std::atomic<bool> inSizeMove{false};
+  // Pacing: when the next frame is due (the render thread moves it, the game's question reads it and
+  // may leave a promise), the flip chain's latency object (its own lock, held for one look at the
+  // object), and the display the window was last seen on.
+  FrameSchedule schedule;
+  Guarded<LatencyGate> latencyGate;
+  DisplaySeen display;
   std::atomic<bool> windowOpen{true};
 
   Guarded<EventQueue> eventQueue;
@@ -142,12 +159,22 @@ struct WindowState {
   std::atomic<bool> followPlayer{kInitialSettings.followPlayer};
   std::atomic<bool> alwaysOnTop{kInitialSettings.alwaysOnTop};
   std::atomic<bool> keepGameFocus{kInitialSettings.keepGameFocus};  // the window takes no activation
+  std::atomic<bool> borderless{kInitialSettings.borderless};        // no caption and no borders
+  std::atomic<bool> fullScreen{kInitialSettings.fullScreen};        // covers its monitor
+  // The toolbar's empty part (a packed ClientBox, window_grip.h) as the last overlay frame laid it
+  // out: a press there moves the window and a double click switches full screen. Empty while a popup
+  // is open, so that a click there reaches the overlay and closes it.
+  std::atomic<uint64_t> toolbarGrip{0};
+  FullScreenReturn fullScreenReturn;  // window thread only: where it goes back to
+  TouchGestures touch;                // window thread only
 
   std::atomic<int32_t> windowX{kInitialSettings.windowX};
   std::atomic<int32_t> windowY{kInitialSettings.windowY};
   std::atomic<int32_t> windowWidth{kInitialSettings.windowWidth};
   std::atomic<int32_t> windowHeight{kInitialSettings.windowHeight};
   std::atomic<bool> windowMaximized{kInitialSettings.windowMaximized};  // reopen maximised
+  // 0: the display's rate; 30 or 15: at most that many frames a second (the overlay's menu sets it).
+  std::atomic<int32_t> mapFrameRate{kInitialSettings.mapFrameRate};
   int32_t settingsSlot = 1;  // window thread only: the settings file it loads and saves
 };
 

@@ -72,8 +72,10 @@ void InitGraphics(GraphicsAccess& access, ID3D11Device* device) {
   // The engine may hand the device at load and then announce it again: one set of objects and one
   // overlay context per binding. The held context keeps the bound device alive, so an equal pointer
   // is the same device.
-  if (device == pipeline.device) return;
+  // A lost device is bound afresh even when the engine hands the same pointer again.
+  if (device == pipeline.device && !pipeline.deviceLost) return;
   if (pipeline.device != nullptr) ShutdownGraphics(access);
+  pipeline.deviceLost = false;
 
   pipeline.device = device;
   ++pipeline.generation;

@@ -32,6 +32,9 @@ struct BlitPipeline {
   // The engine reported a graphics API other than Direct3D 11: its textures are not Direct3D 11
   // objects, so no frame may call anything on them, and nothing is bound.
   bool foreignRenderer = false;
+  // A present found the device removed or reset: no frame composes on it, and no texture's device is
+  // taken in its place, until the engine's next initialize event binds a device again.
+  bool deviceLost = false;
 };
 
 using GraphicsAccess = Guarded<BlitPipeline>::Access;

@@ -62,44 +62,66 @@ void Blit(const BlitPipeline& pipeline, ID3D11RenderTargetView* target, ID3D11Sh
   context->Draw(3, 0);
 }
 
+// A present that finds the device removed or reset: nothing composes on it from now on, the chain
+// goes, and the reason is reported once. The other windows let theirs go at their next frame; the
+// engine's next initialize event binds a device again.
+void LoseDevice(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot) {
+  pipeline.deviceLost = true;
+  ReportFailure(FailureKind::DeviceRemoved, "Present (device removed)", pipeline.device->GetDeviceRemovedReason());
+  ReleaseLostChain(pipeline, state, slot);
+}
+
 // Everything between the state capture and the restore. Returns with nothing presented when the
 // window has no chain to draw into or the texture cannot be drawn.
-void DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, FrameSource& source) {
-  if (!EnsureSwapChain(pipeline, state, slot)) return;
+FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, FrameSource& source) {
+  if (!EnsureSwapChain(pipeline, state, slot)) return FrameOutcome::NotComposed;
   ID3D11ShaderResourceView* textureView = ViewForFrame(pipeline, source);
-  if (textureView == nullptr) return;
+  if (textureView == nullptr) return FrameOutcome::NotComposed;
   const int32_t width = state.clientWidth.load();
   const int32_t height = state.clientHeight.load();
   WriteUvRect(pipeline, state);
   PresentTarget& target = *slot.target;
   Blit(pipeline, target.backBufferView.Get(), textureView, width, height);
   if (OverlayReady()) RunOverlayFrame(state, width, height);
-  ReportIfFailed(target.swapChain->Present(0, 0), FailureKind::Present, "Present");
+  const HRESULT presented = PresentWithoutWaiting(target);
+  if (presented == DXGI_ERROR_WAS_STILL_DRAWING) return FrameOutcome::StillDrawing;
+  if (presented == DXGI_ERROR_DEVICE_REMOVED || presented == DXGI_ERROR_DEVICE_RESET) {
+    LoseDevice(pipeline, state, slot);
+    return FrameOutcome::NotComposed;
+  }
+  ReportIfFailed(presented, FailureKind::Present, "Present");
+  return FrameOutcome::Presented;
 }
 
 }  // namespace
 
-void ComposeFrame(WindowState* state) {
-  if (state == nullptr || state->inSizeMove.load() || state->swapChainReleasePending.load()) return;
+FrameOutcome ComposeFrame(WindowState* state) {
+  if (state == nullptr || state->inSizeMove.load() || state->swapChainReleasePending.load()) {
+    return FrameOutcome::NotComposed;
+  }
 
   // Held for the whole frame: a device event on another thread waits until the frame is out.
   GraphicsAccess pipeline = Graphics().Lock();
-  if (pipeline->foreignRenderer) return;
+  if (pipeline->foreignRenderer) return FrameOutcome::NotComposed;
   // Held for the whole frame too: the window thread cannot release the pair (or the texture's view)
   // while it is in use.
   Guarded<PresentSlot>::Access present = state->present.Lock();
+  if (pipeline->deviceLost) {
+    ReleaseLostChain(*pipeline, *state, *present);
+    return FrameOutcome::NotComposed;
+  }
   // The texture and its view stay in the window's source after the frame, until the game hands
   // another texture over (or none: then this lets go of them) or the window goes.
   FrameSource& source = TakeTexture(*pipeline, *state, *present);
   ID3D11Texture2D* texture = source.texture.Get();
-  if (texture == nullptr) return;
+  if (texture == nullptr) return FrameOutcome::NotComposed;
   if (pipeline->device == nullptr) {
     // No device came through the engine's interfaces: take the one the game's texture lives on.
     ComPtr<ID3D11Device> textureDevice;
     texture->GetDevice(textureDevice.Put());
-    if (!textureDevice) return;
+    if (!textureDevice) return FrameOutcome::NotComposed;
     InitGraphics(pipeline, textureDevice.Get());
-    if (pipeline->device == nullptr) return;
+    if (pipeline->device == nullptr) return FrameOutcome::NotComposed;
     // It answered as a Direct3D 11 texture does: the textures handed over from now on are such.
     if (TextureApiNow() == TextureApi::Unknown) SetTextureApi(TextureApi::Direct3D11);
     // A new binding: whatever the source made in an earlier one goes, the texture stays.
@@ -108,7 +130,7 @@ void ComposeFrame(WindowState* state) {
     source.generation = pipeline->generation;
     source.texture = std::move(shown);
   }
-  if (!pipeline->context) return;
+  if (!pipeline->context) return FrameOutcome::NotComposed;
   ID3D11DeviceContext* context = pipeline->context.Get();
 
   // Captured before the swap-chain step, which unbinds the render targets when it replaces a
@@ -116,13 +138,19 @@ void ComposeFrame(WindowState* state) {
   // whose renderer sets the hull, domain and compute stages to none and never puts them back.
   PipelineStateBackup backup;
   backup.Capture(context);
-  DrawAndPresent(*pipeline, *state, *present, source);
+  const FrameOutcome outcome = DrawAndPresent(*pipeline, *state, *present, source);
   backup.Restore(context);
+  return outcome;
 }  // the backup gives up its references; the texture's view stays in the window's source
 
 void RenderEvent(int eventId) {
   // The found record stays alive for the frame even when the game destroys the window meanwhile.
-  if (WindowStatePtr state = FindWindowState(eventId)) ComposeFrame(state.get());
+  WindowStatePtr state = FindWindowState(eventId);
+  if (!state) return;
+  // Decided before any lock a frame holds: an event that is not due costs a look-up and a clock read.
+  const std::optional<int64_t> dueAt = TakeDueFrame(*state);
+  if (!dueAt) return;
+  FrameDone(*state, *dueAt, ComposeFrame(state.get()));
 }
 
 }  // namespace orvik

@@ -2,10 +2,12 @@
 // window's swap chain, the overlay on top, presented, and the engine's state left as it was.
 #pragma once
 
+#include "frame_pacing.h"
 #include "window_state.h"
 
 namespace orvik {
 
-void ComposeFrame(WindowState* state);
+// Composes whether or not the frame is due: the render event asks the schedule first.
+FrameOutcome ComposeFrame(WindowState* state);
 
 }  // namespace orvik

@@ -10,6 +10,14 @@
 #include "com_ptr.h"
 #include "window_state.h"
 
+namespace orvik {
+
+// How a window's chain presents: a flip-model chain that never blocks where the system makes one,
+// the legacy blt model where it does not.
+enum class ChainModel { None, Flip, Blt };
+
+}  // namespace orvik
+
 struct orvik::PresentTarget {
   ComPtr<IDXGISwapChain> swapChain;
   // Views buffer 0 of `swapChain`; released before the chain whenever the chain goes.
@@ -17,4 +25,9 @@ struct orvik::PresentTarget {
   // The graphics generation the chain was made in: a chain from a device binding that has since
   // been shut down is never presented again, even when the same device is bound anew.
   uint64_t generation = 0;
+  ChainModel model = ChainModel::None;
+  // Made with the tearing flag, so its presents may carry it (only where the system reports tearing).
+  bool tearing = false;
+  // The model the diagnostics line last named for this window, so a resize writes no new line.
+  ChainModel reportedModel = ChainModel::None;
 };

@@ -13,4 +13,12 @@ namespace orvik {
 // Runs on the render thread with the graphics lock and the window's `present` lock held.
 bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot);
 
+// Presents without waiting: a flip chain whose queue is full answers DXGI_ERROR_WAS_STILL_DRAWING
+// instead of holding the render thread. Tearing is asked for only on a chain made for it.
+HRESULT PresentWithoutWaiting(PresentTarget& target);
+
+// Lets the window's chain, its view and its latency object go, for a device that is lost. Same locks
+// as EnsureSwapChain.
+void ReleaseLostChain(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot);
+
 }  // namespace orvik

@@ -1,5 +1,6 @@
 // The content window covers the float window's client area at 0,0 and so receives the mouse; it
 // hands the mouse messages on to the float window, whose client coordinates are the same.
+#include "touch_input.h"
 #include "window_procs.h"
 
 namespace orvik {
@@ -20,10 +21,22 @@ bool IsForwardedMouseMessage(UINT message) {
   }
 }
 
+// Touch and its activation are the float window's to decide, as the mouse is.
+bool IsForwardedPointerMessage(UINT message) { return IsPointerMessage(message) || message == WM_POINTERACTIVATE; }
+
+// Where the float window's hit test names another part than its client area (the toolbar's grip, the
+// edges of a borderless window), the point goes through this window to it.
+LRESULT HitTestThrough(HWND window, LPARAM lParam) {
+  HWND parent = GetParent(window);
+  if (parent == nullptr || SendMessageW(parent, WM_NCHITTEST, 0, lParam) == HTCLIENT) return HTCLIENT;
+  return HTTRANSPARENT;
+}
+
 }  // namespace
 
 LRESULT CALLBACK ContentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (IsForwardedMouseMessage(message)) {
+  if (message == WM_NCHITTEST) return HitTestThrough(window, lParam);
+  if (IsForwardedMouseMessage(message) || IsForwardedPointerMessage(message)) {
     if (HWND parent = GetParent(window)) return SendMessageW(parent, message, wParam, lParam);
   }
   return DefWindowProcW(window, message, wParam, lParam);

@@ -5,9 +5,11 @@
 
 #include "pointer_route.h"
 #include "render_seam.h"
+#include "touch_input.h"
 #include "window_classes.h"
 #include "window_dpi.h"
 #include "window_lifecycle.h"
+#include "window_modes.h"
 #include "window_placement.h"
 #include "window_procs.h"
 #include "window_registry.h"
@@ -56,7 +58,7 @@ void OnSize(WindowState& state, LPARAM lParam) {
 }
 
 void OnClose(HWND window, WindowState* state) {
-  if (state != nullptr) SaveOnClose(*state, PlacementToSave(window));
+  if (state != nullptr) SaveOnClose(*state, ModePlacementToSave(window, *state));
   DestroyWindow(window);
 }
 
@@ -68,16 +70,20 @@ void OnDestroy(WindowState* state) {
   PostQuitMessage(0);
 }
 
+// A full-screen window stays topmost; the setting takes effect when it leaves full screen.
+bool HoldsTopmostForFullScreen(const WindowState* state) { return state != nullptr && state->fullScreen.load(); }
+
 // The switch follows the window's real topmost state, which something else may have changed.
 void ToggleAlwaysOnTop(HWND window, WindowState* state) {
-  const bool wasTopmost = IsTopmost(window);
-  SetTopmost(window, !wasTopmost);
+  const bool fullScreen = HoldsTopmostForFullScreen(state);
+  const bool wasTopmost = fullScreen ? state->alwaysOnTop.load() : IsTopmost(window);
+  if (!fullScreen) SetTopmost(window, !wasTopmost);
   CheckSwitchItem(window, kAlwaysOnTopCommandId, !wasTopmost);
   if (state != nullptr) state->alwaysOnTop.store(!wasTopmost);
 }
 
 void SetAlwaysOnTop(HWND window, WindowState* state, bool on) {
-  SetTopmost(window, on);
+  if (!HoldsTopmostForFullScreen(state)) SetTopmost(window, on);
   CheckSwitchItem(window, kAlwaysOnTopCommandId, on);
   if (state != nullptr) state->alwaysOnTop.store(on);
 }
@@ -193,10 +199,48 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         ToggleKeepGameFocus(window, state);
         return 0;
       }
+      if (state == nullptr) break;
+      if (wParam == kBorderlessCommandId) {
+        SetBorderless(window, *state, !state->borderless.load());
+        return 0;
+      }
+      if (wParam == kFullScreenCommandId) {
+        SetFullScreen(window, *state, !state->fullScreen.load());
+        return 0;
+      }
+      if (RefusesSizeMove(*state, wParam)) return 0;
       break;
+    case WM_NCCALCSIZE:
+      if (state != nullptr && wParam != FALSE &&
+          CalcBorderlessClient(window, *state, *reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam))) {
+        return 0;
+      }
+      break;
+    case WM_NCHITTEST: {
+      const LRESULT hit = DefWindowProcW(window, message, wParam, lParam);
+      if (state == nullptr || hit != HTCLIENT) return hit;
+      return HitTestClient(window, *state, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    }
+    case WM_NCLBUTTONDOWN:
+      if (state != nullptr && OnGripPress(window, *state, wParam, lParam)) return 0;
+      break;
+    case WM_NCLBUTTONDBLCLK:
+      if (state != nullptr && OnGripDoubleClick(window, *state, wParam, lParam)) return 0;
+      break;
+    case WM_DISPLAYCHANGE:
+      if (state != nullptr) OnDisplayChange(window, *state);
+      break;
+    case WM_POINTERDOWN:
+    case WM_POINTERUPDATE:
+    case WM_POINTERUP:
+      if (state == nullptr) break;
+      return OnPointerMessage(window, *state, message, wParam, lParam);
     case WM_MOUSEACTIVATE:
-      // A click on the map, the overlay or the frame leaves the game's window active, keyboard and
-      // all; the child's request comes here through default processing.
+    case WM_POINTERACTIVATE:
+      // A click or a touch on the map, the overlay or the frame leaves the game's window active,
+      // keyboard and all; the child's mouse request comes here through default processing, its
+      // touch request forwarded. The two answers are the same number.
+      static_assert(MA_NOACTIVATE == PA_NOACTIVATE, "one answer for both");
       if (TakesActivation(window)) break;
       return MA_NOACTIVATE;
     case kSetTopmostMessage:
@@ -205,6 +249,7 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_DPICHANGED:
       if (state == nullptr) break;
       OnDpiChanged(window, *state, wParam, lParam);
+      OnDisplayChange(window, *state);  // the suggested rectangle is not a full-screen window's
       return 0;
     case WM_ENTERSIZEMOVE:
       if (state != nullptr) state->inSizeMove.store(true);

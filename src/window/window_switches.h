@@ -1,5 +1,5 @@
-// The float window's two switches, each kept in step in three places: the window itself, the check
-// mark of its system-menu item, and the record's `alwaysOnTop` or `keepGameFocus`.
+// The float window's switches, each kept in step in three places: the window itself, the check mark
+// of its system-menu item, and the record's field (window_switch_list.h).
 #pragma once
 
 #include <windows.h>
@@ -15,8 +15,9 @@ struct SwitchItem {
 
 // The system-menu items, in menu order, below a separator.
 inline constexpr SwitchItem kSwitchItems[] = {
-    {kAlwaysOnTopCommandId, L"Always on Top"},
-    {kKeepGameFocusCommandId, L"Keep Game Focus"},
+#define ORVIK_SYSTEM_MENU_ITEM(name, command, label, field) {command, L"" label},
+    ORVIK_WINDOW_SWITCHES(ORVIK_SYSTEM_MENU_ITEM)
+#undef ORVIK_SYSTEM_MENU_ITEM
 };
 
 // Appends the separator and the items to the window's own system menu; false when the window has no

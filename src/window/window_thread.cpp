@@ -5,6 +5,7 @@
 #include "dark_frame.h"
 #include "window_classes.h"
 #include "window_lifecycle.h"
+#include "window_modes.h"
 #include "window_placement.h"
 #include "window_procs.h"
 #include "window_switches.h"
@@ -63,9 +64,15 @@ class SystemWindowPlatform final : public WindowPlatform {
       }
       CheckSwitchItem(frame_, kKeepGameFocusCommandId, state->keepGameFocus.load());
     }
+    if (state != nullptr) ApplyStartModes(frame_, *state);
     if (state != nullptr && registered) CreateContentWindow(frame_, *state, instance_);
-    // Shown as it was made, without taking the game's keyboard when it should keep it.
-    ShowWindow(frame_, opening_.keepGameFocus ? SW_SHOWNA : opening_.maximized ? SW_SHOWMAXIMIZED : SW_SHOWDEFAULT);
+    // Shown as it was made, without taking the game's keyboard when it should keep it; a full-screen
+    // window as it stands, which maximising again would undo.
+    const bool fullScreen = state != nullptr && state->fullScreen.load();
+    ShowWindow(frame_, opening_.keepGameFocus ? SW_SHOWNA
+                       : fullScreen           ? SW_SHOW
+                       : opening_.maximized   ? SW_SHOWMAXIMIZED
+                                              : SW_SHOWDEFAULT);
     UpdateWindow(frame_);
   }
 
@@ -130,5 +137,10 @@ bool WaitForWindowThread(WindowThread& thread, uint32_t timeoutMs) {
 }
 
 void PostCloseRequest(NativeWindow frameWindow) { PostMessageW(static_cast<HWND>(frameWindow), WM_CLOSE, 0, 0); }
+
+// The same command as the system-menu item, so that both act and save alike.
+void RequestWindowSwitch(NativeWindow frameWindow, WindowSwitch which) {
+  PostMessageW(static_cast<HWND>(frameWindow), WM_SYSCOMMAND, static_cast<WPARAM>(which), 0);
+}
 
 }  // namespace orvik

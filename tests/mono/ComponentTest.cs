@@ -90,7 +90,7 @@ static partial class ComponentTest
             var after = Enabled(null);
             Check.True(!OrvikNative.ORVIK_IsWindowOpen(oldId), "the old window is gone");
             Check.True(after.WindowId > oldId, "a new window after the reload");
-            Check.Equal(1, Engine.PostRenderSubscribers, "one post-render hook, the new component's");
+            Check.Equal(1, Engine.CameraCallbackSubscribers, "one camera hook, the new component's");
             EngineSession.Destroy(after);
 
             // A new play session with domain reload off keeps statics: what was decided under Direct3D 11
@@ -335,6 +335,59 @@ static partial class ComponentTest
             Send(window, "OnDisable");
         });
 
+        Check.Case("an overlay pick is resolved against the list it was picked from, and dropped when that list is gone", () =>
+        {
+            EngineSession.Start();
+            var window = Enabled(null);
+            int id = window.WindowId;
+            var log = new List<string>();
+            window.FollowLocoRequested += i => log.Add("loco " + i);
+            window.JumpToLocationRequested += i => log.Add("jump " + i);
+            // The window opened with empty lists (revision 1 of each); every change the game makes is
+            // handed over once, the next revision.
+            var locoLists = new[]
+            {
+                new[] { "Nightliner", "Ostvale Flyer", "Mill Shunter" },       // revision 2
+                new[] { "Mill Shunter", "Nightliner", "Ostvale Flyer" },       // 3: sorted by distance
+                new[] { "Mill Shunter", "Ostvale Flyer" },                     // 4: the Nightliner left
+                new[] { "Shunter", "Shunter", "Nightliner" },                  // 5: two of one name
+                new[] { "Nightliner", "Shunter", "Shunter" },                  // 6
+            };
+            foreach (string[] names in locoLists)
+            {
+                window.SetLocoNames(names);
+                Frame(window);
+            }
+            window.SetLocationNames(new[] { "Harbour", "Mill" });              // location revision 2
+            Frame(window);
+            window.SetLocationNames(new[] { "Quay", "Mill", "Harbour" });      // 3
+            Frame(window);
+            var picks = new[]
+            {
+                new { code = OverlayCommand.FollowLoco, index = 0, revision = 6, expect = "loco 0" },
+                new { code = OverlayCommand.FollowLoco, index = 2, revision = 6, expect = "loco 2" },
+                new { code = OverlayCommand.FollowLoco, index = 1, revision = 5, expect = "loco 2" },   // the second Shunter
+                new { code = OverlayCommand.FollowLoco, index = 2, revision = 5, expect = "loco 0" },
+                new { code = OverlayCommand.FollowLoco, index = 0, revision = 4, expect = (string)null }, // left the list
+                new { code = OverlayCommand.FollowLoco, index = 0, revision = 3, expect = (string)null }, // no name of today's list
+                new { code = OverlayCommand.FollowLoco, index = 0, revision = 2, expect = (string)null }, // no longer held
+                new { code = OverlayCommand.FollowLoco, index = 5, revision = 6, expect = (string)null }, // beyond its list
+                new { code = OverlayCommand.FollowLoco, index = 1, revision = 0, expect = "loco 1" },   // no revision: as it came
+                new { code = OverlayCommand.JumpToLocation, index = 0, revision = 2, expect = "jump 2" },
+                new { code = OverlayCommand.JumpToLocation, index = 1, revision = 3, expect = "jump 1" },
+                new { code = OverlayCommand.JumpToLocation, index = 0, revision = 7, expect = (string)null }, // never handed
+            };
+            var expected = new List<string>();
+            foreach (var p in picks)
+            {
+                TestHooks.OrvikTest_PushEvent(id, (int)InputEventKind.Command, (float)p.code, p.index, p.revision);
+                if (p.expect != null) expected.Add(p.expect);
+            }
+            Frame(window);
+            Check.Equal(string.Join(", ", expected), string.Join(", ", log), "picks as the game's lists of today know them");
+            Send(window, "OnDisable");
+        });
+
         Check.Case("a full queue is drained in one frame", () =>
         {
             EngineSession.Start();
@@ -389,11 +442,12 @@ static partial class ComponentTest
 
             var routes = new[]
             {
-                new { name = "built-in, map camera", scriptable = false, camera = true, hdr = false },
-                new { name = "scriptable, map camera", scriptable = true, camera = true, hdr = false },
-                new { name = "built-in, end of frame", scriptable = false, camera = false, hdr = false },
-                new { name = "scriptable, end of context", scriptable = true, camera = false, hdr = false },
-                new { name = "linear HDR copy", scriptable = false, camera = true, hdr = true },
+                new { name = "built-in, map camera", scriptable = false, camera = true, hdr = false, skips = false },
+                new { name = "scriptable, map camera", scriptable = true, camera = true, hdr = false, skips = false },
+                new { name = "built-in, end of frame", scriptable = false, camera = false, hdr = false, skips = false },
+                new { name = "scriptable, end of context", scriptable = true, camera = false, hdr = false, skips = false },
+                new { name = "linear HDR copy", scriptable = false, camera = true, hdr = true, skips = false },
+                new { name = "map camera off on every other frame", scriptable = false, camera = true, hdr = false, skips = true },
             };
             foreach (var route in routes)
             {
@@ -412,8 +466,11 @@ static partial class ComponentTest
                 var names = new[] { "Harbour", "Mill" };
                 window.SetLocationNames(names);
                 Action update = EngineSession.Message(window, "Update");
+                bool shown = true;
                 Action oneFrame = () =>
                 {
+                    // Not due while the window has no size: the stand-in's plugin says so.
+                    if (route.skips) TestHooks.OrvikTest_SetClientSize(id, (shown = !shown) ? 320 : 0, 200);
                     TestHooks.OrvikTest_PushEvent(id, 0, 0.25f, 0.75f, 0f);
                     TestHooks.OrvikTest_PushCommand(id, 6, 1f);
                     window.StatusText = "Ostvale";
@@ -426,7 +483,8 @@ static partial class ComponentTest
                 for (int i = 0; i < 200; i++) oneFrame();
                 long allocated = GC.GetAllocatedBytesForCurrentThread() - before;
                 Check.Equal(0L, allocated, route.name + ": bytes allocated over 200 frames");
-                Check.Equal(issued + 200, PluginEvents.IssuedCount, route.name + ": one render event a frame");
+                Check.Equal(issued + (route.skips ? 100 : 200), PluginEvents.IssuedCount, route.name + ": one render event a frame shown");
+                if (route.skips) Check.Equal(105, Engine.Renders(camera), route.name + ": the map camera rendered on the frames shown");
                 Check.Equal(210, moves, route.name + ": moves raised");
                 Check.Equal(210, jumps, route.name + ": jumps raised");
                 Send(window, "OnDisable");
@@ -447,6 +505,7 @@ static partial class ComponentTest
             Camera camera = window.MapCamera;
             Check.True(camera != null && camera.targetTexture == window.MapTexture && camera.orthographic, "an orthographic camera renders the map texture");
             Check.True(window.MatchClientSize, "the texture follows the client size");
+            Check.True(window.RenderMapOnlyWhenShown, "the map camera renders only for frames shown");
             int id = window.WindowId;
             TestHooks.OrvikTest_SetClientSize(id, 500, 400);
             var log = new EventLog(() => window.WindowId, () => window.MapTexture);
@@ -465,6 +524,14 @@ static partial class ComponentTest
             OrvikNative.ORVIK_GetPersistedState(id, out follow, out sync, out rotation, out zoom);
             Check.Equal(camera.orthographicSize * 2f, zoom, "and tells the window");
             Check.Equal(90f, camera.transform.localRotation.euler.y, "the compass turns the camera");
+            // Minimised, the window shows nothing: the sample's camera sits the frames out.
+            int renders = Engine.Renders(camera);
+            TestHooks.OrvikTest_SetClientSize(id, 0, 0);
+            for (int i = 0; i < 3; i++) Frame(window, camera);
+            Check.Equal(renders, Engine.Renders(camera), "no map renders while minimised");
+            TestHooks.OrvikTest_SetClientSize(id, 500, 400);
+            Frame(window, camera);
+            Check.Equal(renders + 1, Engine.Renders(camera), "and renders again once shown");
             EngineSession.Destroy(window);
             EngineSession.Send(window, "OnDisable");
         });
@@ -486,6 +553,7 @@ static partial class ComponentTest
         LifecycleCases();
         EventCases();
         FrameCases();
+        CameraCases();
         SampleCases();
         int result = Check.RunAll(args);
         TestHooks.RemoveGameFolders();

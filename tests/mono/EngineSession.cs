@@ -50,10 +50,11 @@ static class EngineSession
         UnityEngine.Object.Destroy(window);
     }
 
-    // No engine callback, coroutine or quit hook may still point at a component once none is enabled.
+    // No engine callback, camera command buffer, coroutine or quit hook may still point at a component
+    // once none is enabled.
     public static bool NoHooksLeft()
     {
-        return Engine.PostRenderSubscribers == 0 && Engine.PipelineSubscribers == 0 && Engine.RunningCoroutines == 0 &&
-               Engine.QuittingSubscribers == 0;
+        return Engine.CameraCallbackSubscribers == 0 && Engine.CameraCommandBuffers == 0 && Engine.PipelineSubscribers == 0 &&
+               Engine.RunningCoroutines == 0 && Engine.QuittingSubscribers == 0;
     }
 }

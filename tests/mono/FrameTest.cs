@@ -6,6 +6,7 @@ using System.Collections.Generic;
 using Orvik;
 using StandIn;
 using UnityEngine;
+using UnityEngine.Experimental.Rendering;
 using UnityEngine.Rendering;
 
 static partial class ComponentTest
@@ -30,6 +31,19 @@ static partial class ComponentTest
                 if (!live) badTextures++;
             };
         }
+    }
+
+    // The rectangle the component hands the plugin for this texture rectangle, as a frame hands it over.
+    static Vector4 OrvikFrameSourceRect(Rect rect, bool flip)
+    {
+        var texture = Created(32, 32);
+        OrvikMapWindow window = EngineSession.Enabled(texture, w => { w.TextureRect = rect; w.FlipVertically = flip; });
+        Frame(window);
+        IntPtr native;
+        float u0, v0, u1, v1;
+        TestHooks.OrvikTest_GetFrameTexture(window.WindowId, out native, out u0, out v0, out u1, out v1);
+        Send(window, "OnDisable");
+        return new Vector4(u0, v0, u1, v1);
     }
 
     static RenderTexture Created(int width, int height, RenderTextureFormat format = RenderTextureFormat.ARGB32)
@@ -80,8 +94,9 @@ static partial class ComponentTest
             {
                 new { name = "destroyed", fault = (Action<OrvikMapWindow, RenderTexture>)((w, t) => UnityEngine.Object.Destroy(t)), recovers = false },
                 new { name = "released by the game", fault = (Action<OrvikMapWindow, RenderTexture>)((w, t) => t.Release()), recovers = false },
-                new { name = "re-created, same size", fault = (Action<OrvikMapWindow, RenderTexture>)((w, t) => { t.Release(); t.Create(); }), recovers = true },
+                new { name = "re-created, same size, then RefreshTexture", fault = (Action<OrvikMapWindow, RenderTexture>)((w, t) => { t.Release(); t.Create(); w.RefreshTexture(); }), recovers = true },
                 new { name = "re-created, new size", fault = (Action<OrvikMapWindow, RenderTexture>)((w, t) => { t.Release(); t.width = 96; t.Create(); }), recovers = true },
+                new { name = "re-created, another format", fault = (Action<OrvikMapWindow, RenderTexture>)((w, t) => { t.Release(); t.graphicsFormat = GraphicsFormat.B8G8R8A8_SRGB; t.Create(); }), recovers = true },
                 new { name = "taken away", fault = (Action<OrvikMapWindow, RenderTexture>)((w, t) => w.MapTexture = null), recovers = false },
             };
             foreach (var c in faults)
@@ -100,6 +115,7 @@ static partial class ComponentTest
                 Engine.Frame(() => { EngineSession.Message(window, "Update")(); c.fault(window, faulty); }, camera);
                 int faultFrame = Time.frameCount;
                 Check.Equal(before, log.frames.Count, c.name + ": no event in the frame of the fault");
+                texture = window.MapTexture ?? texture;
                 bool heldOk = texture.IsCreated() && window.MapTexture != null ? HeldTexture(window.WindowId) == texture.GetNativeTexturePtr()
                                                                                 : HeldTexture(window.WindowId) == IntPtr.Zero;
                 Check.True(heldOk, c.name + ": the plugin holds the new pointer, or none");
@@ -115,22 +131,77 @@ static partial class ComponentTest
             }
         });
 
-        Check.Case("a float map in linear colour space goes over as an 8-bit sRGB copy made before each event", () =>
+        Check.Case("the native pointer is asked for when the texture changed, otherwise once a second", () =>
         {
+            // Each change comes after the component's Update, right before the cameras render.
+            var changes = new[]
+            {
+                new { name = "nothing", change = (Action<OrvikMapWindow, RenderTexture>)((w, t) => { }), seen = true },
+                new { name = "another texture", change = (Action<OrvikMapWindow, RenderTexture>)((w, t) => w.MapTexture = Created(64, 64)), seen = true },
+                new { name = "a new size", change = (Action<OrvikMapWindow, RenderTexture>)((w, t) => { t.Release(); t.height = 32; t.Create(); }), seen = true },
+                new { name = "a new format", change = (Action<OrvikMapWindow, RenderTexture>)((w, t) => { t.Release(); t.graphicsFormat = GraphicsFormat.B8G8R8A8_UNorm; t.Create(); }), seen = true },
+                new { name = "released, created in the next frame", change = (Action<OrvikMapWindow, RenderTexture>)((w, t) => t.Release()), seen = true },
+                new { name = "re-created at the same size and format", change = (Action<OrvikMapWindow, RenderTexture>)((w, t) => { t.Release(); t.Create(); }), seen = false },
+            };
+            foreach (var c in changes)
+            {
+                EngineSession.Start();
+                var texture = Created(64, 64);
+                var camera = new Camera { targetTexture = texture };
+                OrvikMapWindow window = Enabled(texture);
+                int id = window.WindowId;
+                // Steady frames: one sync for the first frame, then the backstop once a second.
+                int syncs = Engine.NativePointerSyncs;
+                for (int i = 0; i < 120; i++) Frame(window, camera);
+                int steady = Engine.NativePointerSyncs - syncs;
+                Check.True(steady >= 2 && steady <= 3, c.name + ": " + steady + " syncs in 120 frames at 60 a second (one a frame before)");
+                RenderTexture changed = texture;
+                Engine.Frame(() => { EngineSession.Message(window, "Update")(); c.change(window, changed); }, camera);
+                if (!texture.IsCreated()) texture.Create();
+                RenderTexture shown = window.MapTexture;
+                camera.targetTexture = shown;
+                // Frames until the plugin holds the live pointer; read without counting a sync.
+                int frames = 0;
+                while (frames < 90 && HeldTexture(id) != Engine.NativePointer(shown))
+                {
+                    Frame(window, camera);
+                    frames++;
+                }
+                int limit = c.seen ? 1 : 61;
+                Check.True(frames <= limit, c.name + ": the plugin holds the live pointer after " + frames + " frames, at most " + limit);
+                Send(window, "OnDisable");
+            }
+        });
+
+        Check.Case("a map without sRGB conversion in linear colour space, or multisampled, goes over as an 8-bit copy made before each event", () =>
+        {
+            // `format` alone cannot tell these apart: ARGB32 is sRGB or not by its readWrite or graphics format.
             var cases = new[]
             {
-                new { space = ColorSpace.Linear, format = RenderTextureFormat.ARGBHalf, copied = true },
-                new { space = ColorSpace.Linear, format = RenderTextureFormat.ARGBFloat, copied = true },
-                new { space = ColorSpace.Linear, format = RenderTextureFormat.RGB111110Float, copied = true },
-                new { space = ColorSpace.Linear, format = RenderTextureFormat.ARGB32, copied = false },
-                new { space = ColorSpace.Gamma, format = RenderTextureFormat.ARGBHalf, copied = false },
+                new { space = ColorSpace.Linear, format = RenderTextureFormat.ARGBHalf, readWrite = RenderTextureReadWrite.Default, graphics = GraphicsFormat.None, samples = 1, copied = true },
+                new { space = ColorSpace.Linear, format = RenderTextureFormat.ARGBFloat, readWrite = RenderTextureReadWrite.Default, graphics = GraphicsFormat.None, samples = 1, copied = true },
+                new { space = ColorSpace.Linear, format = RenderTextureFormat.RGB111110Float, readWrite = RenderTextureReadWrite.Default, graphics = GraphicsFormat.None, samples = 1, copied = true },
+                new { space = ColorSpace.Linear, format = RenderTextureFormat.ARGB32, readWrite = RenderTextureReadWrite.Default, graphics = GraphicsFormat.None, samples = 1, copied = false },
+                new { space = ColorSpace.Linear, format = RenderTextureFormat.ARGB32, readWrite = RenderTextureReadWrite.Linear, graphics = GraphicsFormat.None, samples = 1, copied = true },
+                new { space = ColorSpace.Linear, format = RenderTextureFormat.ARGB32, readWrite = RenderTextureReadWrite.Default, graphics = GraphicsFormat.R8G8B8A8_UNorm, samples = 1, copied = true },
+                new { space = ColorSpace.Linear, format = RenderTextureFormat.ARGB32, readWrite = RenderTextureReadWrite.Default, graphics = GraphicsFormat.R8G8B8A8_SRGB, samples = 1, copied = false },
+                new { space = ColorSpace.Linear, format = RenderTextureFormat.ARGB2101010, readWrite = RenderTextureReadWrite.Default, graphics = GraphicsFormat.None, samples = 1, copied = true },
+                new { space = ColorSpace.Linear, format = RenderTextureFormat.ARGB64, readWrite = RenderTextureReadWrite.Default, graphics = GraphicsFormat.None, samples = 1, copied = true },
+                new { space = ColorSpace.Linear, format = RenderTextureFormat.ARGB32, readWrite = RenderTextureReadWrite.sRGB, graphics = GraphicsFormat.None, samples = 4, copied = true },
+                new { space = ColorSpace.Gamma, format = RenderTextureFormat.ARGBHalf, readWrite = RenderTextureReadWrite.Default, graphics = GraphicsFormat.None, samples = 1, copied = false },
+                new { space = ColorSpace.Gamma, format = RenderTextureFormat.ARGB32, readWrite = RenderTextureReadWrite.Linear, graphics = GraphicsFormat.None, samples = 1, copied = false },
+                new { space = ColorSpace.Gamma, format = RenderTextureFormat.ARGB32, readWrite = RenderTextureReadWrite.Default, graphics = GraphicsFormat.None, samples = 8, copied = true },
             };
             foreach (var c in cases)
             {
                 EngineSession.Start();
                 Engine.ColourSpace = c.space;
-                string what = c.space + " " + c.format;
-                var texture = Created(128, 64, c.format);
+                string what = c.space + " " + (c.graphics != GraphicsFormat.None ? c.graphics.ToString() : c.format + " " + c.readWrite) + " x" + c.samples;
+                var texture = c.graphics != GraphicsFormat.None ? new RenderTexture(128, 64, 0, c.graphics)
+                                                                : new RenderTexture(128, 64, 0, c.format, c.readWrite);
+                texture.name = "map";
+                texture.antiAliasing = c.samples;
+                texture.Create();
                 var camera = new Camera { targetTexture = texture };
                 OrvikMapWindow window = Enabled(texture);
                 int blits = PluginEvents.BlitCount, issued = PluginEvents.IssuedCount;
@@ -151,11 +222,13 @@ static partial class ComponentTest
                 Check.Equal(blits + 3, PluginEvents.BlitCount, what + ": one copy a frame");
                 Check.True(orderOk, what + ": each copy made before its event");
                 Check.True(PluginEvents.LastBlitSource == texture, what + ": copied from the map");
-                Check.True(copy != null && copy != texture && copy.format == RenderTextureFormat.ARGB32 && copy.sRGB, what + ": into an 8-bit sRGB texture");
+                Check.True(copy != null && copy != texture && copy.format == RenderTextureFormat.ARGB32 && copy.antiAliasing == 1 &&
+                           copy.sRGB == (c.space == ColorSpace.Linear), what + ": into an 8-bit single-sample texture, sRGB in linear colour space");
                 Check.True(copy != null && held == copy.GetNativeTexturePtr(), what + ": the plugin shows the copy");
                 Check.True(copy != null && copy.width == 128 && copy.height == 64, what + ": of the map's size");
                 Check.Equal(1, Engine.Logs.Count, what + ": one log line saying so");
                 Check.Equal(3, PluginEvents.IssuedCount - issued, what + ": frames go on");
+                Check.True(Engine.Logs.Count == 1 && Engine.Logs[0].Contains(c.samples > 1 ? "multisampled" : "without sRGB"), what + ": the line says why");
                 // A new map size gives a new copy; the old one is destroyed, as is the last at disable.
                 texture.Release();
                 texture.width = 256;
@@ -200,14 +273,44 @@ static partial class ComponentTest
             }
         });
 
+        Check.Case("with Flip Vertically on or off, the window shows at every point the map point the pointer helpers give", () =>
+        {
+            // The window shows at (x, y) from its top left the texture at u = u0 + x (u1 - u0), v = v0 +
+            // y (v1 - v0), v counted from the first row. A camera's texture under Direct3D holds the map's
+            // y at v = y; one filled top row first (what Flip Vertically is for) holds it at v = 1 - y.
+            var rects = new[]
+            {
+                new Rect(0f, 0f, 1f, 1f), new Rect(0.25f, 0.5f, 0.5f, 0.25f), new Rect(0f, 0.6f, 1f, 0.4f), new Rect(0.1f, 0f, 0.3f, 0.2f),
+                new Rect(1f, 0f, -1f, 1f), new Rect(0f, 0.9f, 0.5f, -0.6f),
+            };
+            var points = new[] { new Vector2(0f, 0f), new Vector2(1f, 1f), new Vector2(0.25f, 0.75f), new Vector2(0.9f, 0.1f) };
+            foreach (bool flip in new[] { false, true })
+            {
+                foreach (Rect rect in rects)
+                {
+                    EngineSession.Start();
+                    var window = new OrvikMapWindow { TextureRect = rect, FlipVertically = flip };
+                    Vector4 r = OrvikFrameSourceRect(rect, flip);
+                    foreach (Vector2 p in points)
+                    {
+                        float u = r.x + p.x * (r.z - r.x), v = r.y + p.y * (r.w - r.y);
+                        var shown = new Vector2(u, flip ? 1f - v : v);
+                        Vector2 helper = window.PointerToViewportPoint(p);
+                        string what = "flip " + flip + ", rect " + rect.x + "," + rect.y + "," + rect.width + "," + rect.height + ", pointer " + p;
+                        Check.True(Near(shown.x, helper.x) && Near(shown.y, helper.y), what + ": shows " + shown + ", the helpers say " + helper);
+                    }
+                }
+            }
+        });
+
         Check.Case("each pipeline's route issues one event a frame, after the map camera or at the frame's end", () =>
         {
             var routes = new[]
             {
                 new { name = "built-in, camera rendering into the map", scriptable = false, camera = "target", resumes = true, phase = "camera" },
                 new { name = "built-in, the Map Camera field", scriptable = false, camera = "field", resumes = true, phase = "camera" },
-                new { name = "scriptable, camera rendering into the map", scriptable = true, camera = "target", resumes = true, phase = "camera" },
-                new { name = "scriptable, the Map Camera field", scriptable = true, camera = "field", resumes = true, phase = "camera" },
+                new { name = "scriptable, camera rendering into the map", scriptable = true, camera = "target", resumes = true, phase = "end of context" },
+                new { name = "scriptable, the Map Camera field", scriptable = true, camera = "field", resumes = true, phase = "end of context" },
                 new { name = "built-in, no map camera", scriptable = false, camera = "other", resumes = true, phase = "end of frame" },
                 new { name = "scriptable, no map camera", scriptable = true, camera = "other", resumes = true, phase = "end of context" },
                 new { name = "editor, Scene view focused, map camera", scriptable = false, camera = "target", resumes = false, phase = "camera" },
@@ -275,6 +378,28 @@ static partial class ComponentTest
             Frame(window, camera);
             Check.Equal(creations, Engine.Creations(texture), "a released map texture is not created again");
             PluginEvents.OnIssue = null;
+            Send(window, "OnDisable");
+        });
+
+        Check.Case("Match Client Size leaves a Render Texture asset of the project at its size, with one warning", () =>
+        {
+            EngineSession.Start();
+            Engine.Platform = RuntimePlatform.WindowsEditor;
+            var asset = Created(320, 200);
+            Engine.MarkAsProjectAsset(asset);
+            var camera = new Camera { targetTexture = asset };
+            OrvikMapWindow window = EngineSession.Enabled(asset, w => w.MatchClientSize = true);
+            int creations = Engine.Creations(asset);
+            foreach (var client in new[] { new Vector2Int(500, 300), new Vector2Int(640, 480) })
+            {
+                TestHooks.OrvikTest_SetClientSize(window.WindowId, client.x, client.y);
+                Frame(window, camera);
+                Frame(window, camera);
+            }
+            Check.True(asset.width == 320 && asset.height == 200 && Engine.Creations(asset) == creations, "the asset keeps its size and is not re-created");
+            Check.True(Engine.Warnings.Count == 1 && Engine.Warnings[0].Contains("asset") && Engine.Warnings[0].Contains("map"),
+                       "one warning naming the texture: " + string.Join(" | ", Engine.Warnings));
+            Check.Equal(asset.GetNativeTexturePtr(), HeldTexture(window.WindowId), "the asset is shown as it is");
             Send(window, "OnDisable");
         });
     }

@@ -1,6 +1,7 @@
 // The component beside no Orvik library ("missing") or beside one of an earlier release that lacks an
 // export ("mismatched"): one clear warning, no window asked for, and every member still safe to call.
 using System;
+using System.Reflection;
 using System.Runtime.InteropServices;
 using Orvik;
 using StandIn;
@@ -53,6 +54,20 @@ static class InertTest
             EngineSession.Destroy(second);
             Check.Equal(0, Engine.Exceptions.Count, "nothing thrown");
             if (variant == "mismatched") Check.Equal(0, OrvikTest_CreateCalls(), "no window asked of the mismatched library");
+        });
+
+        Check.Case(variant + " library on Windows on ARM64: the warning names the processor, not a missing library", () =>
+        {
+            EngineSession.Start();
+            Engine.Platform = RuntimePlatform.WindowsEditor;
+            Engine.Processor = "Snapdragon(R) X Elite - X1E78100 - Qualcomm(R) Oryon(TM) CPU";
+            // The process's architecture is the runtime's own; the check is handed it.
+            MethodInfo find = typeof(OrvikMapWindow).Assembly.GetType("Orvik.OrvikAvailability")
+                                  .GetMethod("FindReason", BindingFlags.Static | BindingFlags.NonPublic);
+            var arm = (string)find.Invoke(null, new object[] { Architecture.Arm64 });
+            Check.True(arm != null && arm.Contains("ARM64") && arm.Contains("Snapdragon(R) X Elite") && !arm.Contains("not found"), "ARM64: " + arm);
+            var x64 = (string)find.Invoke(null, new object[] { Architecture.X64 });
+            Check.True(x64 != null && x64.Contains(expected) && !x64.Contains("ARM64"), "x64: " + x64);
         });
 
         Check.Case(variant + " library on a Linux or macOS editor: the warning names the platform, not the library", () =>

@@ -1,5 +1,5 @@
-// An Orvik library of an earlier release for the inert checks: every export but ORVIK_IsWindowOpen,
-// each doing nothing, and a count of the windows a component asked it for (there must be none).
+// An Orvik library of an earlier release for the inert checks: every export but ORVIK_IsWindowOpen and
+// ORVIK_IsFrameDue, each doing nothing, and a count of the windows a component asked it for (none).
 #include <cstdint>
 
 // The current declarations: each function here keeps the signature the export list gives it.

@@ -77,6 +77,7 @@ const ExportCall kEveryExport[] = {
        EXPECT_EQ(height, 0);
      }},
     {"ORVIK_IsWindowOpen", [](int32_t id) { EXPECT_FALSE(ORVIK_IsWindowOpen(id)); }},
+    {"ORVIK_IsFrameDue", [](int32_t id) { EXPECT_FALSE(ORVIK_IsFrameDue(id)); }},
     {"ORVIK_GetPersistedState",
      [](int32_t id) {
        int32_t follow = -7, sync = -7;

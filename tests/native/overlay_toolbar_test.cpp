@@ -12,6 +12,8 @@
 
 #include "overlay_harness.h"
 #include "pointer_route.h"
+#include "stand_in_host.h"
+#include "window_grip.h"
 
 namespace orvik::testing {
 namespace {
@@ -160,9 +162,11 @@ TEST_F(ToolbarTest, FollowButtonShowsTheFlag) {
   }
 }
 
+// The popup's lines: the first three, the layout's own, then the window's switches.
 std::vector<std::string> PopupLines(std::vector<std::string> tail) {
   std::vector<std::string> all = {"Center on player", "Sync rotation to player camera", "---"};
   all.insert(all.end(), tail.begin(), tail.end());
+  all.insert(all.end(), {"---", "Map frame rate", "Window"});
   return all;
 }
 
@@ -319,6 +323,38 @@ TEST_F(ToolbarTest, APickNamesTheListItsMenuShowed) {
   EXPECT_EQ(records[0].delta, 2.0f);
 }
 
+// The tick follows the window's setting (a value the file held that is no choice reads as the display's
+// rate); a choice is the window's own and stays in the plugin: nothing reaches the game.
+TEST_F(ToolbarTest, FrameRateMenuTicksTheSettingAndAChoiceStoresIt) {
+  const struct {
+    int32_t setting;
+    const char* ticked;
+  } settings[] = {{0, "Display"}, {30, "30"}, {15, "15"}, {45, "Display"}, {-1, "Display"}};
+  for (const auto& s : settings) {
+    Window w;
+    w.state().mapFrameRate.store(s.setting);
+    OpenSettings(w);
+    ASSERT_TRUE(HoverItem(w, Popup(0), "Map frame rate")) << s.setting;
+    EXPECT_EQ(Lines(Popup(1)), std::vector<std::string>({"Display", "30", "15"}));
+    for (const char* row : {"Display", "30", "15"}) {
+      EXPECT_EQ(MarkOnRow(Popup(1), row), std::string(row) == s.ticked) << s.setting << " " << row;
+    }
+    CloseSettings(w);
+  }
+  const struct {
+    const char* item;
+    int32_t stored;
+  } choices[] = {{"30", 30}, {"15", 15}, {"Display", 0}};
+  for (const auto& c : choices) {
+    Window w;
+    w.state().mapFrameRate.store(c.stored == 30 ? 15 : 30);
+    ASSERT_TRUE(ChooseFromSettings(w, {"Map frame rate", c.item})) << c.item;
+    EXPECT_EQ(OpenPopups(), 0) << c.item;
+    EXPECT_EQ(w.state().mapFrameRate.load(), c.stored) << c.item;
+    EXPECT_TRUE(w.Commands().empty()) << c.item;
+  }
+}
+
 TEST_F(ToolbarTest, FullQueueDropsTheChoiceButClosesThePopup) {
   Window w;
   // Wheel turns, none of which a full queue gives up for a command.
@@ -389,6 +425,90 @@ TEST_F(ToolbarTest, ListsReplacedDuringFrames) {
   }
   stop.store(true);
   game.join();
+}
+
+// Each switch of the "Window" menu is ticked from its own field and, chosen, asks the window's thread
+// for that switch (which acts on the window, so the field is not changed here) and queues nothing.
+TEST_F(ToolbarTest, WindowMenuTicksEachSwitchAndAsksForIt) {
+  const struct {
+    const char* label;
+    std::atomic<bool> WindowState::* field;
+    WindowSwitch which;
+  } cases[] = {
+      {"Always on Top", &WindowState::alwaysOnTop, WindowSwitch::AlwaysOnTop},
+      {"Keep Game Focus", &WindowState::keepGameFocus, WindowSwitch::KeepGameFocus},
+      {"Borderless", &WindowState::borderless, WindowSwitch::Borderless},
+      {"Full Screen", &WindowState::fullScreen, WindowSwitch::FullScreen},
+  };
+  int frameWindow = 0;
+  standin::TakeSwitchRequests();
+  for (const auto& c : cases) {
+    for (const bool on : {false, true}) {
+      Window w;
+      w.state().frameWindow.store(&frameWindow);
+      for (const auto& other : cases) (w.state().*other.field).store(!on);
+      (w.state().*c.field).store(on);
+      OpenSettings(w);
+      ASSERT_TRUE(HoverItem(w, Popup(0), "Window")) << c.label;
+      EXPECT_EQ(Lines(Popup(1)),
+                std::vector<std::string>({"Always on Top", "Keep Game Focus", "Borderless", "Full Screen"}));
+      for (const auto& other : cases) {
+        EXPECT_EQ(MarkOnRow(Popup(1), other.label), other.label == c.label ? on : !on) << c.label << " " << on;
+      }
+      CloseSettings(w);
+      ASSERT_TRUE(ChooseFromSettings(w, {"Window", c.label})) << c.label;
+      EXPECT_EQ(OpenPopups(), 0);
+      const std::vector<standin::SwitchRequest> asked = standin::TakeSwitchRequests();
+      ASSERT_EQ(asked.size(), 1u) << c.label;
+      EXPECT_EQ(asked[0].frame, &frameWindow);
+      EXPECT_EQ(asked[0].which, c.which) << c.label;
+      EXPECT_EQ((w.state().*c.field).load(), on) << c.label;
+      EXPECT_TRUE(w.Commands().empty()) << c.label;
+    }
+  }
+}
+
+TEST_F(ToolbarTest, WindowMenuOfAWindowAlreadyGoneAsksNothing) {
+  Window w;
+  standin::TakeSwitchRequests();
+  ASSERT_TRUE(ChooseFromSettings(w, {"Window", "Borderless"}));
+  EXPECT_TRUE(standin::TakeSwitchRequests().empty());
+}
+
+// The grip runs from the window's left edge to just short of the follow button, over the toolbar's
+// rows, at every scale; it is empty while the popup is open, so that a click there reaches the overlay.
+TEST_F(ToolbarTest, GripIsTheToolbarLeftOfTheButtons) {
+  const struct {
+    int width, height;
+    int dpi;
+    ClientBox grip;
+  } cases[] = {
+      {800, 600, 96, {0, 578, 742, 600}},
+      {640, 200, 96, {0, 178, 582, 200}},
+      {800, 600, 144, {0, 567, 713, 600}},
+  };
+  for (const auto& c : cases) {
+    Window w(c.width, c.height);
+    w.state().dpi.store(c.dpi);
+    w.Frame();
+    w.Frame();
+    const ClientBox grip = UnpackClientBox(w.state().toolbarGrip.load());
+    EXPECT_EQ(grip.left, c.grip.left) << c.width << " at " << c.dpi;
+    EXPECT_EQ(grip.top, c.grip.top) << c.width << " at " << c.dpi;
+    EXPECT_EQ(grip.right, c.grip.right) << c.width << " at " << c.dpi;
+    EXPECT_EQ(grip.bottom, c.grip.bottom) << c.width << " at " << c.dpi;
+    // Short of the follow button by the toolbar's spacing.
+    w.MoveTo(static_cast<float>(grip.right) + 0.5f * static_cast<float>(c.dpi) / 96.0f * 4.0f, grip.top + 5.0f);
+    EXPECT_NE(HoveredItem(), ItemId(Toolbar(), kFollowLabel));
+    w.MoveTo(static_cast<float>(grip.right) + static_cast<float>(c.dpi) / 96.0f * 4.0f + 0.5f, grip.top + 5.0f);
+    EXPECT_EQ(HoveredItem(), ItemId(Toolbar(), kFollowLabel)) << c.width << " at " << c.dpi;
+  }
+  Window w;
+  OpenSettings(w);
+  EXPECT_TRUE(UnpackClientBox(w.state().toolbarGrip.load()).Empty());
+  CloseSettings(w);
+  w.Frame();
+  EXPECT_FALSE(UnpackClientBox(w.state().toolbarGrip.load()).Empty());
 }
 
 }  // namespace

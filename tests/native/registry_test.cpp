@@ -71,6 +71,7 @@ TEST_F(Registry, UnknownIdsGiveTheDocumentedDefaults) {
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
     EXPECT_FALSE(ORVIK_IsWindowOpen(id));
+    EXPECT_FALSE(ORVIK_IsFrameDue(id));
     Persisted p = Read(id);
     EXPECT_EQ(p.follow, 0);
     EXPECT_EQ(p.sync, 0);
@@ -124,6 +125,7 @@ TEST_F(Registry, AUserClosedWindowReportsClosedAndNoSizeAndIsFreedByDestroy) {
   for (int i = 0; i < 200 && FindWindowState(id)->windowOpen.load(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(ORVIK_IsWindowOpen(id));
+  EXPECT_FALSE(ORVIK_IsFrameDue(id));  // closed but still registered: nothing to compose
   ORVIK_GetWindowSize(id, &w, &h);
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 0);

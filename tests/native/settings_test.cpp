@@ -154,13 +154,16 @@ TEST(SettingsWriter, WritesEveryLineExactly) {
   EXPECT_EQ(folder.ReadSettings(),
             "windowX=-8\r\nwindowY=20\r\nwindowWidth=900\r\nwindowHeight=700\r\nalwaysOnTop=1\r\n"
             "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=0\r\n"
-            "keepGameFocus=1\r\n");
+            "keepGameFocus=1\r\nmapFrameRate=0\r\nborderless=0\r\nfullScreen=0\r\n");
   state.keepGameFocus.store(false);
+  state.mapFrameRate.store(15);
+  state.borderless.store(true);
+  state.fullScreen.store(true);
   SaveSettings(ValuesToSave(SavedPlacement{OuterRect{-1700, -900, -100, 0}, true}, state), state.settingsSlot);
   EXPECT_EQ(folder.ReadSettings(),
             "windowX=-1700\r\nwindowY=-900\r\nwindowWidth=1600\r\nwindowHeight=900\r\nalwaysOnTop=1\r\n"
             "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=1\r\n"
-            "keepGameFocus=0\r\n");
+            "keepGameFocus=0\r\nmapFrameRate=15\r\nborderless=1\r\nfullScreen=1\r\n");
 }
 
 TEST(SettingsWriter, WritesTheInitialValueForANonFiniteRotationOrZoom) {
@@ -186,9 +189,15 @@ TEST(SettingsReader, OlderFilesOpenRestoredAndKeepTheGameFocus) {
   const Loaded older("windowX=10\nwindowY=10\nmapZoom=250.0\n");
   EXPECT_FALSE(older.state.windowMaximized.load());
   EXPECT_TRUE(older.state.keepGameFocus.load());
-  const Loaded newer("windowMaximized=1\nkeepGameFocus=0\n");
+  EXPECT_EQ(older.state.mapFrameRate.load(), 0);  // the display's rate
+  EXPECT_FALSE(older.state.borderless.load());
+  EXPECT_FALSE(older.state.fullScreen.load());
+  const Loaded newer("windowMaximized=1\nkeepGameFocus=0\nmapFrameRate=30\nborderless=1\nfullScreen=1\n");
   EXPECT_TRUE(newer.state.windowMaximized.load());
   EXPECT_FALSE(newer.state.keepGameFocus.load());
+  EXPECT_EQ(newer.state.mapFrameRate.load(), 30);
+  EXPECT_TRUE(newer.state.borderless.load());
+  EXPECT_TRUE(newer.state.fullScreen.load());
 }
 
 TEST(SettingsKeys, TheFuzzDictionaryNamesEveryKey) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "guarded.h"
 #include "render_seam.h"
@@ -43,6 +44,7 @@ struct Controls {
   std::atomic<standin::FileFault> fileFault{standin::FileFault::None};
   std::atomic<int> replaceRefusals{0};
   std::atomic<int> runningThreads{0};
+  Guarded<std::vector<standin::SwitchRequest>> switchRequests;
 };
 
 Controls& Ctl() {
@@ -179,6 +181,10 @@ void PostCloseRequest(NativeWindow frameWindow) {
   if (live->count(window) != 0) RequestClose(window);
 }
 
+void RequestWindowSwitch(NativeWindow frameWindow, WindowSwitch which) {
+  Ctl().switchRequests.Lock()->push_back({frameWindow, which});
+}
+
 std::u16string ExecutablePath() {
   {
     auto configured = Ctl().executablePath.Lock();
@@ -267,6 +273,11 @@ void PresentTargetDeleter::operator()(PresentTarget* target) const noexcept { de
 
 void RenderEvent(int eventId) { (void)FindWindowState(eventId); }
 
+// The stand-in composes nothing, so a frame is due whenever one could be seen.
+bool IsFrameDue(WindowState& state) {
+  return state.windowOpen.load() && state.clientWidth.load() > 0 && state.clientHeight.load() > 0;
+}
+
 bool TryReleaseSwapChain(WindowState& state) {
   auto present = state.present.Lock();
   present->contentWindowDestroyed = true;
@@ -299,6 +310,12 @@ bool CloseByUser(int32_t id) {
 }
 
 int RunningWindowThreads() { return Ctl().runningThreads.load(); }
+
+std::vector<SwitchRequest> TakeSwitchRequests() {
+  std::vector<SwitchRequest> taken;
+  Ctl().switchRequests.Lock()->swap(taken);
+  return taken;
+}
 
 }  // namespace standin
 }  // namespace orvik

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "placement.h"
+#include "window_host.h"
 
 namespace orvik::standin {
 
@@ -37,5 +39,12 @@ void RefuseReplaces(int count);
 bool CloseByUser(int32_t id);
 // Number of stand-in window threads still running.
 int RunningWindowThreads();
+// The switches asked of windows (RequestWindowSwitch) since the last call, in order; the stand-in
+// only records them.
+struct SwitchRequest {
+  NativeWindow frame = nullptr;
+  WindowSwitch which = WindowSwitch::AlwaysOnTop;
+};
+std::vector<SwitchRequest> TakeSwitchRequests();
 
 }  // namespace orvik::standin

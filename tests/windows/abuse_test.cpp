@@ -153,6 +153,7 @@ std::vector<ExportCall> EveryExport() {
          EXPECT_EQ(height, 0);
        }},
       {"ORVIK_IsWindowOpen", [](int32_t id) { EXPECT_TRUE(!Api().isWindowOpen(id)); }},
+      {"ORVIK_IsFrameDue", [](int32_t id) { EXPECT_TRUE(!Api().isFrameDue(id)); }},
       {"ORVIK_GetPersistedState",
        [](int32_t id) {
          int32_t follow = -7, sync = -7;

@@ -104,4 +104,65 @@ TEST(DiagnosticsInprocess, ACallThatFailsOnEveryFrameIsReportedOnceWithTheCodeTh
   DestroyWindow(window);
 }
 
+// How many lines of OutputDebugStringW hold `part`.
+size_t CountContaining(const std::string& part) {
+  std::lock_guard<std::mutex> lock(Output().mutex);
+  return static_cast<size_t>(std::count_if(Output().wide.begin(), Output().wide.end(), [&](const std::string& line) {
+    return line.find(part) != std::string::npos;
+  }));
+}
+
+// each window's chain is named once, flip or blt model; a resize that makes the same kind names nothing
+TEST(DiagnosticsInprocess, EachWindowSChainIsNamedOnceFlipOrBltModelAResizeThatMakesTheSameKindNamesNothing) {
+  ComPtr<ID3D11Device> device;
+  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(), nullptr,
+                    nullptr);
+  ASSERT_TRUE(device);
+  WNDCLASSEXW windowClass{sizeof(WNDCLASSEXW)};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"DiagnosticsChains";
+  RegisterClassExW(&windowClass);
+  const uint32_t texel = 0xFF406080u;
+  D3D11_TEXTURE2D_DESC desc{};
+  desc.Width = desc.Height = 1;
+  desc.MipLevels = desc.ArraySize = 1;
+  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+  desc.SampleDesc.Count = 1;
+  desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+  const D3D11_SUBRESOURCE_DATA data{&texel, 4, 4};
+  ComPtr<ID3D11Texture2D> texture;
+  ASSERT_TRUE(SUCCEEDED(device->CreateTexture2D(&desc, &data, texture.Put())));
+
+  CaughtDebugOutput caught;
+  InitGraphics(device.Get());
+  HWND windows[2] = {};
+  std::shared_ptr<WindowState> states[2];
+  for (int k = 0; k < 2; ++k) {
+    windows[k] = CreateWindowExW(0, L"DiagnosticsChains", L"chains", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50 + 250 * k, 50,
+                                 200, 150, nullptr, nullptr, windowClass.hInstance, nullptr);
+    states[k] = std::make_shared<WindowState>();
+    states[k]->contentWindow.store(windows[k]);
+    states[k]->clientWidth.store(160);
+    states[k]->clientHeight.store(120);
+    states[k]->frameTexture.HandOver(texture.Get());
+  }
+  lab::PumpMessages(100);
+  for (auto& state : states) ComposeFrame(state.get());
+  for (auto& state : states) ComposeFrame(state.get());
+  PrintLines();
+  const size_t flip = CountContaining("presents through a flip-model chain");
+  const size_t blt = CountContaining("presents through a blt-model chain");
+  EXPECT_EQ(flip + blt, size_t{2});
+  states[0]->clientWidth.store(161);  // a new chain of the same kind
+  ComposeFrame(states[0].get());
+  EXPECT_EQ(CountContaining("presents through a "), size_t{2});
+  for (int k = 0; k < 2; ++k) {
+    TryReleaseSwapChain(*states[k]);
+    states[k]->frameTexture.HandOver(nullptr);
+    DestroyWindow(windows[k]);
+  }
+  ShutdownGraphics();
+}
+
 }  // namespace

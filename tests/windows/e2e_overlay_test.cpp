@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "e2e_fixture.h"
 
@@ -125,9 +126,8 @@ TEST(E2eOverlay, TheSettingsPopupJumpsToTheThirdStationAndClosesDirectlyAndThrou
 
     Menu popup;
     EXPECT_TRUE(OpenSettings(session, popup));
-    // "Center on player", "Sync rotation to player camera", then "Jump to location" or "Cartwell".
-    EXPECT_EQ(popup.rows.size(), size_t(3));
-    if (popup.rows.size() != 3) continue;
+    EXPECT_EQ(popup.rows.size(), kSettingsPopupRows);
+    if (popup.rows.size() != kSettingsPopupRows) continue;
     std::vector<Box> open{popup.box};
     Menu menu = popup;
     bool opened = true;
@@ -197,8 +197,8 @@ TEST(E2eOverlay, TheSyncItemHandsTheGameToggleSyncRotationAndTheGameSAnswerTicks
   };
   Menu popup;
   EXPECT_TRUE(OpenSettings(session, popup));
-  EXPECT_EQ(popup.rows.size(), size_t(3));
-  if (popup.rows.size() != 3) return;
+  EXPECT_EQ(popup.rows.size(), kSettingsPopupRows);
+  if (popup.rows.size() != kSettingsPopupRows) return;
   EXPECT_EQ(tickPixels(popup), 0);
   const POINT sync = popup.Row(1);
   EXPECT_TRUE(session.Press(session.Screen(sync.x, sync.y)));
@@ -218,8 +218,8 @@ TEST(E2eOverlay, TheSyncItemHandsTheGameToggleSyncRotationAndTheGameSAnswerTicks
 
   Menu again;
   EXPECT_TRUE(OpenSettings(session, again));
-  EXPECT_EQ(again.rows.size(), size_t(3));
-  if (again.rows.size() != 3) return;
+  EXPECT_EQ(again.rows.size(), kSettingsPopupRows);
+  if (again.rows.size() != kSettingsPopupRows) return;
   std::printf("  tick: %d light pixels before, %d after\n", tickPixels(popup), tickPixels(again));
   EXPECT_TRUE(tickPixels(again) > 4);
   // A click on the map closes the popup.
@@ -271,4 +271,63 @@ TEST(E2eOverlay, TheFollowButtonHandsTheGameToggleFollowPlayerAndTurnsGreenWhenT
   EXPECT_TRUE(!snap.followPlayer);
   EXPECT_EQ(PersistedOf(session).follow, 0);
   for (const POINT& p : face) EXPECT_TRUE(!lab::ColourNear(shot.At(p.x, p.y), green, 16));
+}
+
+// \"15\" chosen in the map frame rate menu with the pointer is kept in the window's settings file
+TEST(E2eOverlay, Case15ChosenInTheMapFrameRateMenuWithThePointerIsKeptInTheWindowSSettingsFile) {
+  fixture::ClearSettings();
+  {
+    Session session;
+    ASSERT_TRUE(session.Ready());
+    Menu popup;
+    EXPECT_TRUE(OpenSettings(session, popup));
+    EXPECT_EQ(popup.rows.size(), kSettingsPopupRows);
+    if (popup.rows.size() != kSettingsPopupRows) return;
+    Menu rates;
+    EXPECT_TRUE(OpenSubmenu(session, popup, kSettingsPopupRows - 1, rates));
+    EXPECT_EQ(rates.rows.size(), size_t(3));  // "Display", "30", "15"
+    if (rates.rows.size() != 3) return;
+    const POINT fifteen = rates.Row(2);
+    EXPECT_TRUE(session.Press(session.Screen(fifteen.x, fifteen.y)));
+    EXPECT_TRUE(MoveTo(session.Screen(40, 200)));
+    session.Frames(2);
+  }
+  const std::string saved = fixture::ReadSettings();
+  if (saved.find("mapFrameRate=15\r\n") == std::string::npos) std::printf("  saved:\n%s\n", saved.c_str());
+  EXPECT_TRUE(saved.find("mapFrameRate=15\r\n") != std::string::npos);
+}
+
+// at 15 frames a second a compass drag and a click on the follow button still reach the game
+TEST(E2eOverlay, At15FramesASecondACompassDragAndAClickOnTheFollowButtonStillReachTheGame) {
+  fixture::WriteSettings("mapFrameRate=15\r\n");
+  Session session;
+  ASSERT_TRUE(session.Ready());
+  const POINT centre = session.CompassCentre();
+  EXPECT_TRUE(HoverCompass(session, {centre.x, centre.y - 20}));
+  session.Game().ClearReceived();
+  const int dx = 26, dy = 15;
+  EXPECT_TRUE(session.Drag({session.Screen(centre.x, centre.y - 20), session.Screen(centre.x + 20, centre.y - 10),
+                            session.Screen(centre.x + dx, centre.y + dy)}));
+  lab::PumpMessages(100);
+  session.Frames(2);
+  const float expected = static_cast<float>(std::atan2(float(dx), -float(dy)) * 57.295776f);
+  GameSnapshot snap = session.Snap();
+  const std::vector<float> rotations = CommandArguments(snap.received, OverlayCommand::SetRotation);
+  EXPECT_TRUE(!rotations.empty());
+  if (!rotations.empty()) {
+    EXPECT_NEAR(rotations.back(), expected, 0.01);
+  }
+  EXPECT_EQ(MouseRecords(snap.received), 0);
+  if (rotations.empty() || MouseRecords(snap.received) != 0) PrintReceived(snap.received);
+
+  EXPECT_TRUE(MoveTo(session.Screen(40, 200)));
+  session.Frames(2);
+  session.Game().ClearReceived();
+  const POINT button = session.FollowButton();
+  EXPECT_TRUE(session.Press(session.Screen(button.x, button.y)));
+  lab::PumpMessages(300);
+  session.Frames(2);
+  snap = session.Snap();
+  EXPECT_EQ(CommandArguments(snap.received, OverlayCommand::ToggleFollowPlayer).size(), size_t(1));
+  EXPECT_TRUE(snap.followPlayer);
 }

@@ -129,7 +129,7 @@ TEST(E2eWindows, EachWindowSFollowButtonAndGearAnswerInThatWindowOnlyWhileTheOth
 
     Menu popup;
     EXPECT_TRUE(OpenSettings(*self, popup));
-    EXPECT_EQ(popup.rows.size(), size_t(3));
+    EXPECT_EQ(popup.rows.size(), kSettingsPopupRows);
     EXPECT_TRUE(NoNewPopup(*other, otherBefore));
     EXPECT_TRUE(PressMap(*self));
     lab::Image closed;
@@ -200,8 +200,8 @@ TEST(E2eWindows, APopupLeftOpenInOneWindowStaysOpenThereWhileTheOtherWindowIsCli
 
   Menu leftPopup;
   EXPECT_TRUE(OpenSettings(left, leftPopup));
-  EXPECT_EQ(leftPopup.rows.size(), size_t(3));
-  if (leftPopup.rows.size() != 3) return;
+  EXPECT_EQ(leftPopup.rows.size(), kSettingsPopupRows);
+  if (leftPopup.rows.size() != kSettingsPopupRows) return;
 
   // The other window's follow button answers its first click.
   EXPECT_TRUE(FollowOnAndOff(right));
@@ -210,8 +210,8 @@ TEST(E2eWindows, APopupLeftOpenInOneWindowStaysOpenThereWhileTheOtherWindowIsCli
   // Both popups open at once; a choice in the right one closes only that one.
   Menu rightPopup;
   EXPECT_TRUE(OpenSettings(right, rightPopup));
-  EXPECT_EQ(rightPopup.rows.size(), size_t(3));
-  if (rightPopup.rows.size() != 3) return;
+  EXPECT_EQ(rightPopup.rows.size(), kSettingsPopupRows);
+  if (rightPopup.rows.size() != kSettingsPopupRows) return;
   EXPECT_TRUE(PopupShows(left, leftPopup));
   const POINT centre = rightPopup.Row(0);
   EXPECT_TRUE(right.Press(right.Screen(centre.x, centre.y)));
@@ -251,7 +251,7 @@ TEST(E2eWindows, AWindowClosedWithItsPopupOpenTakesItAlongTheOtherWindowAndANewO
   EXPECT_TRUE(FollowOnAndOff(right));
   Menu rightPopup;
   EXPECT_TRUE(OpenSettings(right, rightPopup));
-  EXPECT_EQ(rightPopup.rows.size(), size_t(3));
+  EXPECT_EQ(rightPopup.rows.size(), kSettingsPopupRows);
   EXPECT_TRUE(PressMap(right));
 
   // A window opened where the closed one stood starts with nothing open.

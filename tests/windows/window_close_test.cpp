@@ -15,14 +15,15 @@ using namespace fixture;
 namespace {
 
 std::string ExpectedFile(const RECT& r, int onTop, int follow, int sync, const char* rotation, const char* zoom,
-                         int maximized = 0, int keepGameFocus = 1) {
+                         int maximized = 0, int keepGameFocus = 1, int borderless = 0, int fullScreen = 0) {
   char text[512];
   std::snprintf(text, sizeof text,
                 "windowX=%ld\r\nwindowY=%ld\r\nwindowWidth=%ld\r\nwindowHeight=%ld\r\nalwaysOnTop=%d\r\n"
                 "followPlayer=%d\r\nsyncRotation=%d\r\nmapRotation=%s\r\nmapZoom=%s\r\nwindowMaximized=%d\r\n"
-                "keepGameFocus=%d\r\n",
+                "keepGameFocus=%d\r\nmapFrameRate=0\r\nborderless=%d\r\nfullScreen=%d\r\n",
                 static_cast<long>(r.left), static_cast<long>(r.top), static_cast<long>(r.right - r.left),
-                static_cast<long>(r.bottom - r.top), onTop, follow, sync, rotation, zoom, maximized, keepGameFocus);
+                static_cast<long>(r.bottom - r.top), onTop, follow, sync, rotation, zoom, maximized, keepGameFocus,
+                borderless, fullScreen);
   return text;
 }
 

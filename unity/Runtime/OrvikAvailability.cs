@@ -1,6 +1,7 @@
 // Whether the plugin can run in this process: a 64-bit Windows editor or player, Direct3D 11, and an
 // Orvik.dll with every entry point this package calls. Decided once a play session, its reason logged once.
 using System;
+using System.Runtime.InteropServices;
 using UnityEngine;
 using UnityEngine.Rendering;
 
@@ -24,19 +25,24 @@ namespace Orvik
         {
             if (!decided)
             {
-                reason = FindReason();
+                reason = FindReason(RuntimeInformation.ProcessArchitecture);
                 decided = true;
                 if (reason != null) Debug.LogWarning("Orvik: " + reason + " The map window component stays inert.");
             }
             return reason == null;
         }
 
-        static string FindReason()
+        // `process` is the processor architecture this process runs as.
+        static string FindReason(Architecture process)
         {
             RuntimePlatform platform = Application.platform;
             if (platform != RuntimePlatform.WindowsEditor && platform != RuntimePlatform.WindowsPlayer)
                 return "the map window runs on 64-bit Windows only, not on " + platform + ".";
             if (IntPtr.Size != 8) return "the map window needs a 64-bit process.";
+            // An x64 DLL cannot load into an ARM64 process; a probe would only say it was not found.
+            if (process == Architecture.Arm64)
+                return "Orvik.dll is built for x64 processors, and this " + (Application.isEditor ? "editor" : "game") + " runs natively on an ARM64 processor (" +
+                       SystemInfo.processorType + "); the x64 build of it, run under Windows' x64 emulation, can show the map window.";
             GraphicsDeviceType device = SystemInfo.graphicsDeviceType;
             if (device != GraphicsDeviceType.Direct3D11)
                 return "the map window draws with Direct3D 11, and this game runs on " + device +
@@ -68,6 +74,7 @@ namespace Orvik
             float rotation, zoom;
             OrvikNative.ORVIK_GetRenderEventFunc();
             OrvikNative.ORVIK_IsWindowOpen(0);
+            OrvikNative.ORVIK_IsFrameDue(0);
             OrvikNative.ORVIK_GetWindowSize(0, out width, out height);
             OrvikNative.ORVIK_GetPersistedState(0, out follow, out sync, out rotation, out zoom);
             OrvikNative.ORVIK_PollInputEvents(0, new InputEvent[1]);

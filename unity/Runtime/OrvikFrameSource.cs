@@ -1,18 +1,30 @@
-// What the window is shown, checked right before each render event: never a destroyed, released or
-// stale texture; linear HDR maps copied into an 8-bit sRGB texture of its own; the rectangle upright.
+// What the window is shown, checked right before each render event: never a destroyed or released
+// texture; a copy in 8-bit sRGB of a map that is linear or multisampled; the rectangle upright.
 using System;
 using UnityEngine;
+using UnityEngine.Experimental.Rendering;
 
 namespace Orvik
 {
     internal sealed class OrvikFrameSource
     {
+        // GetNativeTexturePtr waits for the render thread, so it is asked only when the texture changed
+        // in a way the main thread can see, and otherwise at most this often, for a re-creation it cannot.
+        const float PointerBackstopSeconds = 1f;
+
         // What the plugin holds now, so that only changes cross over.
         IntPtr handedPointer;
         int handedWidth, handedHeight;
         Vector4 handedRect;
         RenderTexture converted;
         RenderTexture loggedConversionOf;
+        // What the last GetNativeTexturePtr saw.
+        RenderTexture syncedTexture;
+        int syncedWidth, syncedHeight, syncedAntiAliasing;
+        GraphicsFormat syncedFormat;
+        IntPtr syncedPointer;
+        float syncedAt;
+        bool syncRequested;
 
         /// <summary>The texture to blit the map into before the event, or null when the map goes as it is.</summary>
         public RenderTexture ConversionTarget { get; private set; }
@@ -20,19 +32,19 @@ namespace Orvik
         /// <summary>
         /// Hands the plugin the map's current texture and rectangle when they changed, and says whether a
         /// render event may go out now. Not when the map is unset, destroyed or not created (a texture
-        /// the game released stays released), nor in the frame it was re-created under the same object:
-        /// the plugin then holds no pointer, or the new one for the next frame.
+        /// the game released stays released), nor in the frame it was seen re-created under the same
+        /// object: the plugin then holds no pointer, or the new one for the next frame.
         /// </summary>
         public bool Prepare(int windowId, RenderTexture map, Rect rect, bool flipVertically, UnityEngine.Object context)
         {
             ConversionTarget = null;
             if (map == null || !map.IsCreated())
             {
-                HandOver(windowId, IntPtr.Zero, 0, 0, handedRect);
+                DropIfDead(windowId, map);
                 return false;
             }
             RenderTexture shown = map;
-            if (HoldsLinearHdr(map))
+            if (NeedsCopy(map))
             {
                 shown = ConvertedCopy(map, context);
                 ConversionTarget = shown;
@@ -41,9 +53,7 @@ namespace Orvik
             {
                 DestroyCopy();
             }
-            // Under multithreaded rendering this waits for the render thread: the price of never
-            // handing over the pointer of a texture that was re-created since the last frame.
-            IntPtr pointer = shown.GetNativeTexturePtr();
+            IntPtr pointer = NativePointer(shown);
             bool recreated = handedPointer != IntPtr.Zero &&
                              (pointer != handedPointer || shown.width != handedWidth || shown.height != handedHeight);
             HandOver(windowId, pointer, shown.width, shown.height, PluginRect(rect, flipVertically));
@@ -53,14 +63,21 @@ namespace Orvik
         /// <summary>Takes the texture away from the plugin when the map is unset, destroyed or released.</summary>
         public void DropIfDead(int windowId, RenderTexture map)
         {
-            if (map == null || !map.IsCreated()) HandOver(windowId, IntPtr.Zero, 0, 0, handedRect);
+            if (map != null && map.IsCreated()) return;
+            HandOver(windowId, IntPtr.Zero, 0, 0, handedRect);
+            // Created again, it has a new pointer.
+            if (ReferenceEquals(map, syncedTexture)) syncedTexture = null;
         }
+
+        /// <summary>The next frame asks the texture for its native pointer, whatever else it sees.</summary>
+        public void RequestPointerSync() { syncRequested = true; }
 
         /// <summary>The window holds nothing of ours any more (it closed, or a new one opens).</summary>
         public void Forget()
         {
             handedPointer = IntPtr.Zero;
             handedWidth = handedHeight = 0;
+            syncRequested = true;
         }
 
         /// <summary>Destroys the sRGB copy, if any; the next window logs the conversion again.</summary>
@@ -76,26 +93,55 @@ namespace Orvik
             converted = null;
         }
 
+        // The pointer changes only when the texture is (re-)created. A new object, size, format,
+        // sample count or a release shows here without asking the render thread; a Release and Create
+        // at the same size between two frames does not, and waits for the backstop (the plugin keeps
+        // its own reference, so meanwhile the window shows the old picture, never freed memory).
+        IntPtr NativePointer(RenderTexture texture)
+        {
+            float now = Time.realtimeSinceStartup;
+            bool unchanged = ReferenceEquals(texture, syncedTexture) && texture.width == syncedWidth && texture.height == syncedHeight &&
+                             texture.graphicsFormat == syncedFormat && texture.antiAliasing == syncedAntiAliasing &&
+                             syncedPointer != IntPtr.Zero;
+            if (unchanged && !syncRequested && now - syncedAt < PointerBackstopSeconds && now >= syncedAt) return syncedPointer;
+            syncedPointer = texture.GetNativeTexturePtr();
+            syncedTexture = texture;
+            syncedWidth = texture.width;
+            syncedHeight = texture.height;
+            syncedFormat = texture.graphicsFormat;
+            syncedAntiAliasing = texture.antiAliasing;
+            syncedAt = now;
+            syncRequested = false;
+            return syncedPointer;
+        }
+
         /// <summary>
-        /// The rectangle in the plugin's order (u0, v0 at the window's top left). Unity renders into a
-        /// render texture upside down where UVs start at the top (Direct3D), so there the map's top, v =
-        /// yMax, goes to the window's top; `flipVertically` is for a texture whose first row is its top.
+        /// The rectangle in the plugin's order (u0, v0 at the window's top left, v counted from the
+        /// texture's first row). Unity renders into a render texture upside down where UVs start at
+        /// the top (Direct3D), so there v is the map's own y and the map's top, yMax, goes to the window's
+        /// top. A texture whose first row is its top (`flipVertically`) holds y at v = 1 - y.
         /// </summary>
         public static Vector4 PluginRect(Rect rect, bool flipVertically)
         {
-            bool topFirst = SystemInfo.graphicsUVStartsAtTop != flipVertically;
-            return topFirst ? new Vector4(rect.xMin, rect.yMax, rect.xMax, rect.yMin)
-                            : new Vector4(rect.xMin, rect.yMin, rect.xMax, rect.yMax);
+            bool vIsY = SystemInfo.graphicsUVStartsAtTop != flipVertically;
+            return vIsY ? new Vector4(rect.xMin, rect.yMax, rect.xMax, rect.yMin)
+                        : new Vector4(rect.xMin, 1f - rect.yMax, rect.xMax, 1f - rect.yMin);
         }
 
-        // A float texture in linear colour space holds linear light, which the plugin would show as
-        // stored values, far too dark.
-        static bool HoldsLinearHdr(RenderTexture map)
+        // The plugin shows stored values as sRGB: a texture without sRGB conversion in a linear
+        // colour-space project holds linear light (about gamma 2.2 too dark), whatever its format says
+        // (8-bit UNORM, 10- or 16-bit UNORM, float); a multisampled one needs a resolve.
+        static bool NeedsCopy(RenderTexture map)
         {
-            if (QualitySettings.activeColorSpace != ColorSpace.Linear) return false;
-            RenderTextureFormat format = map.format;
-            return format == RenderTextureFormat.ARGBHalf || format == RenderTextureFormat.ARGBFloat ||
-                   format == RenderTextureFormat.RGB111110Float || format == RenderTextureFormat.DefaultHDR;
+            return map.antiAliasing > 1 || (QualitySettings.activeColorSpace == ColorSpace.Linear && !map.sRGB);
+        }
+
+        static string CopyReason(RenderTexture map)
+        {
+            string reason = map.antiAliasing > 1 ? "multisampled (" + map.antiAliasing + " samples)" : null;
+            if (QualitySettings.activeColorSpace == ColorSpace.Linear && !map.sRGB)
+                reason = (reason == null ? "" : reason + ", and ") + map.graphicsFormat + " without sRGB conversion in linear colour space";
+            return reason;
         }
 
         RenderTexture ConvertedCopy(RenderTexture map, UnityEngine.Object context)
@@ -103,17 +149,23 @@ namespace Orvik
             if (converted != null && (converted.width != map.width || converted.height != map.height)) DestroyCopy();
             if (converted == null)
             {
-                converted = new RenderTexture(map.width, map.height, 0, RenderTextureFormat.ARGB32, RenderTextureReadWrite.sRGB)
+                // Default: sRGB in a linear project, stored as it is in a gamma one. One sample, so that
+                // the blit from a multisampled map resolves it.
+                converted = new RenderTexture(map.width, map.height, 0, RenderTextureFormat.ARGB32, RenderTextureReadWrite.Default)
                 {
                     name = "Orvik sRGB copy of the map",
                     hideFlags = HideFlags.HideAndDontSave,
                 };
             }
-            // Ours to create, also after the engine lost it (a device reset).
-            if (!converted.IsCreated()) converted.Create();
+            // Ours to create, also after the engine lost it (a device reset), which gives a new pointer.
+            if (!converted.IsCreated())
+            {
+                converted.Create();
+                syncRequested = true;
+            }
             if (loggedConversionOf != map)
             {
-                Debug.Log("Orvik: the map texture '" + map.name + "' is " + map.format + " in linear colour space; the window is shown an 8-bit sRGB copy of it, made after the map's camera each frame.", context);
+                Debug.Log("Orvik: the map texture '" + map.name + "' is " + CopyReason(map) + "; the window is shown an 8-bit copy of it, made after the map's cameras each frame.", context);
                 loggedConversionOf = map;
             }
             return converted;

@@ -38,9 +38,11 @@ namespace Orvik
         public event Action ToggleFollowModeRequested { add { toggleFollowMode.Add(value); } remove { toggleFollowMode.Remove(value); } }
         public event Action FollowCameraRequested { add { followCamera.Add(value); } remove { followCamera.Remove(value); } }
         public event Action FollowSelectedLocoRequested { add { followSelectedLoco.Add(value); } remove { followSelectedLoco.Remove(value); } }
-        /// <summary>Index into the names last given to <see cref="SetLocoNames"/>.</summary>
+        /// <summary>Index into the names last given to <see cref="SetLocoNames"/>: a pick from a list the game has
+        /// replaced since is moved to the same name's index in the new one, or dropped when the name is gone.</summary>
         public event Action<int> FollowLocoRequested { add { followLoco.Add(value); } remove { followLoco.Remove(value); } }
-        /// <summary>Index into the names last given to <see cref="SetLocationNames"/>.</summary>
+        /// <summary>Index into the names last given to <see cref="SetLocationNames"/>, resolved as for
+        /// <see cref="FollowLocoRequested"/>.</summary>
         public event Action<int> JumpToLocationRequested { add { jumpToLocation.Add(value); } remove { jumpToLocation.Remove(value); } }
         /// <summary>The compass was dragged to this bearing in degrees; the window has turned rotation sync off.</summary>
         public event Action<float> SetRotationRequested { add { setRotation.Add(value); } remove { setRotation.Remove(value); } }
@@ -64,20 +66,26 @@ namespace Orvik
                 case InputEventKind.RightDown: OrvikRaise.Raise(mouseButtonDown, 1, position, this); break;
                 case InputEventKind.RightUp: OrvikRaise.Raise(mouseButtonUp, 1, position, this); break;
                 case InputEventKind.Wheel: OrvikRaise.Raise(mouseWheel, position, e.delta, this); break;
-                case InputEventKind.Command: DispatchCommand(e.Command, e.y); break;
+                case InputEventKind.Command: DispatchCommand(e.Command, e.y, (int)e.delta); break;
             }
         }
 
-        void DispatchCommand(OverlayCommand command, float argument)
+        // A pick carries in `revision` the list it was made from.
+        void DispatchCommand(OverlayCommand command, float argument, int revision)
         {
+            int index;
             switch (command)
             {
                 case OverlayCommand.CenterOnPlayer: OrvikRaise.Raise(centerOnPlayer, this); break;
                 case OverlayCommand.ToggleFollowMode: OrvikRaise.Raise(toggleFollowMode, this); break;
                 case OverlayCommand.FollowCamera: OrvikRaise.Raise(followCamera, this); break;
                 case OverlayCommand.FollowSelectedLoco: OrvikRaise.Raise(followSelectedLoco, this); break;
-                case OverlayCommand.FollowLoco: OrvikRaise.Raise(followLoco, (int)argument, this); break;
-                case OverlayCommand.JumpToLocation: OrvikRaise.Raise(jumpToLocation, (int)argument, this); break;
+                case OverlayCommand.FollowLoco:
+                    if (handedLocoLists.Resolve(revision, (int)argument, locoNames, out index)) OrvikRaise.Raise(followLoco, index, this);
+                    break;
+                case OverlayCommand.JumpToLocation:
+                    if (handedLocationLists.Resolve(revision, (int)argument, locationNames, out index)) OrvikRaise.Raise(jumpToLocation, index, this);
+                    break;
                 case OverlayCommand.SetRotation: OrvikRaise.Raise(setRotation, argument, this); break;
                 case OverlayCommand.ResetRotation: OrvikRaise.Raise(resetRotation, this); break;
                 case OverlayCommand.ToggleSyncRotation: OrvikRaise.Raise(toggleSyncRotation, this); break;

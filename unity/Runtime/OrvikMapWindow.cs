@@ -31,7 +31,7 @@ namespace Orvik
         int height = 700;
         [SerializeField, Tooltip("The texture the map camera renders into.")]
         RenderTexture mapTexture = null;
-        [SerializeField, Tooltip("The camera that renders the map. Empty: the camera whose target texture is the map texture.")]
+        [SerializeField, Tooltip("The camera whose end sends the map to the window: the last camera that draws into the map texture (the last of a camera stack). Empty: the cameras whose target texture is the map texture.")]
         Camera mapCamera = null;
         [SerializeField, Tooltip("The part of the texture to show, in texture coordinates (0 to 1, y up as everywhere in Unity). A negative size mirrors.")]
         Rect textureRect = new Rect(0f, 0f, 1f, 1f);
@@ -41,9 +41,12 @@ namespace Orvik
         bool matchClientSize = false;
         [SerializeField, Tooltip("The largest width or height the map texture is given when it follows the client size.")]
         int maxTextureSize = 4096;
+        [SerializeField, Tooltip("Turns the cameras that draw only into the map texture off for the frames the window will not show (minimised, or above its frame rate), so that the map is rendered only as often as it is seen.")]
+        bool renderMapOnlyWhenShown = true;
 
         readonly InputEvent[] events = new InputEvent[QueueCapacity];
         readonly OrvikFrameSource frameSource = new OrvikFrameSource();
+        OrvikMapCameras mapCameras;
         OrvikRenderRoute route;
         IntPtr renderEventFunc;
         int windowId;
@@ -57,6 +60,9 @@ namespace Orvik
         bool locoNamesDirty;
         readonly List<string> locationNames = new List<string>();
         bool locationNamesDirty;
+        readonly OrvikHandedLists handedLocoLists = new OrvikHandedLists();
+        readonly OrvikHandedLists handedLocationLists = new OrvikHandedLists();
+        RenderTexture refusedResizeOf;
         // Map settings set while no window was open, sent when one opens. The window itself keeps the
         // values of its last run, so only what the game set meanwhile goes over.
         bool? pendingFollow, pendingSync;
@@ -81,12 +87,16 @@ namespace Orvik
         public int Height { get { return height; } set { height = value; } }
 
         public RenderTexture MapTexture { get { return mapTexture; } set { mapTexture = value; } }
-        /// <summary>The camera that renders the map; null: the camera whose target texture is the map texture.</summary>
+        /// <summary>The camera whose end sends the map to the window, the last one that draws into it (the last
+        /// of a camera stack); null: the cameras whose target texture is the map texture.</summary>
         public Camera MapCamera { get { return mapCamera; } set { mapCamera = value; } }
         public Rect TextureRect { get { return textureRect; } set { textureRect = value; } }
         public bool FlipVertically { get { return flipVertically; } set { flipVertically = value; } }
         public bool MatchClientSize { get { return matchClientSize; } set { matchClientSize = value; } }
         public int MaxTextureSize { get { return maxTextureSize; } set { maxTextureSize = value; } }
+        /// <summary>Renders the map only on frames the window will show: the cameras that draw only into the map
+        /// texture are turned off for the others. On by default.</summary>
+        public bool RenderMapOnlyWhenShown { get { return renderMapOnlyWhenShown; } set { renderMapOnlyWhenShown = value; } }
 
         /// <summary>The toolbar's status line, sent over once per change.</summary>
         public string StatusText
@@ -131,8 +141,12 @@ namespace Orvik
             if (windowId != 0) OrvikNative.ORVIK_SetCartwellInstalled(windowId, value);
         }
 
-        /// <summary>Kept for callers of earlier versions: the texture is checked before every frame anyway.</summary>
-        public void RefreshTexture() { }
+        /// <summary>
+        /// Hands the map texture's native pointer over again before the next frame. Needed only after the game
+        /// released and created the texture again at its old size and format: the component sees every other
+        /// change at once, and this one within a second.
+        /// </summary>
+        public void RefreshTexture() { frameSource.RequestPointerSync(); }
 
         /// <summary>
         /// Opens the window again after the player closed it, where it was (its placement is saved when it
@@ -203,7 +217,10 @@ namespace Orvik
             if (matchClientSize) FollowClientSize();
             int count = OrvikNative.ORVIK_PollInputEvents(windowId, events);
             for (int i = 0; i < count; i++) Dispatch(ref events[i]);
-            if (route != null) route.CatchUp();
+            if (windowId == 0) return;
+            bool skip = renderMapOnlyWhenShown && !OrvikNative.ORVIK_IsFrameDue(windowId);
+            if (mapCameras.SkipFrame(skip)) route.SkipFrame();
+            route.CatchUp();
         }
 
         bool Open()
@@ -230,9 +247,12 @@ namespace Orvik
             statusDirty = statusText != null;
             locoNamesDirty = true;
             locationNamesDirty = true;
+            handedLocoLists.Reset();
+            handedLocationLists.Reset();
             frameSource.Forget();
             PushChanges();
-            if (route == null) route = new OrvikRenderRoute(this, IsMapCamera, BuildFrame, DropDeadTexture);
+            if (mapCameras == null) mapCameras = new OrvikMapCameras(() => mapTexture, () => mapCamera);
+            if (route == null) route = new OrvikRenderRoute(this, mapCameras, BuildFrame, DropDeadTexture);
             route.Attach();
             OrvikRaise.Raise(windowOpened, this);
             return true;
@@ -240,6 +260,7 @@ namespace Orvik
 
         void Close()
         {
+            if (mapCameras != null) mapCameras.ResumeAll();
             if (route != null) route.Detach();
             frameSource.ReleaseConversion();
             if (windowId != 0) OrvikNative.ORVIK_DestroyWindow(windowId);
@@ -276,11 +297,13 @@ namespace Orvik
             if (locoNamesDirty)
             {
                 OrvikNative.ORVIK_SetLocoList(windowId, OrvikNameList.Join(locoNames));
+                handedLocoLists.Handed(locoNames);
                 locoNamesDirty = false;
             }
             if (locationNamesDirty)
             {
                 OrvikNative.ORVIK_SetLocationList(windowId, OrvikNameList.Join(locationNames));
+                handedLocationLists.Handed(locationNames);
                 locationNamesDirty = false;
             }
         }
@@ -301,12 +324,6 @@ namespace Orvik
             if (windowId != 0) frameSource.DropIfDead(windowId, mapTexture);
         }
 
-        bool IsMapCamera(Camera camera)
-        {
-            if (mapCamera != null) return camera == mapCamera;
-            return mapTexture != null && camera.targetTexture == mapTexture;
-        }
-
         Camera CurrentMapCamera()
         {
             if (mapCamera != null) return mapCamera;
@@ -315,15 +332,34 @@ namespace Orvik
         }
 
         // A texture the game released on purpose stays released; a minimised window (0 by 0) keeps its size.
+        // A Render Texture asset of the project is left at its size: changed from a script in Play Mode,
+        // an asset stays changed after play.
         void FollowClientSize()
         {
             if (mapTexture == null || !mapTexture.IsCreated() || ClientSize.x <= 0 || ClientSize.y <= 0) return;
             Vector2Int size = BoundedSize(ClientSize, maxTextureSize);
             if (mapTexture.width == size.x && mapTexture.height == size.y) return;
+            if (IsProjectAsset(mapTexture))
+            {
+                if (refusedResizeOf != mapTexture)
+                    Debug.LogWarning("Orvik: Match Client Size leaves the map texture '" + mapTexture.name + "' at its size: it is an asset of the project, which would stay resized after Play Mode. Create the map texture from a script (new RenderTexture) to let it follow the window.", this);
+                refusedResizeOf = mapTexture;
+                return;
+            }
             mapTexture.Release();
             mapTexture.width = size.x;
             mapTexture.height = size.y;
             mapTexture.Create();
+        }
+
+        static bool IsProjectAsset(UnityEngine.Object texture)
+        {
+#if UNITY_EDITOR
+            return UnityEditor.EditorUtility.IsPersistent(texture);
+#else
+            // A player writes no asset back: what it resizes is its own copy in memory.
+            return false;
+#endif
         }
 
         /// <summary>The client size scaled down, aspect kept, until neither side exceeds `largest`.</summary>

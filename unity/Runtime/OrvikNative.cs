@@ -76,6 +76,13 @@ namespace Orvik
         [return: MarshalAs(UnmanagedType.I1)]
         public static extern bool ORVIK_IsWindowOpen(int id);
 
+        /// <summary>True when a render event issued now would be composed: ask before rendering the map
+        /// camera, and skip both while it is false. After a true answer the next render event for the window
+        /// is composed. False for an id that is not open and for a window nobody can see.</summary>
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        [return: MarshalAs(UnmanagedType.I1)]
+        public static extern bool ORVIK_IsFrameDue(int id);
+
         /// <summary>The map settings kept from the last run: flags as 0 or 1, rotation in degrees, zoom.</summary>
         [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
         public static extern void ORVIK_GetPersistedState(int id, out int followPlayer, out int syncRotation,

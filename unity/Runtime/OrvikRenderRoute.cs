@@ -1,6 +1,6 @@
-// When the render event goes out: right after the map's camera has rendered, on the built-in pipeline
-// (Camera.onPostRender) and on scriptable ones (RenderPipelineManager.endCameraRendering); without
-// such a camera, at the end of the frame. At most one event a frame.
+// When the render event goes out: once a frame, after the last camera that draws the map. On the
+// built-in pipeline a command buffer at CameraEvent.AfterEverything of the last map camera; on
+// scriptable ones the end of the context that rendered a map camera; without one, the frame's end.
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -14,12 +14,14 @@ namespace Orvik
         // Fills the buffer with the frame's commands; false when no event may go out now.
         public delegate bool FrameBuilder(CommandBuffer commands);
 
+        const CameraEvent AfterCamera = CameraEvent.AfterEverything;
+
         readonly MonoBehaviour owner;
-        readonly Func<Camera, bool> isMapCamera;
+        readonly OrvikMapCameras cameras;
         readonly FrameBuilder build;
         readonly Action dropDeadTexture;
         CommandBuffer commands;  // while attached
-        readonly Camera.CameraCallback onPostRender;
+        readonly Camera.CameraCallback onPreCull;
         readonly Action<ScriptableRenderContext, Camera> onEndCamera;
         readonly Action<ScriptableRenderContext, List<Camera>> onEndContext;
         readonly WaitForEndOfFrame endOfFrame = new WaitForEndOfFrame();
@@ -28,16 +30,21 @@ namespace Orvik
         int issuedFrame = int.MinValue;
         int mapCameraFrame = int.MinValue;
         int attachedFrame;
+        // Built-in pipeline: the camera that carries the buffer, chosen at the frame's first pre-cull.
+        Camera bufferCamera;
+        int chosenFrame = int.MinValue;
+        // Scriptable pipelines: a map camera ended inside the context now rendering.
+        bool mapCameraInContext;
 
         // `dropDeadTexture` takes a destroyed or released texture away from the plugin at once, also in
         // a frame whose event was skipped or went out before the texture died.
-        public OrvikRenderRoute(MonoBehaviour owner, Func<Camera, bool> isMapCamera, FrameBuilder build, Action dropDeadTexture)
+        public OrvikRenderRoute(MonoBehaviour owner, OrvikMapCameras cameras, FrameBuilder build, Action dropDeadTexture)
         {
             this.owner = owner;
-            this.isMapCamera = isMapCamera;
+            this.cameras = cameras;
             this.build = build;
             this.dropDeadTexture = dropDeadTexture;
-            onPostRender = OnPostRender;
+            onPreCull = OnPreCull;
             onEndCamera = OnEndCamera;
             onEndContext = OnEndContext;
         }
@@ -53,22 +60,24 @@ namespace Orvik
             attached = true;
             attachedFrame = Time.frameCount;
             commands = new CommandBuffer { name = "Orvik map window" };
-            Camera.onPostRender += onPostRender;
+            Camera.onPreCull += onPreCull;
             RenderPipelineManager.endCameraRendering += onEndCamera;
             RenderPipelineManager.endContextRendering += onEndContext;
             endOfFrameLoop = owner.StartCoroutine(EndOfFrameLoop());
         }
 
-        // Leaves no engine callback pointing at the component, which may be about to be destroyed.
+        // Leaves no engine callback or command buffer pointing at the component, which may be about to
+        // be destroyed.
         public void Detach()
         {
             if (!attached) return;
             attached = false;
-            Camera.onPostRender -= onPostRender;
+            Camera.onPreCull -= onPreCull;
             RenderPipelineManager.endCameraRendering -= onEndCamera;
             RenderPipelineManager.endContextRendering -= onEndContext;
             if (endOfFrameLoop != null) owner.StopCoroutine(endOfFrameLoop);
             endOfFrameLoop = null;
+            MoveBuffer(null);
             SeenMapCamera = null;
             commands.Release();
             commands = null;
@@ -85,21 +94,64 @@ namespace Orvik
             if (last > attachedFrame && !MapCameraRendered(last)) Issue(null, last);
         }
 
-        void OnPostRender(Camera camera)
+        /// <summary>The map cameras sit this frame out: no event stands in for them.</summary>
+        public void SkipFrame() { mapCameraFrame = Time.frameCount; }
+
+        // Built-in pipeline. The first pre-cull of a frame puts the buffer on the last map camera; that
+        // camera's own pre-cull fills it, so that it runs after the camera's image effects and resolve.
+        void OnPreCull(Camera camera)
         {
-            if (GraphicsSettings.currentRenderPipeline != null || !SeenRendering(camera)) return;
-            Issue(null, Time.frameCount);
+            if (GraphicsSettings.currentRenderPipeline != null)
+            {
+                MoveBuffer(null);
+                return;
+            }
+            int frame = Time.frameCount;
+            if (chosenFrame != frame)
+            {
+                chosenFrame = frame;
+                MoveBuffer(cameras.LastMapCamera());
+            }
+            if (cameras.IsMapCamera(camera)) Seen(camera);
+            if (camera != bufferCamera) return;
+            // A camera rendered twice in a frame (Camera.Render) runs its buffer twice: once is enough.
+            if (issuedFrame >= frame || !build(commands))
+            {
+                commands.Clear();
+                return;
+            }
+            issuedFrame = frame;
         }
 
+        void MoveBuffer(Camera to)
+        {
+            if (to == bufferCamera) return;
+            if (bufferCamera != null) bufferCamera.RemoveCommandBuffer(AfterCamera, commands);
+            bufferCamera = to;
+            if (to != null) to.AddCommandBuffer(AfterCamera, commands);
+        }
+
+        // Scriptable pipelines: a camera's end may come before other cameras draw into the same texture
+        // (a URP stack's base camera ends before its overlays render), so only the context's end is late
+        // enough.
         void OnEndCamera(ScriptableRenderContext context, Camera camera)
         {
-            if (!SeenRendering(camera)) return;
-            Issue(context, Time.frameCount);
+            if (!cameras.IsMapCamera(camera)) return;
+            Seen(camera);
+            mapCameraInContext = true;
         }
 
-        void OnEndContext(ScriptableRenderContext context, List<Camera> cameras)
+        void OnEndContext(ScriptableRenderContext context, List<Camera> rendered)
         {
-            if (!MapCameraRendered(Time.frameCount - 1)) Issue(context, Time.frameCount); else dropDeadTexture();
+            bool mapCamera = mapCameraInContext;
+            mapCameraInContext = false;
+            for (int i = 0; !mapCamera && rendered != null && i < rendered.Count; i++)
+            {
+                if (!cameras.IsMapCamera(rendered[i])) continue;
+                Seen(rendered[i]);
+                mapCamera = true;
+            }
+            if (mapCamera || !MapCameraRendered(Time.frameCount - 1)) Issue(context, Time.frameCount); else dropDeadTexture();
         }
 
         IEnumerator EndOfFrameLoop()
@@ -111,12 +163,10 @@ namespace Orvik
             }
         }
 
-        bool SeenRendering(Camera camera)
+        void Seen(Camera camera)
         {
-            if (camera == null || !isMapCamera(camera)) return false;
             SeenMapCamera = camera;
             mapCameraFrame = Time.frameCount;
-            return true;
         }
 
         // A map camera that rendered in this frame or the one before owns the route; the end-of-frame

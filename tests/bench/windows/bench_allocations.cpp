@@ -46,7 +46,8 @@ void NoteSites(Bench& bench, const std::string& label, const OrvikBenchAllocatio
 
 void MeasureAllocations(Bench& bench) {
   const orvik::host::PluginApi& api = bench.host.Api();
-  const OrvikRenderEventFunc renderEvent = api.getRenderEventFunc();
+  // Every call composes: what is measured is a composed frame, whatever the pacing would let through.
+  const OrvikRenderEventFunc renderEvent = bench.composeEveryEvent;
   for (int n : {1, 4}) {
     std::vector<int32_t> ids;
     for (int k = 0; k < n; ++k) {

@@ -22,6 +22,9 @@ struct Bench {
   OrvikBenchStopCounting stopCounting = nullptr;
   OrvikBenchSetOverlay setOverlay = nullptr;
   OrvikBenchOverlayProfileFn overlayProfile = nullptr;
+  OrvikBenchComposeEveryEvent composeEveryEvent = nullptr;
+  OrvikBenchPresentCount presentCount = nullptr;
+  OrvikBenchSetFrameRate setFrameRate = nullptr;
   ComPtr<ID3D11Texture2D> texture;  // 512 x 512, what the game's map would be
   Report report;
 };
@@ -52,5 +55,6 @@ void MeasureFrames(Bench& bench);
 void MeasureAllocations(Bench& bench);
 void MeasureCreation(Bench& bench);
 void MeasureOverlay(Bench& bench);
+void MeasurePacing(Bench& bench);
 
 }  // namespace bench

@@ -171,7 +171,8 @@ double Percentile(std::vector<double> values, double share) {
 }
 
 void MeasureLayout(Bench& bench, const BareBlit& blit, const Layout& layout) {
-  const OrvikRenderEventFunc renderEvent = bench.host.Api().getRenderEventFunc();
+  // Every call composes: what is measured is a composed frame, whatever the pacing would let through.
+  const OrvikRenderEventFunc renderEvent = bench.composeEveryEvent;
   const int n = layout.windows;
   PluginSet plugin;
   BareSet bare;

@@ -76,7 +76,7 @@ bool Wanted(int argc, char** argv, const char* part) {
 }  // namespace
 }  // namespace bench
 
-// Usage: orvik_bench [frames] [allocations] [creation] [overlay]   (default: all four)
+// Usage: orvik_bench [frames] [allocations] [creation] [overlay] [pacing]   (default: all five)
 int main(int argc, char** argv) {
   using namespace bench;
   Bench bench;
@@ -89,7 +89,11 @@ int main(int argc, char** argv) {
   bench.stopCounting = Export<OrvikBenchStopCounting>(module, "ORVIK_BenchStopCounting");
   bench.setOverlay = Export<OrvikBenchSetOverlay>(module, "ORVIK_BenchSetOverlay");
   bench.overlayProfile = Export<OrvikBenchOverlayProfileFn>(module, "ORVIK_BenchOverlayProfile");
-  if (!bench.startCounting || !bench.stopCounting || !bench.setOverlay || !bench.overlayProfile) {
+  bench.composeEveryEvent = Export<OrvikBenchComposeEveryEvent>(module, "ORVIK_BenchComposeEveryEvent");
+  bench.presentCount = Export<OrvikBenchPresentCount>(module, "ORVIK_BenchPresentCount");
+  bench.setFrameRate = Export<OrvikBenchSetFrameRate>(module, "ORVIK_BenchSetFrameRate");
+  if (!bench.startCounting || !bench.stopCounting || !bench.setOverlay || !bench.overlayProfile ||
+      !bench.composeEveryEvent || !bench.presentCount || !bench.setFrameRate) {
     std::fprintf(stderr, "orvik_bench: Orvik_bench.dll lacks its test-only exports\n");
     return 2;
   }
@@ -105,6 +109,7 @@ int main(int argc, char** argv) {
   if (Wanted(argc, argv, "allocations")) MeasureAllocations(bench);
   if (Wanted(argc, argv, "creation")) MeasureCreation(bench);
   if (Wanted(argc, argv, "overlay")) MeasureOverlay(bench);
+  if (Wanted(argc, argv, "pacing")) MeasurePacing(bench);
 
   SYSTEM_INFO system{};
   GetNativeSystemInfo(&system);

@@ -17,7 +17,8 @@ constexpr int kTrials = 4;
 
 void Profile(Bench& bench, int width, int height) {
   const orvik::host::PluginApi& api = bench.host.Api();
-  const OrvikRenderEventFunc renderEvent = api.getRenderEventFunc();
+  // Every call composes: what is measured is a composed frame, whatever the pacing would let through.
+  const OrvikRenderEventFunc renderEvent = bench.composeEveryEvent;
   RemoveSettingsFolder();
   const int32_t id = api.createWindow(u"Orvik bench overlay", width, height);
   if (id == 0) return;

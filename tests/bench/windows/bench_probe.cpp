@@ -9,8 +9,11 @@
 
 #include "bench_probe.h"
 #include "blit_pipeline.h"
+#include "compose_frame.h"
 #include "imgui.h"
 #include "overlay.h"
+#include "present_target.h"
+#include "window_registry.h"
 
 namespace {
 
@@ -108,6 +111,23 @@ ORVIK_EXPORT void ORVIK_CALL ORVIK_BenchStopCounting(OrvikBenchAllocations* out)
   for (uint32_t s = 0; s < out->sites; ++s) {
     for (int f = 0; f < OrvikBenchAllocations::kFrames; ++f) out->stacks[s][f] = counts.stacks[s][f];
   }
+}
+
+ORVIK_EXPORT void ORVIK_CALL ORVIK_BenchComposeEveryEvent(int eventId) {
+  if (orvik::WindowStatePtr state = orvik::FindWindowState(eventId)) orvik::ComposeFrame(state.get());
+}
+
+ORVIK_EXPORT uint32_t ORVIK_CALL ORVIK_BenchPresentCount(int32_t id) {
+  orvik::WindowStatePtr state = orvik::FindWindowState(id);
+  if (!state) return 0;
+  auto present = state->present.Lock();
+  UINT count = 0;
+  if (present->target && present->target->swapChain) present->target->swapChain->GetLastPresentCount(&count);
+  return count;
+}
+
+ORVIK_EXPORT void ORVIK_CALL ORVIK_BenchSetFrameRate(int32_t id, int32_t rate) {
+  if (orvik::WindowStatePtr state = orvik::FindWindowState(id)) state->mapFrameRate.store(rate);
 }
 
 ORVIK_EXPORT void ORVIK_CALL ORVIK_BenchSetOverlay(bool on) {

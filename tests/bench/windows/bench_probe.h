@@ -41,6 +41,14 @@ struct OrvikBenchOverlayProfile {
   bool measureParts;
 };
 
+// A render event that composes every time, as before frames were paced: the baseline of the game's
+// view. Same calling convention as the plugin's render event.
+typedef void(ORVIK_CALL* OrvikBenchComposeEveryEvent)(int eventId);
+// How many presents the window's chain has made (0 without a chain).
+typedef uint32_t(ORVIK_CALL* OrvikBenchPresentCount)(int32_t id);
+// Sets the window's map frame rate as its menu does (0 the display's, 30, 15).
+typedef void(ORVIK_CALL* OrvikBenchSetFrameRate)(int32_t id, int32_t rate);
+
 // Hands out the sums and starts new ones; `measureParts` adds the two part measurements from now on.
 // Call it on the render thread.
 typedef void(ORVIK_CALL* OrvikBenchOverlayProfileFn)(bool measureParts, OrvikBenchOverlayProfile* out);

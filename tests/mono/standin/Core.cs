@@ -154,6 +154,7 @@ namespace UnityEngine
     public static class Time
     {
         public static int frameCount { get; internal set; }
+        public static float realtimeSinceStartup { get; internal set; }
     }
 
     public static class Debug

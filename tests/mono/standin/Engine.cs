@@ -2,6 +2,7 @@
 // colour space, pipeline) and runs frames in the engine's order. Only tests use it, never the package.
 using System;
 using System.Collections.Generic;
+using System.Reflection;
 using UnityEngine;
 using UnityEngine.Rendering;
 
@@ -24,6 +25,11 @@ namespace StandIn
             QualitySettings.activeColorSpace = ColorSpace.Gamma;
             GraphicsSettings.currentRenderPipeline = null;
             EndOfFrameResumes = true;
+            FrameSeconds = 1f / 60f;
+            TrackContents = false;
+            SystemInfo.processorType = "Intel(R) Core(TM) i7-12700 CPU";
+            UnityEditor.EditorUtility.persistent.Clear();
+            Camera.scene.Clear();
             UnityEngine.Debug.logs.Clear();
             UnityEngine.Debug.warnings.Clear();
             UnityEngine.Debug.exceptions.Clear();
@@ -42,39 +48,181 @@ namespace StandIn
         // False plays the editor with its Scene view focused, where WaitForEndOfFrame does not resume.
         public static bool EndOfFrameResumes { get; set; }
 
-        public static void Frame(Action update) { Frame(update, null); }
-
-        // Where the frame is: "update", "camera" (its post-render or end-of-camera callback), "end of
-        // context" or "end of frame"; a plugin event records the phase it was issued in.
+        // Where the frame is: "update", "camera" (a camera renders: its callbacks, its command buffers,
+        // its image effects; on a scriptable pipeline its end-of-camera callback), "end of context" or
+        // "end of frame"; a plugin event records the phase it was issued in.
         public static string Phase { get; private set; }
 
-        // One frame: scripts' Update, then the camera renders (the built-in pipeline's post-render
-        // callback, or the scriptable pipeline's end-of-camera and end-of-context callbacks), then the
-        // end of the frame. Commands queued on the context run only when a script submits them.
-        public static void Frame(Action update, Camera camera)
+        // The time one frame takes, by which Time.realtimeSinceStartup advances in each.
+        public static float FrameSeconds { get; set; }
+
+        // Drawing writes "frame:camera" words into the target's contents (off by default: the words are
+        // strings, and some checks count every byte a frame allocates).
+        public static bool TrackContents { get; set; }
+        public static string Contents(RenderTexture texture) { return texture.content; }
+
+        public static int Renders(Camera camera) { return camera.renders; }
+        public static int NativePointerSyncs { get { return RenderTexture.syncs; } }
+        // The texture's native pointer as the render thread knows it, without a sync (zero while not created).
+        public static IntPtr NativePointer(RenderTexture texture) { return texture.IsCreated() ? texture.native : IntPtr.Zero; }
+        public static string Processor { set { SystemInfo.processorType = value; } }
+        public static void MarkAsProjectAsset(UnityEngine.Object asset) { UnityEditor.EditorUtility.persistent.Add(asset); }
+
+        // A URP camera stack: the base camera's overlays, in order. Overlay cameras are rendered only
+        // as part of their base camera's stack.
+        public static void Stack(Camera baseCamera, params Camera[] overlays)
+        {
+            foreach (Camera overlay in overlays)
+            {
+                overlay.isOverlay = true;
+                baseCamera.overlays.Add(overlay);
+            }
+        }
+
+        // The scene holds the cameras given to a frame; each one enabled at render time renders, in the
+        // order of its depth.
+        public static void Frame(Action update) { Frame(update, null, null); }
+        public static void Frame(Action update, Camera camera) { Frame(update, camera, null); }
+        public static void Frame(Action update, Camera first, Camera second)
+        {
+            Camera.scene.Clear();
+            if (first != null) Camera.scene.Add(first);
+            if (second != null) Camera.scene.Add(second);
+            RunFrame(update);
+        }
+        public static void Frame(Action update, params Camera[] scene)
+        {
+            Camera.scene.Clear();
+            foreach (Camera camera in scene) if (camera != null) Camera.scene.Add(camera);
+            RunFrame(update);
+        }
+
+        static readonly List<Camera> order = new List<Camera>();
+
+        // One frame: scripts' Update, then the cameras render (the built-in pipeline camera by camera;
+        // a scriptable one with its end-of-camera callbacks, stacks and end of context), then the end of
+        // the frame. Commands queued on the context run only when a script submits them.
+        static void RunFrame(Action update)
         {
             Time.frameCount++;
+            Time.realtimeSinceStartup += FrameSeconds;
             Phase = "update";
             if (update != null) update();
-            bool scriptable = GraphicsSettings.currentRenderPipeline != null;
             Phase = "camera";
-            if (camera != null && !scriptable && Camera.onPostRender != null) Camera.onPostRender(camera);
-            if (scriptable)
+            order.Clear();
+            // By depth, cameras of equal depth in scene order: an insertion sort allocates nothing.
+            foreach (Camera camera in Camera.scene)
             {
-                var context = new ScriptableRenderContext(contextQueue);
-                contextCameras.Clear();
-                if (camera != null)
-                {
-                    contextCameras.Add(camera);
-                    RenderPipelineManager.RaiseEndCamera(context, camera);
-                }
-                Phase = "end of context";
-                RenderPipelineManager.RaiseEndContext(context, contextCameras);
-                contextQueue.Clear();
+                if (!camera.isActiveAndEnabled) continue;
+                int at = order.Count;
+                while (at > 0 && order[at - 1].depth > camera.depth) at--;
+                order.Insert(at, camera);
             }
+            if (GraphicsSettings.currentRenderPipeline == null)
+                foreach (Camera camera in order) RenderBuiltIn(camera);
+            else
+                RenderScriptable();
             Phase = "end of frame";
             if (EndOfFrameResumes) MonoBehaviour.ResumeAtEndOfFrame();
             Phase = null;
+        }
+
+        // A built-in camera: pre-cull and pre-render callbacks, the scene, the post-render callback, then
+        // the image effects (OnRenderImage of its scripts), which alone write the picture into the target
+        // when there are any, and the command buffers at their events.
+        static void RenderBuiltIn(Camera camera)
+        {
+            if (Camera.onPreCull != null) Camera.onPreCull(camera);
+            if (Camera.onPreRender != null) Camera.onPreRender(camera);
+            camera.renders++;
+            List<ImageEffect> effects = ImageEffectsOf(camera);
+            RenderTexture target = camera.targetTexture;
+            RenderTexture surface = effects.Count > 0 ? new RenderTexture(64, 64, 0) { content = target != null ? target.content : "" } : target;
+            Draw(camera, surface);
+            RunBuffers(camera, CameraEvent.AfterForwardAlpha);
+            if (Camera.onPostRender != null) Camera.onPostRender(camera);
+            RunBuffers(camera, CameraEvent.BeforeImageEffects);
+            for (int i = 0; i < effects.Count; i++)
+            {
+                RenderTexture destination = i == effects.Count - 1 && target != null ? target : new RenderTexture(64, 64, 0);
+                effects[i].Run(surface, destination);
+                surface = destination;
+            }
+            RunBuffers(camera, CameraEvent.AfterImageEffects);
+            RunBuffers(camera, CameraEvent.AfterEverything);
+        }
+
+        // A scriptable pipeline as URP renders: each base camera, and a stacked one into a picture of
+        // its own; its end-of-camera callback comes before its overlays render, and the stack's picture
+        // reaches the target only with the last overlay camera. Camera command buffers do not run.
+        static void RenderScriptable()
+        {
+            var context = new ScriptableRenderContext(contextQueue);
+            contextCameras.Clear();
+            foreach (Camera camera in order)
+            {
+                if (camera.isOverlay) continue;
+                contextCameras.Add(camera);
+                int overlays = 0;
+                foreach (Camera overlay in camera.overlays) if (overlay.isActiveAndEnabled) overlays++;
+                RenderTexture target = camera.targetTexture;
+                RenderTexture surface = overlays > 0 ? new RenderTexture(64, 64, 0) : target;
+                camera.renders++;
+                Draw(camera, surface);
+                RenderPipelineManager.RaiseEndCamera(context, camera);
+                foreach (Camera overlay in camera.overlays)
+                {
+                    if (!overlay.isActiveAndEnabled) continue;
+                    contextCameras.Add(overlay);
+                    overlay.renders++;
+                    Draw(overlay, surface);
+                    if (--overlays == 0 && target != null) target.content = surface.content;
+                    RenderPipelineManager.RaiseEndCamera(context, overlay);
+                }
+            }
+            Phase = "end of context";
+            RenderPipelineManager.RaiseEndContext(context, contextCameras);
+            contextQueue.Clear();
+        }
+
+        // A camera that clears starts the picture afresh; one that does not draws over what is there.
+        static void Draw(Camera camera, RenderTexture surface)
+        {
+            if (!TrackContents || surface == null) return;
+            string word = Time.frameCount + ":" + camera.name;
+            bool clears = camera.clearFlags == CameraClearFlags.Skybox || camera.clearFlags == CameraClearFlags.SolidColor;
+            surface.content = clears || surface.content == "uninitialised" ? word : surface.content + " " + word;
+        }
+
+        static void RunBuffers(Camera camera, CameraEvent evt)
+        {
+            for (int i = 0; i < camera.buffers.Count; i++)
+                if (camera.buffers[i].Key == evt) camera.buffers[i].Value.Execute();
+        }
+
+        static readonly List<ImageEffect> noEffects = new List<ImageEffect>();
+
+        // The enabled scripts beside the camera with an OnRenderImage(source, destination), in order.
+        static List<ImageEffect> ImageEffectsOf(Camera camera)
+        {
+            if (camera.gameObject == null) return noEffects;
+            var effects = new List<ImageEffect>();
+            foreach (Component component in camera.gameObject.components)
+            {
+                var behaviour = component as MonoBehaviour;
+                if (behaviour == null || !behaviour.enabled) continue;
+                MethodInfo method = component.GetType().GetMethod("OnRenderImage", BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic,
+                                                                  null, new[] { typeof(RenderTexture), typeof(RenderTexture) }, null);
+                if (method != null) effects.Add(new ImageEffect { script = behaviour, method = method });
+            }
+            return effects;
+        }
+
+        sealed class ImageEffect
+        {
+            public MonoBehaviour script;
+            public MethodInfo method;
+            public void Run(RenderTexture source, RenderTexture destination) { method.Invoke(script, new object[] { source, destination }); }
         }
 
         public static void Quit() { Application.RaiseQuitting(); }
@@ -84,7 +232,26 @@ namespace StandIn
         public static IList<Exception> Exceptions { get { return UnityEngine.Debug.exceptions; } }
 
         // Static hooks that could still hold a component: each must be back to 0 once none is enabled.
-        public static int PostRenderSubscribers { get { return Camera.onPostRender == null ? 0 : Camera.onPostRender.GetInvocationList().Length; } }
+        public static int CameraCallbackSubscribers
+        {
+            get
+            {
+                int n = 0;
+                foreach (Camera.CameraCallback callback in new[] { Camera.onPreCull, Camera.onPreRender, Camera.onPostRender })
+                    n += callback == null ? 0 : callback.GetInvocationList().Length;
+                return n;
+            }
+        }
+        // Command buffers left on the cameras of the last frame's scene.
+        public static int CameraCommandBuffers
+        {
+            get
+            {
+                int n = 0;
+                foreach (Camera camera in Camera.scene) n += camera.commandBufferCount;
+                return n;
+            }
+        }
         public static int PipelineSubscribers { get { return RenderPipelineManager.Subscribers; } }
         public static int QuittingSubscribers { get { return Application.QuittingSubscribers; } }
         public static int RunningCoroutines { get { return MonoBehaviour.running.Count; } }

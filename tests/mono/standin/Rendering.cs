@@ -1,8 +1,10 @@
-// The engine stand-in's rendering types: textures with fake native pointers, cameras, command buffers,
-// the plugin event queue and the scriptable pipeline's callbacks, as far as the package uses them.
+// The engine stand-in's rendering types: textures with fake native pointers, formats and contents,
+// cameras with their callbacks and command buffers, the plugin event queue and the scriptable pipeline's
+// callbacks, as far as the package uses them. Engine.cs renders the cameras in the engine's order.
 using System;
 using System.Collections;
 using System.Collections.Generic;
+using UnityEngine.Experimental.Rendering;
 using UnityEngine.Rendering;
 
 namespace UnityEngine
@@ -18,6 +20,7 @@ namespace UnityEngine
     {
         public static GraphicsDeviceType graphicsDeviceType { get; internal set; }
         public static bool graphicsUVStartsAtTop { get; internal set; }
+        public static string processorType { get; internal set; }
     }
 
     public enum RenderTextureFormat { ARGB32 = 0, Depth = 1, ARGBHalf = 2, Default = 7, ARGB2101010 = 8, DefaultHDR = 9, ARGB64 = 10, ARGBFloat = 11, RGFloat = 12, BGRA32 = 20, RGB111110Float = 22 }
@@ -32,33 +35,67 @@ namespace UnityEngine
 
     // Each creation gets a distinct fake native pointer; asking a texture that is not created for its
     // pointer creates it, as the engine does, so a test sees a component that revives a released texture.
+    // Every GetNativeTexturePtr counts as one wait for the render thread (Engine.NativePointerSyncs).
+    // sRGB and graphicsFormat come from the format, the readWrite argument and the colour space at
+    // construction, so that two ARGB32 textures may differ in both.
     public class RenderTexture : Texture
     {
         static long nextNative = 0x10000;
-        IntPtr native;
-        int w, h;
+        internal static int syncs;
+        internal IntPtr native;
+        int w, h, aa = 1;
+        GraphicsFormat graphics;
         internal int creations;
+        // What was drawn into it, while Engine.TrackContents is on: "frame:camera" words, oldest first.
+        internal string content = "uninitialised";
+
         public RenderTexture(int width, int height, int depth) : this(width, height, depth, RenderTextureFormat.ARGB32, RenderTextureReadWrite.Default) { }
+        public RenderTexture(int width, int height, int depth, RenderTextureFormat format) : this(width, height, depth, format, RenderTextureReadWrite.Default) { }
         public RenderTexture(int width, int height, int depth, RenderTextureFormat format, RenderTextureReadWrite readWrite)
         {
-            w = width; h = height; this.format = format; sRGB = readWrite == RenderTextureReadWrite.sRGB;
+            w = width; h = height;
+            bool srgb = readWrite == RenderTextureReadWrite.sRGB ||
+                        (readWrite == RenderTextureReadWrite.Default && QualitySettings.activeColorSpace == ColorSpace.Linear);
+            graphics = Formats.Of(format, srgb);
         }
-        public RenderTextureFormat format { get; set; }
-        public bool sRGB { get; private set; }
-        // The engine refuses a new size on a created texture: it must be released first.
-        public override int width { get { return w; } set { if (IsCreated()) throw new InvalidOperationException("width of a created render texture"); w = value; } }
-        public override int height { get { return h; } set { if (IsCreated()) throw new InvalidOperationException("height of a created render texture"); h = value; } }
+        public RenderTexture(int width, int height, int depth, GraphicsFormat format) { w = width; h = height; graphics = format; }
+
+        public RenderTextureFormat format { get { return Formats.Of(graphics); } }
+        public GraphicsFormat graphicsFormat
+        {
+            get { return graphics; }
+            set { RefuseWhileCreated("graphicsFormat"); graphics = value; }
+        }
+        public bool sRGB { get { return Formats.IsSRGB(graphics); } }
+        public int antiAliasing
+        {
+            get { return aa; }
+            set { RefuseWhileCreated("antiAliasing"); aa = value; }
+        }
+        // The engine refuses a new size or format on a created texture: it must be released first.
+        public override int width { get { return w; } set { RefuseWhileCreated("width"); w = value; } }
+        public override int height { get { return h; } set { RefuseWhileCreated("height"); h = value; } }
+        void RefuseWhileCreated(string what)
+        {
+            if (IsCreated()) throw new InvalidOperationException(what + " of a created render texture");
+        }
         public bool IsCreated() { return native != IntPtr.Zero && this; }
         public bool Create()
         {
             if (!this) throw new InvalidOperationException("Create on a destroyed render texture");
-            if (!IsCreated()) { native = new IntPtr(nextNative += 0x100); creations++; }
+            if (!IsCreated())
+            {
+                native = new IntPtr(nextNative += 0x100);
+                creations++;
+                content = "uninitialised";
+            }
             return true;
         }
         public void Release() { native = IntPtr.Zero; }
         public override IntPtr GetNativeTexturePtr()
         {
             if (!this) throw new NullReferenceException("GetNativeTexturePtr on a destroyed texture");
+            syncs++;
             if (!IsCreated()) Create();
             return native;
         }
@@ -66,11 +103,57 @@ namespace UnityEngine
         public static RenderTexture active { get; set; }
     }
 
+    // The format tables the engine applies: which graphics format a RenderTextureFormat and an sRGB
+    // choice give (only 8-bit colour formats have an sRGB variant), and back.
+    static class Formats
+    {
+        public static GraphicsFormat Of(RenderTextureFormat format, bool srgb)
+        {
+            switch (format)
+            {
+                case RenderTextureFormat.ARGB32:
+                case RenderTextureFormat.Default: return srgb ? GraphicsFormat.R8G8B8A8_SRGB : GraphicsFormat.R8G8B8A8_UNorm;
+                case RenderTextureFormat.BGRA32: return srgb ? GraphicsFormat.B8G8R8A8_SRGB : GraphicsFormat.B8G8R8A8_UNorm;
+                case RenderTextureFormat.ARGBHalf:
+                case RenderTextureFormat.DefaultHDR: return GraphicsFormat.R16G16B16A16_SFloat;
+                case RenderTextureFormat.ARGBFloat: return GraphicsFormat.R32G32B32A32_SFloat;
+                case RenderTextureFormat.RGFloat: return GraphicsFormat.R32G32_SFloat;
+                case RenderTextureFormat.RGB111110Float: return GraphicsFormat.B10G11R11_UFloatPack32;
+                case RenderTextureFormat.ARGB2101010: return GraphicsFormat.A2B10G10R10_UNormPack32;
+                case RenderTextureFormat.ARGB64: return GraphicsFormat.R16G16B16A16_UNorm;
+                default: return GraphicsFormat.None;
+            }
+        }
+
+        public static RenderTextureFormat Of(GraphicsFormat format)
+        {
+            switch (format)
+            {
+                case GraphicsFormat.R8G8B8A8_SRGB:
+                case GraphicsFormat.R8G8B8A8_UNorm: return RenderTextureFormat.ARGB32;
+                case GraphicsFormat.B8G8R8A8_SRGB:
+                case GraphicsFormat.B8G8R8A8_UNorm: return RenderTextureFormat.BGRA32;
+                case GraphicsFormat.R16G16B16A16_SFloat: return RenderTextureFormat.ARGBHalf;
+                case GraphicsFormat.R32G32B32A32_SFloat: return RenderTextureFormat.ARGBFloat;
+                case GraphicsFormat.R32G32_SFloat: return RenderTextureFormat.RGFloat;
+                case GraphicsFormat.B10G11R11_UFloatPack32: return RenderTextureFormat.RGB111110Float;
+                case GraphicsFormat.A2B10G10R10_UNormPack32: return RenderTextureFormat.ARGB2101010;
+                case GraphicsFormat.R16G16B16A16_UNorm: return RenderTextureFormat.ARGB64;
+                default: return RenderTextureFormat.Depth;
+            }
+        }
+
+        public static bool IsSRGB(GraphicsFormat format)
+        {
+            return format == GraphicsFormat.R8G8B8A8_SRGB || format == GraphicsFormat.B8G8R8A8_SRGB;
+        }
+    }
+
     // A game object holds components; adding one adds what it requires first, then wakes and enables
     // it, as the engine does for an active object.
     public sealed class GameObject : Object
     {
-        readonly List<Component> components = new List<Component>();
+        internal readonly List<Component> components = new List<Component>();
         public GameObject(string name)
         {
             this.name = name;
@@ -124,22 +207,64 @@ namespace UnityEngine
 
     public class Behaviour : Component
     {
-        public bool enabled { get; set; }
+        // Enabled from the start, as a component the engine adds.
+        public bool enabled { get; set; } = true;
         public bool isActiveAndEnabled { get { return enabled && this; } }
     }
 
+    public enum CameraClearFlags { Skybox = 1, Color = 2, SolidColor = 2, Depth = 3, Nothing = 4 }
+
+    // A camera's own callbacks and command buffers; Engine.Frame renders the scene's enabled cameras in
+    // the engine's order and counts each render.
     public class Camera : Behaviour
     {
         public delegate void CameraCallback(Camera cam);
+        public static CameraCallback onPreCull;
+        public static CameraCallback onPreRender;
         public static CameraCallback onPostRender;
         public RenderTexture targetTexture { get; set; }
         public Rect rect { get; set; }
+        public float depth { get; set; }
+        public CameraClearFlags clearFlags { get; set; }
         public bool orthographic { get; set; }
         public float orthographicSize { get; set; }
         public float aspect { get { return targetTexture != null ? (float)targetTexture.width / targetTexture.height : 1f; } }
-        public Camera() { rect = new Rect(0f, 0f, 1f, 1f); }
+        internal readonly List<KeyValuePair<CameraEvent, CommandBuffer>> buffers = new List<KeyValuePair<CameraEvent, CommandBuffer>>();
+        internal int renders;
+        // A scriptable pipeline's camera stack (URP): a base camera's overlays, drawn over its picture.
+        internal readonly List<Camera> overlays = new List<Camera>();
+        internal bool isOverlay;
+        public Camera() { rect = new Rect(0f, 0f, 1f, 1f); clearFlags = CameraClearFlags.Skybox; }
         // A ray from the viewport point, its origin the point itself: enough to check what was asked.
         public Ray ViewportPointToRay(Vector3 position) { return new Ray(position, new Vector3(0f, 0f, 1f)); }
+
+        public void AddCommandBuffer(CameraEvent evt, CommandBuffer buffer) { buffers.Add(new KeyValuePair<CameraEvent, CommandBuffer>(evt, buffer)); }
+        public void RemoveCommandBuffer(CameraEvent evt, CommandBuffer buffer)
+        {
+            for (int i = buffers.Count - 1; i >= 0; i--)
+                if (buffers[i].Key == evt && buffers[i].Value == buffer) buffers.RemoveAt(i);
+        }
+        public int commandBufferCount { get { return buffers.Count; } }
+
+        // The enabled cameras of the scene that Engine.Frame renders.
+        internal static readonly List<Camera> scene = new List<Camera>();
+        public static int allCamerasCount
+        {
+            get
+            {
+                int n = 0;
+                for (int i = 0; i < scene.Count; i++) if (scene[i].isActiveAndEnabled) n++;
+                return n;
+            }
+        }
+        public static int GetAllCameras(Camera[] cameras)
+        {
+            if (cameras.Length < allCamerasCount) throw new ArgumentException("an array smaller than allCamerasCount");
+            int n = 0;
+            for (int i = 0; i < scene.Count && n < cameras.Length; i++)
+                if (scene[i].isActiveAndEnabled) cameras[n++] = scene[i];
+            return n;
+        }
     }
 
     public static class Graphics
@@ -179,6 +304,8 @@ namespace UnityEngine
             BlitCount++;
             LastBlitSource = source;
             LastBlitDest = dest;
+            var from = source as RenderTexture;
+            if (from != null) dest.content = from.content;
         }
     }
 
@@ -212,9 +339,23 @@ namespace UnityEngine
     }
 }
 
+namespace UnityEngine.Experimental.Rendering
+{
+    public enum GraphicsFormat
+    {
+        None = 0, R8G8B8A8_SRGB = 8, R8G8B8A8_UNorm = 4, B8G8R8A8_SRGB = 59, B8G8R8A8_UNorm = 55,
+        R16G16B16A16_UNorm = 52, R16G16B16A16_SFloat = 48, R32G32B32A32_SFloat = 51, R32G32_SFloat = 46,
+        B10G11R11_UFloatPack32 = 74, A2B10G10R10_UNormPack32 = 66,
+    }
+}
+
 namespace UnityEngine.Rendering
 {
     public enum GraphicsDeviceType { OpenGL2 = 0, Direct3D9 = 1, Direct3D11 = 2, Null = 4, OpenGLCore = 17, Metal = 16, Direct3D12 = 18, Vulkan = 21 }
+
+    // The built-in pipeline's points in a camera's render where its command buffers run, as far as the
+    // stand-in renders them (Engine.cs).
+    public enum CameraEvent { AfterForwardAlpha = 17, BeforeImageEffects = 18, AfterImageEffects = 19, AfterEverything = 20 }
 
     public class ScriptableObject : Object { }
     public abstract class RenderPipelineAsset : ScriptableObject { }

@@ -41,10 +41,13 @@ namespace Orvik.Samples
             mapCamera.targetTexture = mapTexture;
 
             // 3. The component: it shows the texture after the map camera has rendered, and keeps the
-            // texture at the window's client size.
+            // texture at the window's client size. The map camera draws only into the map texture, so
+            // the component may turn it off for the frames the window will not show (minimised, or
+            // above the window's frame rate): the map then costs only the frames the player sees.
             window.MapTexture = mapTexture;
             window.MapCamera = mapCamera;
             window.MatchClientSize = true;
+            window.RenderMapOnlyWhenShown = true;
 
             // 4. The window's input moves the camera.
             window.WindowOpened += ApplySavedZoom;

@@ -1,0 +1,18 @@
+// Touch on the float window: pointer frames handed to the portable gesture rule, and what it gives
+// back turned into records, a rotation and the end of a press. One finger stays the system's mouse.
+#pragma once
+
+#include <windows.h>
+
+namespace orvik {
+
+struct WindowState;
+
+// WM_POINTERDOWN, WM_POINTERUPDATE and WM_POINTERUP, forwarded by the content window. Pointers other
+// than touch, frames the system cannot give and single fingers go to the content window's default
+// processing, which makes the system's mouse input from them.
+LRESULT OnPointerMessage(HWND window, WindowState& state, UINT message, WPARAM wParam, LPARAM lParam);
+
+bool IsPointerMessage(UINT message);
+
+}  // namespace orvik

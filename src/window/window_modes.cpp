@@ -1,0 +1,236 @@
+// Borderless and full screen on the system's side. The rules (full_screen.h, window_grip.h) are
+// portable; this file changes styles, asks where the monitors are and answers the hit test.
+#include "window_modes.h"
+
+#include <windowsx.h>
+
+#include "full_screen.h"
+#include "window_classes.h"
+#include "window_dpi.h"
+#include "window_grip.h"
+#include "window_placement.h"
+#include "window_state.h"
+#include "window_switches.h"
+
+namespace orvik {
+namespace {
+
+constexpr LONG_PTR kFrameStyles = WS_CAPTION | WS_THICKFRAME;
+
+ScreenRect FromRect(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
+
+ScreenRect OuterRectOf(HWND window) {
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  return FromRect(outer);
+}
+
+// The style for the window's mode: a caption and borders, only the (invisible) sizing frame that lets
+// the system resize it, or nothing at all. Everything else, maximised included, stays.
+LONG_PTR StyleFor(LONG_PTR style, bool borderless, bool fullScreen) {
+  style &= ~kFrameStyles;
+  if (fullScreen) return style;
+  return style | (borderless ? WS_THICKFRAME : kFrameStyles);
+}
+
+void SetStyle(HWND window, const WindowState& state) {
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  SetWindowLongPtrW(window, GWL_STYLE, StyleFor(style, state.borderless.load(), state.fullScreen.load()));
+}
+
+constexpr UINT kQuietMove = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_FRAMECHANGED;
+
+void MoveTo(HWND window, HWND insertAfter, const ScreenRect& rect, UINT flags) {
+  SetWindowPos(window, insertAfter, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, flags);
+}
+
+RECT ClientOnScreen(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  return client;
+}
+
+using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+
+// Looked up by name, as GetDpiForWindow is: older systems have only the system DPI's frame.
+AdjustWindowRectExForDpiFunction LookUpAdjustForDpi() {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  if (user32 == nullptr) return nullptr;
+  return reinterpret_cast<AdjustWindowRectExForDpiFunction>(
+      reinterpret_cast<void (*)()>(GetProcAddress(user32, "AdjustWindowRectExForDpi")));
+}
+
+// The outer rectangle around `rect` for a style, at the window's own DPI.
+void AdjustAround(HWND window, RECT& rect, DWORD style) {
+  static const AdjustWindowRectExForDpiFunction adjustForDpi = LookUpAdjustForDpi();
+  const auto exStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
+  if (adjustForDpi != nullptr) {
+    adjustForDpi(&rect, style, FALSE, exStyle, static_cast<UINT>(WindowDpi(window)));
+  } else {
+    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+  }
+}
+
+// A maximised window's sizing frame lies beyond its monitor's work area, as with a frame; a
+// borderless one keeps it out of its client area so that the map still fits the work area.
+RECT MaximisedOverhang(HWND window) {
+  RECT frame{0, 0, 0, 0};
+  AdjustAround(window, frame, WS_THICKFRAME);
+  return frame;
+}
+
+bool InClient(HWND window, LPARAM lParam) {
+  POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  ScreenToClient(window, &point);
+  RECT client{};
+  GetClientRect(window, &client);
+  return PtInRect(&client, point) != FALSE;
+}
+
+void EnterFullScreen(HWND window, WindowState& state) {
+  if (IsIconic(window)) ShowWindow(window, SW_SHOWNOACTIVATE);  // from its button in the taskbar
+  SystemMonitors monitors;
+  FullScreenReturn entry;
+  entry.outer = OuterRectOf(window);
+  entry.work = monitors.Nearest(entry.outer).work;
+  entry.saved = PlacementToSave(window);
+  state.fullScreenReturn = entry;
+  state.fullScreen.store(true);
+  SetStyle(window, state);
+  // Topmost, so that it covers the taskbar of its monitor too.
+  MoveTo(window, HWND_TOPMOST, FullScreenArea(entry.outer, monitors), kQuietMove & ~SWP_NOZORDER);
+}
+
+void LeaveFullScreen(HWND window, WindowState& state) {
+  SystemMonitors monitors;
+  const ScreenRect back =
+      ReturnFromFullScreen(state.fullScreenReturn, OuterRectOf(window), OverlappedFrame(), monitors);
+  state.fullScreen.store(false);
+  SetStyle(window, state);
+  MoveTo(window, state.alwaysOnTop.load() ? HWND_TOPMOST : HWND_NOTOPMOST, back, kQuietMove & ~SWP_NOZORDER);
+}
+
+}  // namespace
+
+void SetBorderless(HWND window, WindowState& state, bool on) {
+  const bool was = state.borderless.exchange(on);
+  CheckSwitchItem(window, kBorderlessCommandId, on);
+  // A full-screen window has no frame either way: the switch shows when it leaves.
+  if (was == on || state.fullScreen.load()) return;
+  if (IsIconic(window) || IsZoomed(window)) {
+    SetStyle(window, state);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, kQuietMove | SWP_NOMOVE | SWP_NOSIZE);
+    return;
+  }
+  const RECT client = ClientOnScreen(window);
+  SetStyle(window, state);
+  RECT outer = client;
+  if (!on) AdjustAround(window, outer, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)));
+  MoveTo(window, nullptr, FromRect(outer), kQuietMove);
+}
+
+void SetFullScreen(HWND window, WindowState& state, bool on) {
+  CheckSwitchItem(window, kFullScreenCommandId, on);
+  if (on == state.fullScreen.load()) return;
+  if (on) {
+    EnterFullScreen(window, state);
+  } else {
+    LeaveFullScreen(window, state);
+  }
+}
+
+void ApplyStartModes(HWND window, WindowState& state) {
+  CheckSwitchItem(window, kBorderlessCommandId, state.borderless.load());
+  CheckSwitchItem(window, kFullScreenCommandId, state.fullScreen.load());
+  if (state.borderless.load()) {
+    SetStyle(window, state);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0, kQuietMove | SWP_NOMOVE | SWP_NOSIZE);
+  }
+  // Opened where the placement rule put it, so on the saved place's monitor or the nearest one.
+  if (state.fullScreen.exchange(false)) EnterFullScreen(window, state);
+}
+
+bool CalcBorderlessClient(HWND window, const WindowState& state, NCCALCSIZE_PARAMS& params) {
+  if (state.fullScreen.load()) return true;
+  if (!state.borderless.load()) return false;
+  if (IsZoomed(window)) {
+    const RECT overhang = MaximisedOverhang(window);
+    RECT& client = params.rgrc[0];
+    client.left -= overhang.left;
+    client.top -= overhang.top;
+    client.right -= overhang.right;
+    client.bottom -= overhang.bottom;
+  }
+  return true;
+}
+
+LRESULT HitTestClient(HWND window, const WindowState& state, POINT screen) {
+  POINT point = screen;
+  ScreenToClient(window, &point);
+  RECT client{};
+  GetClientRect(window, &client);
+  const bool resizable = state.borderless.load() && !state.fullScreen.load() && !IsZoomed(window);
+  const int32_t edge = resizable ? ResizeEdgePixels(WindowDpi(window)) : 0;
+  switch (PartAt(point.x, point.y, client.right, client.bottom, edge, UnpackClientBox(state.toolbarGrip.load()))) {
+    case WindowPart::Map:
+      return HTCLIENT;
+    case WindowPart::Grip:
+      return HTCAPTION;
+    case WindowPart::Left:
+      return HTLEFT;
+    case WindowPart::Right:
+      return HTRIGHT;
+    case WindowPart::Top:
+      return HTTOP;
+    case WindowPart::Bottom:
+      return HTBOTTOM;
+    case WindowPart::TopLeft:
+      return HTTOPLEFT;
+    case WindowPart::TopRight:
+      return HTTOPRIGHT;
+    case WindowPart::BottomLeft:
+      return HTBOTTOMLEFT;
+    case WindowPart::BottomRight:
+      return HTBOTTOMRIGHT;
+  }
+  return HTCLIENT;
+}
+
+bool OnGripPress(HWND window, const WindowState& state, WPARAM hit, LPARAM lParam) {
+  if (hit != HTCAPTION || !InClient(window, lParam)) return false;
+  if (state.fullScreen.load()) return true;  // nothing to move; a second click may still come
+  // A click already over starts no move: a move loop would wait for a release that has happened,
+  // and take the double click's second press for it.
+  if ((GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000) == 0) return true;
+  if (TakesActivation(window)) {
+    DefWindowProcW(window, WM_NCLBUTTONDOWN, hit, lParam);  // activates it, then moves it
+  } else {
+    // What default processing does after activating the window: the system's own move loop.
+    DefWindowProcW(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+  }
+  return true;
+}
+
+bool OnGripDoubleClick(HWND window, WindowState& state, WPARAM hit, LPARAM lParam) {
+  if (hit != HTCAPTION || !InClient(window, lParam)) return false;
+  SetFullScreen(window, state, !state.fullScreen.load());
+  return true;
+}
+
+void OnDisplayChange(HWND window, const WindowState& state) {
+  if (!state.fullScreen.load()) return;
+  SystemMonitors monitors;
+  MoveTo(window, HWND_TOPMOST, FullScreenArea(OuterRectOf(window), monitors), kQuietMove & ~SWP_NOZORDER);
+}
+
+bool RefusesSizeMove(const WindowState& state, WPARAM command) {
+  const WPARAM which = command & 0xFFF0;
+  return state.fullScreen.load() && (which == SC_MOVE || which == SC_SIZE);
+}
+
+SavedPlacement ModePlacementToSave(HWND window, const WindowState& state) {
+  return state.fullScreen.load() ? state.fullScreenReturn.saved : PlacementToSave(window);
+}
+
+}  // namespace orvik

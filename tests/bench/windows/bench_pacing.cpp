@@ -1,0 +1,182 @@
+// The game's view of the map: a game loop whose own frame takes about 1 ms or 4 ms on the render thread
+// and issues one render event per window each frame, for 1, 2 and 4 windows at 640 x 480 and one at
+// 1920 x 1080; per map frame rate, beside composing every event as the baseline.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_common.h"
+
+namespace bench {
+namespace {
+
+constexpr double kTrialSeconds = 1.5;
+
+struct Layout {
+  int windows;
+  int clientWidth;
+  int clientHeight;
+};
+constexpr Layout kLayouts[] = {{1, 640, 480}, {2, 640, 480}, {4, 640, 480}, {1, 1920, 1080}};
+constexpr double kGameFrameSeconds[] = {0.001, 0.004};
+
+// The settings measured; the first is the baseline of the others.
+struct Rate {
+  const char* name;
+  int32_t mapFrameRate;
+  bool everyEvent;
+};
+constexpr Rate kRates[] = {{"every event", 0, true}, {"Display", 0, false}, {"30", 30, false}, {"15", 15, false}};
+
+void Spin(double seconds) {
+  const double end = Now() + seconds;
+  while (Now() < end) {
+  }
+}
+
+void SetClientSize(HWND frame, int x, int y, int w, int h) {
+  RECT outer{}, client{};
+  GetWindowRect(frame, &outer);
+  GetClientRect(frame, &client);
+  const int frameW = (outer.right - outer.left) - client.right;
+  const int frameH = (outer.bottom - outer.top) - client.bottom;
+  SetWindowPos(frame, HWND_TOP, x, y, w + frameW, h + frameH, SWP_NOACTIVATE);
+}
+
+bool Open(Bench& bench, const Layout& layout, std::vector<int32_t>& ids) {
+  const orvik::host::PluginApi& api = bench.host.Api();
+  for (int k = 0; k < layout.windows; ++k) {
+    RemoveSettingsFolder();
+    const std::wstring caption = L"Orvik pacing " + std::to_wstring(k);
+    const int32_t id =
+        api.createWindow(reinterpret_cast<const char16_t*>(caption.c_str()), layout.clientWidth, layout.clientHeight);
+    if (id == 0) return false;
+    ids.push_back(id);
+    api.setFrameTexture(id, bench.texture.Get(), 0, 0, 1, 1);
+    HWND frame = orvik::host::FindFloatWindow(caption);
+    const double start = Now();
+    while (orvik::host::ContentWindowOf(frame) == nullptr && Now() - start < 3) Pump(5);
+    SetClientSize(frame, (k % 2) * (layout.clientWidth + 20), (k / 2) * (layout.clientHeight + 40), layout.clientWidth,
+                  layout.clientHeight);
+    int32_t w = 0, h = 0;
+    while (Now() - start < 3) {
+      api.getWindowSize(id, &w, &h);
+      if (w == layout.clientWidth && h == layout.clientHeight) break;
+      Pump(5);
+    }
+    if (w != layout.clientWidth || h != layout.clientHeight) return false;
+  }
+  Pump(100);
+  return true;
+}
+
+struct Trial {
+  double eventsPerSecondPerWindow = 0;
+  double composedPerSecondPerWindow = 0;
+  double mapShare = 0;              // of the render thread's time
+  std::vector<double> notDueCalls;  // seconds each
+  std::vector<double> composedCalls;
+};
+
+// The game's loop on the render thread for kTrialSeconds: its own frame, then one event per window.
+// An event composed a frame when the window's present count moved.
+Trial Run(Bench& bench, const std::vector<int32_t>& ids, double gameFrame, const Rate& rate) {
+  for (int32_t id : ids) bench.setFrameRate(id, rate.mapFrameRate);
+  const OrvikRenderEventFunc event = rate.everyEvent ? bench.composeEveryEvent : bench.host.Api().getRenderEventFunc();
+  Trial trial;
+  trial.notDueCalls.reserve(1 << 16);
+  trial.composedCalls.reserve(1 << 16);
+  bench.host.Render().Run([&] {
+    for (int warm = 0; warm < 20; ++warm) {
+      for (int32_t id : ids) event(id);
+    }
+    FinishGpuWork(bench.host.Device(), bench.host.Context());
+    double inEvents = 0;
+    int composed = 0;
+    const double start = Now();
+    while (Now() - start < kTrialSeconds) {
+      Spin(gameFrame);
+      for (int32_t id : ids) {
+        const uint32_t before = bench.presentCount(id);
+        const double callStart = Now();
+        event(id);
+        const double call = Now() - callStart;
+        inEvents += call;
+        if (bench.presentCount(id) != before) {
+          ++composed;
+          trial.composedCalls.push_back(call);
+        } else {
+          trial.notDueCalls.push_back(call);
+        }
+      }
+    }
+    FinishGpuWork(bench.host.Device(), bench.host.Context());
+    const double elapsed = Now() - start;
+    const double events = static_cast<double>(trial.notDueCalls.size() + trial.composedCalls.size());
+    trial.eventsPerSecondPerWindow = events / elapsed / static_cast<double>(ids.size());
+    trial.composedPerSecondPerWindow = composed / elapsed / static_cast<double>(ids.size());
+    trial.mapShare = inEvents / elapsed;
+  });
+  return trial;
+}
+
+double Percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const size_t at = std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())));
+  return values[at];
+}
+
+void MeasureLayout(Bench& bench, const Layout& layout) {
+  std::vector<int32_t> ids;
+  const std::string label = std::to_string(layout.windows) + (layout.windows == 1 ? " window " : " windows ") +
+                            std::to_string(layout.clientWidth) + "x" + std::to_string(layout.clientHeight);
+  if (!Open(bench, layout, ids)) {
+    bench.report.Note("pacing: " + label + " could not be opened at the size asked for");
+  } else {
+    for (double gameFrame : kGameFrameSeconds) {
+      char game[48];
+      std::snprintf(game, sizeof game, "game frame %.0f ms", gameFrame * 1000);
+      const std::string prefix = label + ", " + game + ", ";
+      const Trial baseline = Run(bench, ids, gameFrame, kRates[0]);
+      const std::string baseName = "every event composed";
+      for (const Rate& rate : kRates) {
+        const Trial trial = rate.everyEvent ? baseline : Run(bench, ids, gameFrame, rate);
+        const std::string name = prefix + rate.name;
+        bench.report.Add({name + ": render events a second a window", "1/s", trial.eventsPerSecondPerWindow,
+                          rate.everyEvent ? 0.0 : baseline.eventsPerSecondPerWindow, rate.everyEvent ? "" : baseName});
+        bench.report.Add({name + ": composed frames a second a window", "1/s", trial.composedPerSecondPerWindow,
+                          rate.everyEvent ? 0.0 : baseline.composedPerSecondPerWindow,
+                          rate.everyEvent ? "" : baseName});
+        bench.report.Add({name + ": the map's share of the render thread", "%", trial.mapShare * 100,
+                          rate.everyEvent ? 0.0 : baseline.mapShare * 100, rate.everyEvent ? "" : baseName});
+        if (rate.everyEvent) continue;
+        if (trial.notDueCalls.empty()) {
+          bench.report.Note("pacing: " + name + ": no event was not due (each frame took longer than the interval)");
+          continue;
+        }
+        bench.report.Add({name + ": event not due, median", "us", Percentile(trial.notDueCalls, 0.5) * 1e6,
+                          Percentile(baseline.composedCalls, 0.5) * 1e6, "a composed event, median"});
+        bench.report.Add({name + ": event not due, p99", "us", Percentile(trial.notDueCalls, 0.99) * 1e6,
+                          Percentile(baseline.composedCalls, 0.99) * 1e6, "a composed event, p99"});
+      }
+    }
+  }
+  for (int32_t id : ids) bench.host.Api().destroyWindow(id);
+  std::printf("  pacing at %s measured\n", label.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void MeasurePacing(Bench& bench) {
+  for (const Layout& layout : kLayouts) MeasureLayout(bench, layout);
+  char note[200];
+  std::snprintf(note, sizeof note,
+                "pacing: trials of %.1f s on the render thread; the game's own frame is a busy wait; an event "
+                "composed when its window's present count moved",
+                kTrialSeconds);
+  bench.report.Note(note);
+}
+
+}  // namespace bench

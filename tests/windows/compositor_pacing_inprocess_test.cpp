@@ -1,0 +1,304 @@
+// The paths of a paced frame that Wine's chains never take, through the window's chain and its latency
+// object with the plugin's code linked in: a latency object that is not signalled, a present that is
+// still drawing, and a present that finds the device removed.
+#include <d3d11.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+
+#include "blit_pipeline.h"
+#include "gtest_windows.h"
+#include "lab_agent.h"
+#include "present_target.h"
+#include "render_seam.h"
+#include "test_textures.h"
+#include "window_registry.h"
+#include "window_state.h"
+
+namespace {
+
+using namespace orvik;
+
+ComPtr<ID3D11Device> NewDevice() {
+  ComPtr<ID3D11Device> device;
+  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(), nullptr,
+                    nullptr);
+  return device;
+}
+
+// A chain that forwards to a real one, but answers the presents it is told to with a code of its own
+// (presenting nothing), as a full queue or a removed device would.
+class ScriptedChain final : public IDXGISwapChain {
+ public:
+  explicit ScriptedChain(ComPtr<IDXGISwapChain> real) : real_(std::move(real)) {}
+
+  std::deque<HRESULT> answers;  // the next presents' codes; empty: the real chain presents
+  int presents = 0;             // every Present call
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IDXGIObject) || iid == __uuidof(IDXGIDeviceSubObject) ||
+        iid == __uuidof(IDXGISwapChain)) {
+      *out = static_cast<IDXGISwapChain*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  // The test deletes it; the last reference lets the real chain go, as the chain itself would go.
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) real_.Reset();
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID g, UINT n, const void* d) override {
+    return real_->SetPrivateData(g, n, d);
+  }
+  HRESULT STDMETHODCALLTYPE SetPrivateDataInterface(REFGUID g, const IUnknown* u) override {
+    return real_->SetPrivateDataInterface(g, u);
+  }
+  HRESULT STDMETHODCALLTYPE GetPrivateData(REFGUID g, UINT* n, void* d) override {
+    return real_->GetPrivateData(g, n, d);
+  }
+  HRESULT STDMETHODCALLTYPE GetParent(REFIID iid, void** out) override { return real_->GetParent(iid, out); }
+  HRESULT STDMETHODCALLTYPE GetDevice(REFIID iid, void** out) override { return real_->GetDevice(iid, out); }
+  HRESULT STDMETHODCALLTYPE Present(UINT sync, UINT flags) override {
+    ++presents;
+    lastFlags = flags;
+    if (answers.empty()) return real_->Present(sync, flags);
+    const HRESULT answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  HRESULT STDMETHODCALLTYPE GetBuffer(UINT i, REFIID iid, void** out) override { return real_->GetBuffer(i, iid, out); }
+  HRESULT STDMETHODCALLTYPE SetFullscreenState(BOOL f, IDXGIOutput* o) override {
+    return real_->SetFullscreenState(f, o);
+  }
+  HRESULT STDMETHODCALLTYPE GetFullscreenState(BOOL* f, IDXGIOutput** o) override {
+    return real_->GetFullscreenState(f, o);
+  }
+  HRESULT STDMETHODCALLTYPE GetDesc(DXGI_SWAP_CHAIN_DESC* desc) override { return real_->GetDesc(desc); }
+  HRESULT STDMETHODCALLTYPE ResizeBuffers(UINT n, UINT w, UINT h, DXGI_FORMAT f, UINT flags) override {
+    return real_->ResizeBuffers(n, w, h, f, flags);
+  }
+  HRESULT STDMETHODCALLTYPE ResizeTarget(const DXGI_MODE_DESC* mode) override { return real_->ResizeTarget(mode); }
+  HRESULT STDMETHODCALLTYPE GetContainingOutput(IDXGIOutput** o) override { return real_->GetContainingOutput(o); }
+  HRESULT STDMETHODCALLTYPE GetFrameStatistics(DXGI_FRAME_STATISTICS* s) override {
+    return real_->GetFrameStatistics(s);
+  }
+  HRESULT STDMETHODCALLTYPE GetLastPresentCount(UINT* count) override { return real_->GetLastPresentCount(count); }
+
+  UINT lastFlags = 0;
+  ULONG references() const { return references_; }
+
+ private:
+  ComPtr<IDXGISwapChain> real_;
+  std::atomic<ULONG> references_{1};  // the one the window's slot takes over
+};
+
+// A float window and its content child on this thread, registered under an id as the plugin's are,
+// showing a texture of the test's device.
+struct PacedWindow {
+  static constexpr WindowId kId = 7001;
+  HWND parent = nullptr;
+  HWND child = nullptr;
+  std::shared_ptr<WindowState> state = std::make_shared<WindowState>();
+  ComPtr<ID3D11Texture2D> texture;
+
+  explicit PacedWindow(ID3D11Device* device) {
+    WNDCLASSEXW windowClass{sizeof(WNDCLASSEXW)};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"PacingInProcess";
+    RegisterClassExW(&windowClass);
+    parent = CreateWindowExW(0, L"PacingInProcess", L"paced", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300,
+                             nullptr, nullptr, windowClass.hInstance, nullptr);
+    child = CreateWindowExW(0, L"PacingInProcess", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 320, 240, parent, nullptr,
+                            windowClass.hInstance, nullptr);
+    lab::PumpMessages(100);
+    state->frameWindow.store(parent);
+    state->contentWindow.store(child);
+    state->clientWidth.store(320);
+    state->clientHeight.store(240);
+    // The slowest rate: a frame is never due again within the few milliseconds a check takes.
+    state->mapFrameRate.store(15);
+    texture = textures::Solid(device, 0x305070);
+    state->frameTexture.HandOver(texture.Get());
+    RegisterWindowState(kId, state);
+  }
+  ~PacedWindow() {
+    UnregisterWindowState(kId);
+    TryReleaseSwapChain(*state);
+    state->frameTexture.HandOver(nullptr);
+    DestroyWindow(parent);
+  }
+
+  // Waits (a bounded time) until the window's schedule has a frame due, whatever its latency object says.
+  bool WaitUntilScheduleDue() const {
+    return lab::WaitUntil(
+        [&] {
+          const int64_t now =
+              std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
+          return state->schedule.IsDue(now);
+        },
+        2000);
+  }
+  bool HasChain() {
+    auto present = state->present.Lock();
+    return present->target && present->target->swapChain;
+  }
+  UINT PresentCount() {
+    auto present = state->present.Lock();
+    UINT count = 0;
+    if (present->target && present->target->swapChain) present->target->swapChain->GetLastPresentCount(&count);
+    return count;
+  }
+  // Puts `chain` in the place of the window's chain; the real one is kept inside it.
+  void Script(ScriptedChain*& chain) {
+    auto present = state->present.Lock();
+    chain = new ScriptedChain(present->target->swapChain);
+    present->target->swapChain.Reset();
+    *present->target->swapChain.Put() = chain;
+  }
+};
+
+// a latency object that is not signalled makes the window not due; each signal lets one frame through
+TEST(CompositorPacingInprocess, ALatencyObjectThatIsNotSignalledMakesTheWindowNotDueEachSignalLetsOneFrameThrough) {
+  ComPtr<ID3D11Device> device = NewDevice();
+  EXPECT_TRUE(device);
+  InitGraphics(device.Get());
+  {
+    PacedWindow window(device.Get());
+    RenderEvent(PacedWindow::kId);
+    EXPECT_TRUE(window.HasChain());
+    const UINT first = window.PresentCount();
+    EXPECT_TRUE(first >= 1u);
+
+    // In place of the chain's own object (Wine's chains have none): a semaphore, as the system's is.
+    HANDLE semaphore = CreateSemaphoreW(nullptr, 0, 8, nullptr);
+    window.state->latencyGate.Lock()->waitable = std::shared_ptr<void>(semaphore, [](void* h) { CloseHandle(h); });
+    EXPECT_TRUE(window.WaitUntilScheduleDue());
+    EXPECT_TRUE(!IsFrameDue(*window.state));
+    for (int i = 0; i < 3; ++i) RenderEvent(PacedWindow::kId);
+    EXPECT_EQ(window.PresentCount(), first);
+
+    ReleaseSemaphore(semaphore, 1, nullptr);
+    EXPECT_TRUE(IsFrameDue(*window.state));  // takes the signal, and keeps it for the next event
+    EXPECT_TRUE(IsFrameDue(*window.state));  // asked again: the same signal
+    RenderEvent(PacedWindow::kId);
+    EXPECT_EQ(window.PresentCount(), first + 1);
+    EXPECT_TRUE(window.WaitUntilScheduleDue());
+    RenderEvent(PacedWindow::kId);  // the one signal is spent
+    EXPECT_EQ(window.PresentCount(), first + 1);
+    EXPECT_TRUE(!IsFrameDue(*window.state));
+  }
+  ShutdownGraphics();
+}
+
+// a present that is still drawing is no frame: the next event composes again
+TEST(CompositorPacingInprocess, APresentThatIsStillDrawingIsNoFrameTheNextEventComposesAgain) {
+  ComPtr<ID3D11Device> device = NewDevice();
+  InitGraphics(device.Get());
+  {
+    PacedWindow window(device.Get());
+    RenderEvent(PacedWindow::kId);
+    EXPECT_TRUE(window.HasChain());
+    ScriptedChain* chain = nullptr;
+    window.Script(chain);
+    const UINT before = window.PresentCount();
+    chain->answers = {DXGI_ERROR_WAS_STILL_DRAWING, DXGI_ERROR_WAS_STILL_DRAWING};
+    EXPECT_TRUE(window.WaitUntilScheduleDue());
+    RenderEvent(PacedWindow::kId);
+    RenderEvent(PacedWindow::kId);  // back to back: both still due, as neither reached the screen
+    EXPECT_EQ(chain->presents, 2);
+    EXPECT_TRUE((chain->lastFlags & DXGI_PRESENT_DO_NOT_WAIT) != 0u);
+    RenderEvent(PacedWindow::kId);  // the real present
+    EXPECT_EQ(chain->presents, 3);
+    EXPECT_EQ(window.PresentCount(), before + 1);
+    RenderEvent(PacedWindow::kId);  // right after a frame that reached the screen: not due
+    EXPECT_EQ(chain->presents, 3);
+    TryReleaseSwapChain(*window.state);
+    EXPECT_EQ(chain->references(), 0ul);
+    delete chain;
+  }
+  ShutdownGraphics();
+}
+
+// a present that finds the device removed stops composing and lets the chain go until the next binding
+TEST(CompositorPacingInprocess, APresentThatFindsTheDeviceRemovedStopsComposingAndLetsTheChainGoUntilTheNextBinding) {
+  ComPtr<ID3D11Device> device = NewDevice();
+  InitGraphics(device.Get());
+  {
+    PacedWindow window(device.Get());
+    RenderEvent(PacedWindow::kId);
+    EXPECT_TRUE(window.HasChain());
+    ScriptedChain* chain = nullptr;
+    window.Script(chain);
+    chain->answers = {DXGI_ERROR_DEVICE_REMOVED};
+    EXPECT_TRUE(window.WaitUntilScheduleDue());
+    RenderEvent(PacedWindow::kId);
+    EXPECT_EQ(chain->presents, 1);
+    EXPECT_TRUE(!window.HasChain());
+    EXPECT_EQ(chain->references(), 0ul);  // the plugin holds no reference to it any more
+    EXPECT_TRUE(Graphics().Lock()->deviceLost);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(window.WaitUntilScheduleDue());
+      RenderEvent(PacedWindow::kId);
+    }
+    EXPECT_TRUE(!window.HasChain());  // nothing composes on the lost device
+
+    InitGraphics(device.Get());  // the engine's initialize event, here with the same device
+    EXPECT_TRUE(!Graphics().Lock()->deviceLost);
+    EXPECT_TRUE(window.WaitUntilScheduleDue());
+    RenderEvent(PacedWindow::kId);
+    EXPECT_TRUE(window.HasChain());
+    EXPECT_TRUE(window.PresentCount() >= 1u);
+    delete chain;
+  }
+  ShutdownGraphics();
+}
+
+// a minimised window and one on no monitor are never due, and compose nothing; back in view they are
+TEST(CompositorPacingInprocess, AMinimisedWindowAndOneOnNoMonitorAreNeverDueAndComposeNothingBackInViewTheyAre) {
+  ComPtr<ID3D11Device> device = NewDevice();
+  InitGraphics(device.Get());
+  {
+    PacedWindow window(device.Get());
+    RenderEvent(PacedWindow::kId);
+    ScriptedChain* chain = nullptr;
+    window.Script(chain);
+    const struct {
+      const char* name;
+      void (*hide)(HWND);
+      void (*show)(HWND);
+    } cases[] = {
+        {"minimised", [](HWND w) { ShowWindow(w, SW_MINIMIZE); }, [](HWND w) { ShowWindow(w, SW_RESTORE); }},
+        {"on no monitor", [](HWND w) { SetWindowPos(w, nullptr, -30000, -30000, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+         [](HWND w) { SetWindowPos(w, nullptr, 50, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+    };
+    for (const auto& c : cases) {
+      std::printf("  case: %s\n", c.name);
+      c.hide(window.parent);
+      lab::PumpMessages(50);
+      EXPECT_TRUE(window.WaitUntilScheduleDue());
+      const int presents = chain->presents;
+      // As long as its twin below waits for the window to become due.
+      EXPECT_TRUE(lab::HoldsFor([&] { return !IsFrameDue(*window.state); }, 500));
+      RenderEvent(PacedWindow::kId);
+      EXPECT_EQ(chain->presents, presents);
+      c.show(window.parent);
+      EXPECT_TRUE(lab::WaitUntil([&] { return IsFrameDue(*window.state); }, 500));
+      RenderEvent(PacedWindow::kId);
+      EXPECT_EQ(chain->presents, presents + 1);
+    }
+    TryReleaseSwapChain(*window.state);
+    delete chain;
+  }
+  ShutdownGraphics();
+}
+
+}  // namespace
