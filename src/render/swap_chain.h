@@ -18,7 +18,7 @@ bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSl
 HRESULT PresentWithoutWaiting(PresentTarget& target);
 
 // Lets the window's chain, its view, its frame source and its latency object go, for a device that is
-// as EnsureSwapChain.
+// lost. Same locks as EnsureSwapChain.
 void ReleaseLostChain(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot);
 
 }  // namespace orvik
