@@ -193,6 +193,8 @@ HRESULT PresentWithoutWaiting(PresentTarget& target) {
 
 void ReleaseLostChain(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot) {
   if (slot.target && slot.target->swapChain) ReleaseForRebuild(pipeline, *slot.target);
+  // The texture's view and a resolve copy belong to the lost device too.
+  slot.source.reset();
   state.latencyGate.Lock()->waitable.reset();
 }
 

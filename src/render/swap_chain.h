@@ -17,8 +17,8 @@ bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSl
 // instead of holding the render thread. Tearing is asked for only on a chain made for it.
 HRESULT PresentWithoutWaiting(PresentTarget& target);
 
-// Lets the window's chain, its view and its latency object go, for a device that is lost. Same locks
-// as EnsureSwapChain.
+// Lets the window's chain, its view, its frame source and its latency object go, for a device that is
+// lost. Same locks as EnsureSwapChain.
 void ReleaseLostChain(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot);
 
 }  // namespace orvik
