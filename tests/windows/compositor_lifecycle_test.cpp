@@ -77,7 +77,7 @@ TEST(CompositorLifecycle, DeviceAtLoadThenTheInitializeEventAndForeignEventsOneS
 }
 
 // after a shutdown event the next frame binds the texture's device again and rebuilds everything
-TEST(CompositorLifecycle, AfterAShutdownEventTheNextFrameBindsTheTextureSDeviceAgainAndRebuildsEverything) {
+TEST(CompositorLifecycle, AfterAShutdownEventTheNextFrameBindsTheTexturesDeviceAgainAndRebuildsEverything) {
   Engine engine;
   engine.host.CallPluginLoad();
   const PluginWindow window = OpenWindow(engine.host, L"lifecycle rebuild");
@@ -96,7 +96,7 @@ TEST(CompositorLifecycle, AfterAShutdownEventTheNextFrameBindsTheTextureSDeviceA
 }
 
 // the engine replaces its device: the old device's chain is not presented again and the old device is let go
-TEST(CompositorLifecycle, TheEngineReplacesItsDeviceTheOldDeviceSChainIsNotPresentedAgainAndTheOldDeviceIsLetGo) {
+TEST(CompositorLifecycle, TheEngineReplacesItsDeviceTheOldDevicesChainIsNotPresentedAgainAndTheOldDeviceIsLetGo) {
   Engine engine;
   engine.host.CallPluginLoad();
   const PluginWindow window = OpenWindow(engine.host, L"lifecycle new device");
@@ -151,7 +151,7 @@ TEST(CompositorLifecycle, UnityPluginUnloadStopsDeviceEventsAndKeepsTheObjectsFr
 }
 
 // engines that hand over no device at load: the first frame with a texture binds the texture's device
-TEST(CompositorLifecycle, EnginesThatHandOverNoDeviceAtLoadTheFirstFrameWithATextureBindsTheTextureSDevice) {
+TEST(CompositorLifecycle, EnginesThatHandOverNoDeviceAtLoadTheFirstFrameWithATextureBindsTheTexturesDevice) {
   const struct {
     const char* name;
     bool callPluginLoad;
@@ -219,7 +219,7 @@ ULONG ReleaseGamesReference(ComPtr<ID3D11Texture2D>& texture) {
 }
 
 // the game's texture is held from the hand-over: the game may let go of it while it is set, frames go on
-TEST(CompositorLifecycle, TheGameSTextureIsHeldFromTheHandOverTheGameMayLetGoOfItWhileItIsSetFramesGoOn) {
+TEST(CompositorLifecycle, TheGamesTextureIsHeldFromTheHandOverTheGameMayLetGoOfItWhileItIsSetFramesGoOn) {
   const struct {
     const char* name;
     int32_t rendererAtLoad;
@@ -270,7 +270,7 @@ TEST(CompositorLifecycle, TheGameSTextureIsHeldFromTheHandOverTheGameMayLetGoOfI
 }
 
 // a texture of another device than the engine's: nothing drawn, one diagnostics line for every such texture
-TEST(CompositorLifecycle, ATextureOfAnotherDeviceThanTheEngineSNothingDrawnOneDiagnosticsLineForEverySuchTexture) {
+TEST(CompositorLifecycle, ATextureOfAnotherDeviceThanTheEnginesNothingDrawnOneDiagnosticsLineForEverySuchTexture) {
   debug_output::CaughtDebugOutput caught;
   Engine engine;
   engine.host.CallPluginLoad();

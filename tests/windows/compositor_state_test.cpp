@@ -314,7 +314,7 @@ struct KnownState {
 };
 
 // the engine's pipeline state is the same after a render event, whatever the frame did
-TEST(CompositorState, TheEngineSPipelineStateIsTheSameAfterARenderEventWhateverTheFrameDid) {
+TEST(CompositorState, TheEnginesPipelineStateIsTheSameAfterARenderEventWhateverTheFrameDid) {
   const PluginWindow window = OpenWindow(Host(), L"compositor state");
   EXPECT_TRUE(window.Valid());
   KnownState known;

@@ -168,7 +168,7 @@ TEST(CompositorSwapchainInprocess,
 }
 
 // device bindings: the same device again changes nothing; a new binding replaces every window's chain
-TEST(CompositorSwapchainInprocess, DeviceBindingsTheSameDeviceAgainChangesNothingANewBindingReplacesEveryWindowSChain) {
+TEST(CompositorSwapchainInprocess, DeviceBindingsTheSameDeviceAgainChangesNothingANewBindingReplacesEveryWindowsChain) {
   ComPtr<ID3D11Device> device = NewDevice();
   ComPtr<ID3D11Device> other = NewDevice();
   EXPECT_TRUE(device && other);

@@ -113,7 +113,7 @@ size_t CountContaining(const std::string& part) {
 }
 
 // each window's chain is named once, flip or blt model; a resize that makes the same kind names nothing
-TEST(DiagnosticsInprocess, EachWindowSChainIsNamedOnceFlipOrBltModelAResizeThatMakesTheSameKindNamesNothing) {
+TEST(DiagnosticsInprocess, EachWindowsChainIsNamedOnceFlipOrBltModelAResizeThatMakesTheSameKindNamesNothing) {
   ComPtr<ID3D11Device> device;
   D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(), nullptr,
                     nullptr);

@@ -138,7 +138,7 @@ TEST(E2eFocus, ClicksDragsWheelATitleBarDragAndAnOverlayMenuChoiceLeaveTheGameTh
 }
 
 // a choice in the Orvik window's system menu leaves the game the keyboard
-TEST(E2eFocus, AChoiceInTheOrvikWindowSSystemMenuLeavesTheGameTheKeyboard) {
+TEST(E2eFocus, AChoiceInTheOrvikWindowsSystemMenuLeavesTheGameTheKeyboard) {
   Scene scene;
   ASSERT_TRUE(scene.Ready());
   orvik::host::GameWindow& game = scene.game;

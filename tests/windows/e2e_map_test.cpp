@@ -66,7 +66,7 @@ TEST(E2eMap, ADragOverTheMapArrivesAsPressMovesAndReleaseWhereThePointerWasAndPa
 }
 
 // wheel notches arrive with the pointer's position and their delta, and zoom about the pointer
-TEST(E2eMap, WheelNotchesArriveWithThePointerSPositionAndTheirDeltaAndZoomAboutThePointer) {
+TEST(E2eMap, WheelNotchesArriveWithThePointersPositionAndTheirDeltaAndZoomAboutThePointer) {
   fixture::ClearSettings();
   Session session;
   ASSERT_TRUE(session.Ready());

@@ -182,7 +182,7 @@ TEST(E2eOverlay, TheSettingsPopupJumpsToTheThirdStationAndClosesDirectlyAndThrou
 }
 
 // the sync item hands the game ToggleSyncRotation, and the game's answer ticks it
-TEST(E2eOverlay, TheSyncItemHandsTheGameToggleSyncRotationAndTheGameSAnswerTicksIt) {
+TEST(E2eOverlay, TheSyncItemHandsTheGameToggleSyncRotationAndTheGamesAnswerTicksIt) {
   fixture::ClearSettings();
   Session session;
   ASSERT_TRUE(session.Ready());
@@ -273,8 +273,8 @@ TEST(E2eOverlay, TheFollowButtonHandsTheGameToggleFollowPlayerAndTurnsGreenWhenT
   for (const POINT& p : face) EXPECT_TRUE(!lab::ColourNear(shot.At(p.x, p.y), green, 16));
 }
 
-// \"15\" chosen in the map frame rate menu with the pointer is kept in the window's settings file
-TEST(E2eOverlay, Case15ChosenInTheMapFrameRateMenuWithThePointerIsKeptInTheWindowSSettingsFile) {
+// "15" chosen in the map frame rate menu with the pointer is kept in the window's settings file
+TEST(E2eOverlay, Case15ChosenInTheMapFrameRateMenuWithThePointerIsKeptInTheWindowsSettingsFile) {
   fixture::ClearSettings();
   {
     Session session;

@@ -248,7 +248,7 @@ TEST(E2eScreen, FullScreenCoversTheMonitorWithTheMapTopmostAndComesBackToWhereTh
 }
 
 // a double click on the toolbar's empty part switches full screen on and off
-TEST(E2eScreen, ADoubleClickOnTheToolbarSEmptyPartSwitchesFullScreenOnAndOff) {
+TEST(E2eScreen, ADoubleClickOnTheToolbarsEmptyPartSwitchesFullScreenOnAndOff) {
   PlaceWindow();
   Session session;
   ASSERT_TRUE(session.Ready());
@@ -328,7 +328,7 @@ TEST(E2eScreen, FullScreenWhosePlaceLiesOffEveryMonitorOpensOnTheNearestAndCover
 }
 
 // each item of the overlay's Window menu switches its mode as the system menu does
-TEST(E2eScreen, EachItemOfTheOverlaySWindowMenuSwitchesItsModeAsTheSystemMenuDoes) {
+TEST(E2eScreen, EachItemOfTheOverlaysWindowMenuSwitchesItsModeAsTheSystemMenuDoes) {
   PlaceWindow();
   Session session;
   ASSERT_TRUE(session.Ready());
@@ -377,7 +377,7 @@ TEST(E2eScreen, EachItemOfTheOverlaySWindowMenuSwitchesItsModeAsTheSystemMenuDoe
 }
 
 // touch keeps the game's keyboard: WM_POINTERACTIVATE never activates while Keep Game Focus is on
-TEST(E2eScreen, TouchKeepsTheGameSKeyboardWMPOINTERACTIVATENeverActivatesWhileKeepGameFocusIsOn) {
+TEST(E2eScreen, TouchKeepsTheGamesKeyboardWMPOINTERACTIVATENeverActivatesWhileKeepGameFocusIsOn) {
   PlaceWindow();
   Session session;
   ASSERT_TRUE(session.Ready());

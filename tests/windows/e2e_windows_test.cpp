@@ -116,7 +116,7 @@ std::array<std::pair<Session*, Session*>, 2> InTurn(const Pair& pair) {
 }  // namespace
 
 // each window's follow button and gear answer in that window only, while the other renders
-TEST(E2eWindows, EachWindowSFollowButtonAndGearAnswerInThatWindowOnlyWhileTheOtherRenders) {
+TEST(E2eWindows, EachWindowsFollowButtonAndGearAnswerInThatWindowOnlyWhileTheOtherRenders) {
   Pair pair = OpenPair();
   ASSERT_TRUE(pair.Ready());
   for (auto [self, other] : InTurn(pair)) {

@@ -96,7 +96,7 @@ ComPtr<ID3D11Texture2D> MultisampledTexture(ID3D11Device* device, DXGI_FORMAT fo
 }
 
 // a texture's view is made once and kept over its frames; the next texture's replaces it, none for no texture
-TEST(FrameSourceInprocess, ATextureSViewIsMadeOnceAndKeptOverItsFramesTheNextTextureSReplacesItNoneForNoTexture) {
+TEST(FrameSourceInprocess, ATexturesViewIsMadeOnceAndKeptOverItsFramesTheNextTexturesReplacesItNoneForNoTexture) {
   ComPtr<ID3D11Device> device = NewDevice();
   ASSERT_TRUE(device);
   InitGraphics(device.Get());
@@ -126,7 +126,7 @@ TEST(FrameSourceInprocess, ATextureSViewIsMadeOnceAndKeptOverItsFramesTheNextTex
 }
 
 // a multisampled texture's resolve texture is kept for one of the same size and format, made anew otherwise
-TEST(FrameSourceInprocess, AMultisampledTextureSResolveTextureIsKeptForOneOfTheSameSizeAndFormatMadeAnewOtherwise) {
+TEST(FrameSourceInprocess, AMultisampledTexturesResolveTextureIsKeptForOneOfTheSameSizeAndFormatMadeAnewOtherwise) {
   ComPtr<ID3D11Device> device = NewDevice();
   ASSERT_TRUE(device);
   InitGraphics(device.Get());
@@ -173,7 +173,7 @@ TEST(FrameSourceInprocess, AMultisampledTextureSResolveTextureIsKeptForOneOfTheS
 // The objects belong to the device binding they were made in, as the window's chain does: the next
 // frame of a later binding lets them go, and so do the window's close and the record's end.
 // what a source made goes at the next frame of a new binding, at the window's close and with the record
-TEST(FrameSourceInprocess, WhatASourceMadeGoesAtTheNextFrameOfANewBindingAtTheWindowSCloseAndWithTheRecord) {
+TEST(FrameSourceInprocess, WhatASourceMadeGoesAtTheNextFrameOfANewBindingAtTheWindowsCloseAndWithTheRecord) {
   ComPtr<ID3D11Device> device = NewDevice();
   ASSERT_TRUE(device);
   InitGraphics(device.Get());

@@ -22,6 +22,7 @@ inline std::string CaseName(const std::string& sentence) {
   std::string name;
   bool wordStart = true;
   for (const char c : sentence) {
+    if (c == '\'') continue;  // "window's" is one word
     if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
       wordStart = true;
       continue;

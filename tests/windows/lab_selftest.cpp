@@ -69,7 +69,7 @@ TEST(LabSelftest, BlitShadersCompileUnchanged) {
 }
 
 // blit into a child window's swap chain reaches the screen; the X pointer reaches the child
-TEST(LabSelftest, BlitIntoAChildWindowSSwapChainReachesTheScreenTheXPointerReachesTheChild) {
+TEST(LabSelftest, BlitIntoAChildWindowsSwapChainReachesTheScreenTheXPointerReachesTheChild) {
   EXPECT_TRUE(lab::AgentAvailable());
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW parentClass{sizeof(WNDCLASSEXW)};

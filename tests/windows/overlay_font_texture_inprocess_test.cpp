@@ -202,7 +202,7 @@ bool TextureSize(ImTextureID id, UINT& width, UINT& height) {
 }
 
 // a new atlas makes a font texture and nothing else; the renderer's shaders and states stay
-TEST(OverlayFontTextureInprocess, ANewAtlasMakesAFontTextureAndNothingElseTheRendererSShadersAndStatesStay) {
+TEST(OverlayFontTextureInprocess, ANewAtlasMakesAFontTextureAndNothingElseTheRenderersShadersAndStatesStay) {
   ComPtr<ID3D11Device> real;
   ComPtr<ID3D11DeviceContext> context;
   D3D_FEATURE_LEVEL level{};

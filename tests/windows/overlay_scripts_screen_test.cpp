@@ -130,7 +130,7 @@ TEST(OverlayScriptsScreen, TextDrawnBeforeANewBuildLooksTheSameAfterIt) {
 // All windows draw from one atlas: a build that another window's text asked for moves this window's
 // glyphs as well, and its next frame must find them in the texture uploaded anew.
 // a build asked for by another window's text leaves this window's text as it was
-TEST(OverlayScriptsScreen, ABuildAskedForByAnotherWindowSTextLeavesThisWindowSTextAsItWas) {
+TEST(OverlayScriptsScreen, ABuildAskedForByAnotherWindowsTextLeavesThisWindowsTextAsItWas) {
   EXPECT_TRUE(Window().Valid());
   const PluginWindow other = OpenWindowBeside(Host(), Window(), L"names on screen, second window", 360, 240);
   EXPECT_TRUE(other.Valid());

@@ -202,7 +202,7 @@ TEST(WindowRobustness, AWindowThatReportsAfterTheCreatorGaveUpClosesUnsavedAndLe
 }
 
 // a window thread slower than the destroy call's wait still saves, closes and ends
-TEST(WindowRobustness, AWindowThreadSlowerThanTheDestroyCallSWaitStillSavesClosesAndEnds) {
+TEST(WindowRobustness, AWindowThreadSlowerThanTheDestroyCallsWaitStillSavesClosesAndEnds) {
   ClearSettings();
   const int threadsBefore = ThreadCount();
   HoldUpHook hook;
