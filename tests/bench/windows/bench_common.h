@@ -52,5 +52,6 @@ void MeasureFrames(Bench& bench);
 void MeasureAllocations(Bench& bench);
 void MeasureCreation(Bench& bench);
 void MeasureOverlay(Bench& bench);
+void MeasurePacedFrames(Bench& bench);
 
 }  // namespace bench

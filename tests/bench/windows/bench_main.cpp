@@ -76,7 +76,7 @@ bool Wanted(int argc, char** argv, const char* part) {
 }  // namespace
 }  // namespace bench
 
-// Usage: orvik_bench [frames] [allocations] [creation] [overlay]   (default: all four)
+// Usage: orvik_bench [frames] [allocations] [creation] [overlay] [paced]   (default: all five)
 int main(int argc, char** argv) {
   using namespace bench;
   Bench bench;
@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
   if (Wanted(argc, argv, "allocations")) MeasureAllocations(bench);
   if (Wanted(argc, argv, "creation")) MeasureCreation(bench);
   if (Wanted(argc, argv, "overlay")) MeasureOverlay(bench);
+  if (Wanted(argc, argv, "paced")) MeasurePacedFrames(bench);
 
   SYSTEM_INFO system{};
   GetNativeSystemInfo(&system);
