@@ -1,5 +1,6 @@
 // The overlay's lifetime on the engine's device (one font atlas, one renderer) and its frame: the
-// window's own UI context, fed that window's size and mouse state, drawn by the shared renderer.
+// window's own UI context, fed that window's size and mouse state, drawn by the shared renderer; or,
+// when nothing on the overlay changed, the window's layer as last drawn.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "overlay.h"
 #include "overlay_backend.h"
 #include "overlay_fonts.h"
+#include "overlay_frame_reasons.h"
 #include "overlay_metrics.h"
 #include "text_characters.h"
 #include "toolbar.h"
@@ -32,6 +34,18 @@ constexpr float kGreatestScale = 4.0f;
 float ScaleOf(const WindowState& state) {
   const float scale = static_cast<float>(state.dpi.load()) / static_cast<float>(kBaseDpi);
   return std::clamp(scale, kLeastScale, kGreatestScale);
+}
+
+// True when the status line's text differs from the one last drawn; looked at only when the game has
+// set the line since, which it may do every frame with the same text.
+bool StatusTextChanged(WindowState& state, KeptOverlay& kept) {
+  const uint32_t revision = state.statusRevision.load();
+  if (revision == kept.statusRevision) return false;
+  kept.statusRevision = revision;
+  auto text = state.statusText.Lock();
+  if (*text == kept.status) return false;
+  kept.status = *text;
+  return true;
 }
 
 void Shutdown(SharedOverlay& overlay) {
@@ -77,6 +91,7 @@ void RunOverlayFrame(WindowState& state, int width, int height) {
   if (!overlay->Ready()) return;
   const OverlayMetrics metrics{ScaleOf(state)};
   ImGuiContext& windowContext = WindowContext(*overlay, state, metrics.scale);
+  KeptOverlay& kept = KeptOverlayOf(state);
   ImGuiContext* rendererContext = overlay->rendererContext.get();
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
@@ -85,12 +100,27 @@ void RunOverlayFrame(WindowState& state, int width, int height) {
   // is open.
   overlay->fontBuilder->WantScale(metrics.scale);
   WantCharactersOf(state, *overlay->fontBuilder, overlay->number);
-  const bool rebuilt = overlay->fontBuilder->RebuildIfWanted();
+  if (overlay->fontBuilder->RebuildIfWanted()) {
+    CurrentUiContext renderer(rendererContext);
+    overlay_backend::ReloadFontTexture();
+    ++overlay->fontBuilds;  // every window's kept drawing was made with the old atlas
+  }
+
+  const OverlayInputs inputs = ReadOverlayInputs(state, width, height, overlay->fontBuilds);
+  OverlayFrameReasons reasons = InputReasons(kept.inputs, inputs);
+  reasons.inputPending = OverlayInputPending(state);
+  reasons.textsChanged = reasons.textsChanged || StatusTextChanged(state, kept);
+  reasons.stillMoving = kept.stillMoving;
+  reasons.nothingKept = !kept.layerCurrent;
+  if (!reasons.Any()) {
+    overlay_backend::BlendLayer(*kept.layer);
+    return;
+  }
+
   // The renderer first: its first frame makes the device objects and uploads the glyphs, so that the
   // atlas knows its texture before any window draws with it.
   {
     CurrentUiContext renderer(rendererContext);
-    if (rebuilt) overlay_backend::ReloadFontTexture();
     overlay_backend::NewRendererFrame();
   }
 
@@ -101,9 +131,9 @@ void RunOverlayFrame(WindowState& state, int width, int height) {
     // Only these inputs reach the UI; the frame time stays the library's default of 1/60 s.
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(w, h);
-    io.MousePos = ImVec2(state.mouseX.load(), state.mouseY.load());
-    io.MouseDown[0] = state.leftButtonDown.load();
-    io.MouseDown[1] = state.rightButtonDown.load();
+    io.MousePos = ImVec2(inputs.mouseX, inputs.mouseY);
+    io.MouseDown[0] = inputs.leftButtonDown;
+    io.MouseDown[1] = inputs.rightButtonDown;
     // Wheel steps that arrive during this frame count for the next one.
     io.MouseWheel = static_cast<float>(state.wheelAccumulator.exchange(0)) / kWheelDeltaPerNotch;
     io.FontDefault = overlay->fontBuilder->FontAt(metrics.scale);
@@ -115,9 +145,22 @@ void RunOverlayFrame(WindowState& state, int width, int height) {
     drawData = ImGui::GetDrawData();
     wantsMouse = io.WantCaptureMouse;
   }
+
+  // A frame that drew what the one before it drew, with nothing left in motion, is the overlay at
+  // rest: it goes into the layer, which the frames after it show until something changes. Frames in
+  // motion draw straight into the window, as they would be drawn again at once.
+  const uint64_t fingerprint = DrawnFingerprint(*drawData);
+  kept.stillMoving = UiStillMoving(windowContext) || fingerprint != kept.fingerprint;
+  kept.fingerprint = fingerprint;
+  kept.inputs = inputs;
   {
     CurrentUiContext renderer(rendererContext);
-    overlay_backend::RenderDrawData(drawData);
+    if (kept.stillMoving) {
+      overlay_backend::RenderDrawData(drawData);
+      kept.layerCurrent = false;
+    } else {
+      kept.layerCurrent = overlay_backend::RenderIntoLayer(kept.layer, drawData);
+    }
   }
 
   state.overlayWantsMouse.store(wantsMouse);

@@ -96,8 +96,12 @@ TEST_F(ContextTest, WheelNotchesOfOneFrame) {
     int32_t accumulated;
     float wheel;
   } cases[] = {{360, 3.0f}, {-240, -2.0f}, {60, 0.5f}, {0, 0.0f}, {-120, -1.0f}};
+  float x = 10.0f;
   for (const auto& c : cases) {
     w.state().wheelAccumulator.store(c.accumulated);
+    // A pointer that moved, over the map: a frame without wheel steps runs its UI for it, too.
+    w.state().mouseX.store(x += 1.0f);
+    wheel = -99.0f;
     w.Frame();
     EXPECT_EQ(wheel, c.wheel) << c.accumulated;
     EXPECT_EQ(w.state().wheelAccumulator.load(), 0) << c.accumulated;
