@@ -12,7 +12,13 @@ namespace orvik {
 namespace {
 
 // Bit for bit, so that a NaN the game set counts as unchanged once it has been drawn.
-bool Same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool Same(float a, float b) {
+  uint32_t x = 0;
+  uint32_t y = 0;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
 
 // The hover time after which the library opens a menu although the pointer moved towards another
 // (its fallback for menus, fixed in the library).
@@ -86,10 +92,9 @@ bool UiStillMoving(const ImGuiContext& context) {
   const ImGuiContext& g = context;
   if (g.OpenPopupStack.Size > 0 || g.ActiveId != 0) return true;
   if (g.HoveredId != 0) {
-    const float longestDelay =
-        std::max({g.Style.HoverDelayNormal, g.Style.HoverDelayShort, g.Style.HoverStationaryDelay,
-                  kMenuHoverOpenDelay}) +
-        g.IO.DeltaTime;
+    const float longestDelay = std::max({g.Style.HoverDelayNormal, g.Style.HoverDelayShort,
+                                         g.Style.HoverStationaryDelay, kMenuHoverOpenDelay}) +
+                               g.IO.DeltaTime;
     if (g.HoveredIdTimer <= longestDelay || g.MouseStationaryTimer <= longestDelay) return true;
   }
   for (const ImGuiWindow* window : g.Windows) {

@@ -54,9 +54,8 @@ LayerPipeline pipeline;
 
 bool Compile(const char* text, const char* target, ComPtr<ID3DBlob>& code) {
   ComPtr<ID3DBlob> errors;
-  const HRESULT result =
-      D3DCompile(text, std::strlen(text), "OverlayLayer", nullptr, nullptr, "main", target, 0, 0, code.Put(),
-                 errors.Put());
+  const HRESULT result = D3DCompile(text, std::strlen(text), "OverlayLayer", nullptr, nullptr, "main", target, 0, 0,
+                                    code.Put(), errors.Put());
   return !ReportIfFailed(result, FailureKind::OverlayLayer, "D3DCompile");
 }
 
@@ -164,7 +163,7 @@ bool MakeLayer(UINT width, UINT height, Layer& layer) {
     return false;
   }
   D3D11_BUFFER_DESC quads{};
-  quads.ByteWidth = kMaxQuads * 4 * sizeof(float);
+  quads.ByteWidth = static_cast<UINT>(sizeof(float) * 4 * kMaxQuads);
   quads.Usage = D3D11_USAGE_DYNAMIC;
   quads.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
   quads.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
@@ -185,7 +184,7 @@ bool WriteQuads(Layer& layer, const std::array<PixelRect, kMaxQuads>& rects, UIN
   auto* out = static_cast<float*>(mapped.pData);
   const float w = static_cast<float>(layer.width);
   const float h = static_cast<float>(layer.height);
-  for (UINT q = 0; q < count; ++q) {
+  for (std::size_t q = 0; q < count; ++q) {
     out[4 * q + 0] = 2.0f * static_cast<float>(rects[q].left) / w - 1.0f;
     out[4 * q + 1] = 1.0f - 2.0f * static_cast<float>(rects[q].top) / h;
     out[4 * q + 2] = 2.0f * static_cast<float>(rects[q].right) / w - 1.0f;

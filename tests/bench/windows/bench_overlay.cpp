@@ -42,7 +42,9 @@ void Profile(Bench& bench, int width, int height) {
   // status line changes before every event, so that the UI runs in each: an overlay at rest has no
   // parts to profile.
   int toggle = 0;
-  const auto changeStatus = [&] { api.setStatusText(id, (++toggle & 1) != 0 ? u"12:04  zoom 501" : u"12:04  zoom 500"); };
+  const auto changeStatus = [&] {
+    api.setStatusText(id, (++toggle & 1) != 0 ? u"12:04  zoom 501" : u"12:04  zoom 500");
+  };
   std::vector<double> with, without, ui, renderer, empty, state;
   for (std::vector<double>* v : {&with, &without, &ui, &renderer, &empty, &state}) v->reserve(kTrials * kFrames);
   OrvikBenchOverlayProfile sums{};

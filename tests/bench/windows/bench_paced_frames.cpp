@@ -76,7 +76,7 @@ bool OpenBareWindow(Bench& bench, const BareBlit& blit, Size size, int k, BareWi
 }
 
 struct Times {
-  std::vector<double> calls;  // from the call to its return, on the render thread
+  std::vector<double> calls;   // from the call to its return, on the render thread
   std::vector<double> frames;  // from the call to the end of its GPU work
 };
 
@@ -170,11 +170,12 @@ void MeasurePacedFrames(Bench& bench) {
     return;
   }
   for (const Size& size : kSizes) MeasureSize(bench, blit, size);
-  bench.report.Note("paced frames: one frame every 1/60 s on the render thread, the four variants in turn (three "
-                    "windows of the size side by side: the host's, the plugin's at rest, the plugin's redrawn), " +
-                    std::to_string(kFramesPerVariant) +
-                    " frames each; a figure is the median over them, of the call's time or of the time from the "
-                    "call to the end of its GPU work");
+  bench.report.Note(
+      "paced frames: one frame every 1/60 s on the render thread, the four variants in turn (three "
+      "windows of the size side by side: the host's, the plugin's at rest, the plugin's redrawn), " +
+      std::to_string(kFramesPerVariant) +
+      " frames each; a figure is the median over them, of the call's time or of the time from the "
+      "call to the end of its GPU work");
 }
 
 }  // namespace bench
