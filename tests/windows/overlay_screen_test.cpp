@@ -166,6 +166,17 @@ void MovePointerTo(int x, int y) {
   lab::Pointer("mousemove " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y));
 }
 
+// The overlay sees the buttons once a frame: frames run while the button is down, and again after.
+void ClickAt(int x, int y) {
+  MovePointerTo(x, y);
+  for (const char* button : {"mousedown 1", "mouseup 1"}) {
+    lab::PumpMessages(100);
+    Host().RenderEvents(Window().id, 4);
+    lab::Pointer(button);
+  }
+  lab::PumpMessages(100);
+}
+
 TEST_CASE("the overlay at rest stays over every new map frame; a status line, a tooltip and the popup reach it") {
   CHECK(Window().Valid());
   lab::Image shot;
@@ -197,15 +208,9 @@ TEST_CASE("the overlay at rest stays over every new map frame; a status line, a 
   CHECK(FramesShow([&](const lab::Image& s) { return PixelsOffTheMap(s, kOtherMap) == 0; }));
 
   // A click on the gear opens the settings popup, a click on the map closes it.
-  MovePointerTo(w - 17, h - 11);
-  lab::PumpMessages(50);
-  Host().RenderEvents(Window().id, 4);
-  lab::Pointer("click 1");
+  ClickAt(w - 17, h - 11);
   CHECK(FramesShow([&](const lab::Image& s) { return PixelsOffTheMap(s, kOtherMap) > 400; }));
-  MovePointerTo(w / 3, h / 3);
-  lab::PumpMessages(50);
-  Host().RenderEvents(Window().id, 4);
-  lab::Pointer("click 1");
+  ClickAt(w / 3, h / 3);
   CHECK(FramesShow([&](const lab::Image& s) { return PixelsOffTheMap(s, kOtherMap) == 0; }));
 
   // Back off the window, at rest, with the first map.
