@@ -41,8 +41,7 @@ struct OverlayFrameReasons {
   bool stillMoving = false;      // the UI library is not at rest (see UiStillMoving)
   bool nothingKept = false;      // no drawing of the last UI frame is kept to show again
   bool Any() const {
-    return inputPending || textsChanged || settingsChanged || sizeChanged || fontsChanged ||
-           stillMoving || nothingKept;
+    return inputPending || textsChanged || settingsChanged || sizeChanged || fontsChanged || stillMoving || nothingKept;
   }
 };
 
