@@ -12,6 +12,7 @@
 #include "overlay_frame_reasons.h"
 #include "overlay_harness.h"
 #include "pointer_feed.h"
+#include "pointer_route.h"
 
 namespace orvik::testing {
 namespace {
@@ -154,6 +155,50 @@ TEST_F(StillTest, AHeldCompassQueuesItsAngleInEveryFrameWithoutMoving) {
   for (const Command& c : commands) EXPECT_EQ(c, (Command{static_cast<int>(OverlayCommand::SetRotation), 0.0f}));
   w.Left(false);
   EXPECT_GT(FramesUntilStill(w), 0);
+}
+
+// The window thread's moves, through the real routing: a move that starts and ends where the overlay
+// shows nothing, with no button down, asks for no UI frame; every other move does, and the next UI
+// frame that runs for any reason sees where the pointer went.
+TEST_F(StillTest, AMoveOverTheBareMapRunsNoUiFrame) {
+  Window w;
+  const auto Route = [&](float x, float y) { RouteMove(w.state(), PointerAt{x, y, w.width(), w.height()}); };
+  const float mapY = 300.0f;
+  const float toolbar = w.ButtonY();
+  const struct {
+    const char* move;
+    float fromX, fromY, toX, toY;
+    bool pressFirst;
+    bool runs;
+  } cases[] = {
+      {"across the map", 300.0f, mapY, 420.0f, mapY + 40.0f, false, false},
+      {"from off the window onto the map", kPointerAway, kPointerAway, 200.0f, mapY, false, false},
+      {"from the map onto the toolbar", 300.0f, mapY, 100.0f, toolbar, false, true},
+      {"from the toolbar onto the map", 100.0f, toolbar, 300.0f, mapY, false, true},
+      {"across the map with the game's button held", 300.0f, mapY, 420.0f, mapY + 40.0f, true, true},
+  };
+  for (const auto& c : cases) {
+    Route(c.fromX, c.fromY);
+    if (c.pressFirst)
+      RouteButton(w.state(), MouseButton::Left, true, PointerAt{c.fromX, c.fromY, w.width(), w.height()});
+    ASSERT_GT(FramesUntilStill(w), 0) << c.move;
+    const int uiFrames = UiFrames(w);
+    Route(c.toX, c.toY);
+    for (int f = 0; f < (c.runs ? 1 : kQuietFrames); ++f) w.Frame();
+    EXPECT_EQ(UiFrames(w) > uiFrames, c.runs) << c.move;
+    if (c.pressFirst) RouteButton(w.state(), MouseButton::Left, false, PointerAt{c.toX, c.toY, w.width(), w.height()});
+    EXPECT_GT(FramesUntilStill(w), 0) << c.move;
+  }
+
+  // A quiet move still reaches the UI library with the next frame that runs.
+  Route(300.0f, mapY);
+  ASSERT_GT(FramesUntilStill(w), 0);
+  Route(360.0f, mapY + 20.0f);
+  w.Frame();
+  w.SetStatus("12:06  zoom 500");
+  w.Frame();
+  EXPECT_EQ(ImGui::GetIO().MousePos.x, 360.0f);
+  EXPECT_EQ(ImGui::GetIO().MousePos.y, mapY + 20.0f);
 }
 
 // An empty client area has no layer to keep: every frame of it runs its UI, as before.
