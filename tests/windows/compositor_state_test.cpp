@@ -1,7 +1,8 @@
 // The engine's pipeline state survives a render event: the stand-in binds a known full state (every
 // shader stage included) on its render thread, issues the event and reads every piece back, on
-// ordinary frames, on frames that make or replace a swap chain or rebuild the shared objects, and on
-// frames that are skipped; and the map still shows with the engine's own stages bound before it.
+// ordinary frames, on frames that make or replace a swap chain or rebuild the shared objects, on
+// frames whose overlay is drawn into its layer or blended from it, and on frames that are skipped;
+// and the map still shows with the engine's own stages bound before it.
 #include <d3dcompiler.h>
 
 #include <cstring>
@@ -328,6 +329,8 @@ TEST(CompositorState, TheEnginesPipelineStateIsTheSameAfterARenderEventWhateverT
     uint32_t colour;  // the frame's texture colour, 0 for no texture
     std::function<void()> prepare;
     bool presents;
+    // A frame whose overlay is at rest draws the blit's triangle and its layer's few quads only.
+    UINT64 mostVertices = ~UINT64{0};
   } cases[] = {
       {"first frame: makes the swap chain", 0x2050A0, [] {}, true},
       {"ordinary frame: reuses the chain", 0xA05020, [] {}, true},
@@ -337,6 +340,14 @@ TEST(CompositorState, TheEnginesPipelineStateIsTheSameAfterARenderEventWhateverT
        [] { Host().SendDeviceEvent(kUnityGfxDeviceEventShutdown); }, true},
       {"after a device initialize event", 0xA02050, [] { Host().SendDeviceEvent(kUnityGfxDeviceEventInitialize); },
        true},
+      {"a new status line, the frame after it: the overlay drawn into its layer", 0x5020A0,
+       [&] {
+         api.setStatusText(window.id, u"state test");
+         Host().RenderEvents(window.id, 1);
+       },
+       true},
+      {"overlay at rest: its layer blended, no UI drawn", 0x2050A0, [&] { Host().RenderEvents(window.id, 40); }, true,
+       3 + 6 * 16},
       {"texture without a view: skipped after the swap-chain step", 0,
        [&] { api.setFrameTexture(window.id, unviewable.Get(), 0, 0, 1, 1); }, false},
       {"resized, texture without a view: replaces the chain, draws nothing", 0,
@@ -366,6 +377,12 @@ TEST(CompositorState, TheEnginesPipelineStateIsTheSameAfterARenderEventWhateverT
       // The frame really ran: the device counted its draws and its colour reached the window.
       if (work.counted) {
         EXPECT_TRUE(work.vertices > 0 && work.pixels > 0);
+      }
+      if (work.counted && work.vertices > c.mostVertices) {
+        std::printf("    %llu vertices drawn\n", static_cast<unsigned long long>(work.vertices));
+      }
+      if (work.counted) {
+        EXPECT_TRUE(work.vertices <= c.mostVertices);
       }
       EXPECT_TRUE(ShowsSolid(window, c.colour));
     } else if (work.counted) {

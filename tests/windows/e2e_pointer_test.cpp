@@ -135,7 +135,8 @@ TEST(E2ePointer, ALostCaptureReleasesTheRightPressOnTheMapAndNothingOfTheLeftPre
   ASSERT_TRUE(session.Ready());
   const SIZE client = session.Client();
   const float w = static_cast<float>(client.cx), h = static_cast<float>(client.cy);
-  const POINT toolbar = session.Screen(120, client.cy - 11);
+  // The follow button: the toolbar's empty part would move the window instead.
+  const POINT toolbar = session.Screen(session.FollowButton().x, session.FollowButton().y);
   const POINT map = session.Screen(200, 150);
   EXPECT_TRUE(session.Step("mousemove %ld %ld", toolbar.x, toolbar.y));
   session.Game().ClearReceived();

@@ -213,10 +213,12 @@ TEST(OverlayFontTextureInprocess, ANewAtlasMakesAFontTextureAndNothingElseTheRen
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   atlas.AddFontDefault();
 
-  orvik::overlay_backend::InitRenderer(&device, context.Get());
+  orvik::overlay_backend::InitRenderer(&device, context.Get());  // the windows' layers' shaders and states
+  const Counts layers = device.made;
   orvik::overlay_backend::NewRendererFrame();  // the renderer's device objects, its font texture among them
   const Counts first = device.made;
-  EXPECT_TRUE(first[kVertexShader] == 1 && first[kPixelShader] == 1 && first[kTexture2D] == 1);
+  EXPECT_TRUE(first[kVertexShader] - layers[kVertexShader] == 1 && first[kPixelShader] - layers[kPixelShader] == 1 &&
+              first[kTexture2D] - layers[kTexture2D] == 1);
   const ImTextureID firstTexture = atlas.TexID;
   EXPECT_TRUE(firstTexture != ImTextureID{});
 
