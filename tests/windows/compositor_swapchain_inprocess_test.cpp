@@ -26,8 +26,8 @@ using orvik::host::ReferenceCount;
 
 ComPtr<ID3D11Device> NewDevice() {
   ComPtr<ID3D11Device> device;
-  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(), nullptr,
-                    nullptr);
+  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                    device.ReleaseAndGetAddressOf(), nullptr, nullptr);
   return device;
 }
 
@@ -159,7 +159,7 @@ TEST_CASE("a chain is made at the client size, kept while the size holds and acr
   {
     GraphicsAccess pipeline = Graphics().Lock();
     ComPtr<ID3D11RenderTargetView> bound;
-    pipeline->context->OMGetRenderTargets(1, bound.Put(), nullptr);
+    pipeline->context->OMGetRenderTargets(1, bound.ReleaseAndGetAddressOf(), nullptr);
     CHECK(!bound);
   }
   ShutdownGraphics();
@@ -213,7 +213,7 @@ TEST_CASE("device bindings: the same device again changes nothing; a new binding
     ComPtr<IDXGISwapChain> after = Chain(*state);
     CHECK_EQ(ReferenceCount(before.Get()), ULONG{1});
     ComPtr<ID3D11Device> chainDevice;
-    if (after) after->GetDevice(__uuidof(ID3D11Device), chainDevice.PutVoid());
+    if (after) after->GetDevice(IID_PPV_ARGS(chainDevice.ReleaseAndGetAddressOf()));
     CHECK(chainDevice.Get() == b.next);
   }
   // Bound to `device` again: `other` is let go entirely.

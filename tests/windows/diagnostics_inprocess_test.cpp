@@ -50,8 +50,8 @@ TEST_CASE("a settings file that cannot be made is reported once with its call an
 // A texture without the shader-resource binding cannot be viewed: every frame fails the same call.
 TEST_CASE("a call that fails on every frame is reported once, with the code the device gives") {
   ComPtr<ID3D11Device> device;
-  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(), nullptr,
-                    nullptr);
+  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                    device.ReleaseAndGetAddressOf(), nullptr, nullptr);
   REQUIRE(device);
   D3D11_TEXTURE2D_DESC desc{};
   desc.Width = desc.Height = 16;
@@ -61,13 +61,13 @@ TEST_CASE("a call that fails on every frame is reported once, with the code the 
   desc.Usage = D3D11_USAGE_DEFAULT;
   desc.BindFlags = D3D11_BIND_RENDER_TARGET;
   ComPtr<ID3D11Texture2D> texture;
-  REQUIRE(SUCCEEDED(device->CreateTexture2D(&desc, nullptr, texture.Put())));
+  REQUIRE(SUCCEEDED(device->CreateTexture2D(&desc, nullptr, texture.ReleaseAndGetAddressOf())));
   D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
   viewDesc.Format = desc.Format;
   viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
   viewDesc.Texture2D.MipLevels = 1;
   ComPtr<ID3D11ShaderResourceView> view;
-  const HRESULT refused = device->CreateShaderResourceView(texture.Get(), &viewDesc, view.Put());
+  const HRESULT refused = device->CreateShaderResourceView(texture.Get(), &viewDesc, view.ReleaseAndGetAddressOf());
   if (SUCCEEDED(refused)) SKIP("this Direct3D makes a view of a texture without the binding");
   char expected[64];
   std::snprintf(expected, sizeof expected, "Orvik: CreateShaderResourceView failed: 0x%08lX\n",
@@ -108,8 +108,8 @@ size_t CountContaining(const std::string& part) {
 
 TEST_CASE("each window's chain is named once, flip or blt model; a resize that makes the same kind names nothing") {
   ComPtr<ID3D11Device> device;
-  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(), nullptr,
-                    nullptr);
+  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                    device.ReleaseAndGetAddressOf(), nullptr, nullptr);
   REQUIRE(device);
   WNDCLASSEXW windowClass{sizeof(WNDCLASSEXW)};
   windowClass.lpfnWndProc = DefWindowProcW;
@@ -125,7 +125,7 @@ TEST_CASE("each window's chain is named once, flip or blt model; a resize that m
   desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
   const D3D11_SUBRESOURCE_DATA data{&texel, 4, 4};
   ComPtr<ID3D11Texture2D> texture;
-  REQUIRE(SUCCEEDED(device->CreateTexture2D(&desc, &data, texture.Put())));
+  REQUIRE(SUCCEEDED(device->CreateTexture2D(&desc, &data, texture.ReleaseAndGetAddressOf())));
 
   CaughtDebugOutput caught;
   InitGraphics(device.Get());
