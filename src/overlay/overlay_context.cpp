@@ -1,5 +1,6 @@
 // The overlay's lifetime on the engine's device (one font atlas, one renderer) and its frame: the
-// window's own UI context, fed that window's size and mouse state, drawn by the shared renderer.
+// window's own UI context, fed that window's size and pointer changes, drawn by the shared renderer; or,
+// when nothing on the overlay changed, the window's layer as last drawn.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -12,6 +13,7 @@
 #include "overlay.h"
 #include "overlay_backend.h"
 #include "overlay_fonts.h"
+#include "overlay_frame_reasons.h"
 #include "overlay_metrics.h"
 #include "pointer_feed.h"
 #include "text_characters.h"
@@ -80,6 +82,18 @@ void PublishFootprint(WindowState& state) {
   feed->overlayHoldsChanges = g.InputEventsQueue.Size > 0;
 }
 
+// True when the status line's text differs from the one last drawn; looked at only when the game has
+// set the line since, which it may do every frame with the same text.
+bool StatusTextChanged(WindowState& state, KeptOverlay& kept) {
+  const uint32_t revision = state.statusRevision.load();
+  if (revision == kept.statusRevision) return false;
+  kept.statusRevision = revision;
+  auto text = state.statusText.Lock();
+  if (*text == kept.status) return false;
+  kept.status = *text;
+  return true;
+}
+
 void Shutdown(SharedOverlay& overlay) {
   DestroyWindowContexts(overlay);
   {
@@ -123,6 +137,7 @@ void RunOverlayFrame(WindowState& state, int width, int height) {
   if (!overlay->Ready()) return;
   const OverlayMetrics metrics{ScaleOf(state)};
   ImGuiContext& windowContext = WindowContext(*overlay, state, metrics.scale);
+  KeptOverlay& kept = KeptOverlayOf(state);
   ImGuiContext* rendererContext = overlay->rendererContext.get();
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
@@ -131,12 +146,27 @@ void RunOverlayFrame(WindowState& state, int width, int height) {
   // is open.
   overlay->fontBuilder->WantScale(metrics.scale);
   WantCharactersOf(state, *overlay->fontBuilder, overlay->number);
-  const bool rebuilt = overlay->fontBuilder->RebuildIfWanted();
+  if (overlay->fontBuilder->RebuildIfWanted()) {
+    CurrentUiContext renderer(rendererContext);
+    overlay_backend::ReloadFontTexture();
+    ++overlay->fontBuilds;  // every window's kept drawing was made with the old atlas
+  }
+
+  const OverlayInputs inputs = ReadOverlayInputs(state, width, height, overlay->fontBuilds);
+  OverlayFrameReasons reasons = InputReasons(kept.inputs, inputs);
+  reasons.inputPending = OverlayInputPending(state);
+  reasons.textsChanged = reasons.textsChanged || StatusTextChanged(state, kept);
+  reasons.stillMoving = kept.stillMoving;
+  reasons.nothingKept = !kept.layerCurrent;
+  if (!reasons.Any()) {
+    overlay_backend::BlendLayer(*kept.layer);
+    return;
+  }
+
   // The renderer first: its first frame makes the device objects and uploads the glyphs, so that the
   // atlas knows its texture before any window draws with it.
   {
     CurrentUiContext renderer(rendererContext);
-    if (rebuilt) overlay_backend::ReloadFontTexture();
     overlay_backend::NewRendererFrame();
   }
 
@@ -159,9 +189,22 @@ void RunOverlayFrame(WindowState& state, int width, int height) {
     wantsMouse = io.WantCaptureMouse;
     PublishFootprint(state);
   }
+
+  // A frame that drew what the one before it drew, with nothing left in motion, is the overlay at
+  // rest: it goes into the layer, which the frames after it show until something changes. Frames in
+  // motion draw straight into the window, as they would be drawn again at once.
+  const uint64_t fingerprint = DrawnFingerprint(*drawData);
+  kept.stillMoving = UiStillMoving(windowContext) || fingerprint != kept.fingerprint;
+  kept.fingerprint = fingerprint;
+  kept.inputs = inputs;
   {
     CurrentUiContext renderer(rendererContext);
-    overlay_backend::RenderDrawData(drawData);
+    if (kept.stillMoving) {
+      overlay_backend::RenderDrawData(drawData);
+      kept.layerCurrent = false;
+    } else {
+      kept.layerCurrent = overlay_backend::RenderIntoLayer(kept.layer, drawData);
+    }
   }
 
   state.overlayWantsMouse.store(wantsMouse);

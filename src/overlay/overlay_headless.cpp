@@ -1,5 +1,6 @@
 // The headless overlay backend of native builds: the font atlas is built in memory and frames are
-// laid out and tessellated, but nothing is drawn. The glyphs are "uploaded" as the real renderer does.
+// laid out and tessellated, but nothing is drawn. The glyphs are "uploaded" as the real renderer does,
+// and a window's layer is "drawn" and "blended", each counted.
 #include <utility>
 
 #include "imgui.h"
@@ -15,6 +16,8 @@ struct Headless {
   int textureReloads = 0;
   int fontUploads = 0;
   char fontTexture = 0;  // stands for the renderer's font texture, as the texture's view does on Windows
+  int layerDraws = 0;
+  int layerBlends = 0;
 };
 
 Headless& State() {
@@ -43,6 +46,8 @@ void SetFontPaths(const char* uiFontPath, const char* symbolFontPath) {
 void SetOtherFontPaths(std::vector<std::string> paths) { State().fonts.others = std::move(paths); }
 int FontTextureReloads() { return State().textureReloads; }
 int FontUploads() { return State().fontUploads; }
+int LayerDraws() { return State().layerDraws; }
+int LayerBlends() { return State().layerBlends; }
 
 FontFiles SystemFontFiles() { return State().fonts; }
 
@@ -52,6 +57,27 @@ void NewRendererFrame() {
   if (ImGui::GetIO().Fonts->TexID == nullptr) UploadFonts();
 }
 void RenderDrawData(ImDrawData*) {}
+
+// Only the size it was drawn at, as the real layer's texture has one.
+class Layer {
+ public:
+  ImVec2 size;
+};
+void LayerDeleter::operator()(Layer* layer) const noexcept { delete layer; }
+
+// An empty display has no layer to draw into, as a texture of no size cannot be made.
+bool RenderIntoLayer(LayerPtr& layer, ImDrawData* drawData) {
+  if (drawData == nullptr || drawData->DisplaySize.x < 1.0f || drawData->DisplaySize.y < 1.0f) {
+    layer.reset();
+    return false;
+  }
+  if (!layer) layer.reset(new Layer());
+  layer->size = drawData->DisplaySize;
+  ++State().layerDraws;
+  ++State().layerBlends;
+  return true;
+}
+void BlendLayer(const Layer&) { ++State().layerBlends; }
 void ReloadFontTexture() {
   ++State().textureReloads;
   UploadFonts();

@@ -1,5 +1,6 @@
 // Controls of the headless overlay backend that native builds link: no renderer, font files that a
-// test points at (none until it does), and counts of the glyph uploads a real renderer would make.
+// test points at (none until it does), and counts of the glyph uploads and layer draws a real
+// renderer would make.
 #pragma once
 
 #include <string>
@@ -15,5 +16,8 @@ void SetOtherFontPaths(std::vector<std::string> paths);
 int FontTextureReloads();
 // How often the atlas's texture was uploaded at all since the process started.
 int FontUploads();
+// How often a window's layer was drawn anew, and blended (drawn or kept), since the process started.
+int LayerDraws();
+int LayerBlends();
 
 }  // namespace orvik::overlay_backend

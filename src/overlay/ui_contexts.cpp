@@ -62,6 +62,7 @@ WindowUiContext::~WindowUiContext() {
   if (!context_) return;  // the overlay has shut down since this window's last frame
   std::vector<WindowUiContext*>& windows = overlay->windows;
   windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+  kept = KeptOverlay{};
   context_.reset();
 }
 
@@ -72,6 +73,7 @@ ImGuiContext& WindowContext(SharedOverlay& overlay, WindowState& state, float sc
   if (!ui.context_) {
     ui.context_ = NewUiContext(*overlay.fonts);
     ui.scale_ = 1.0f;
+    ui.kept = KeptOverlay{};
     // The renderer draws this window's lists, so what it can draw, the window's context may submit.
     ui.context_->IO.BackendFlags |= overlay.rendererContext->IO.BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset;
     ui.feed_ = &state.pointerFeed;
@@ -86,6 +88,7 @@ ImGuiContext& WindowContext(SharedOverlay& overlay, WindowState& state, float sc
 
 void DestroyWindowContexts(SharedOverlay& overlay) {
   for (WindowUiContext* ui : overlay.windows) {
+    ui->kept = KeptOverlay{};
     ui->context_.reset();
     auto feed = ui->feed_->Lock();
     feed->footprint.Clear();
@@ -93,6 +96,8 @@ void DestroyWindowContexts(SharedOverlay& overlay) {
   }
   overlay.windows.clear();
 }
+
+KeptOverlay& KeptOverlayOf(WindowState& state) { return static_cast<WindowUiContext&>(*state.overlayUi).kept; }
 
 ImGuiContext* UiContextOf(const WindowState& state) {
   const auto* ui = static_cast<const WindowUiContext*>(state.overlayUi.get());

@@ -8,7 +8,9 @@
 
 #include "guarded.h"
 #include "imgui.h"
+#include "overlay_backend.h"
 #include "overlay_fonts.h"
+#include "overlay_frame_reasons.h"
 #include "window_state.h"
 
 namespace orvik {
@@ -27,6 +29,7 @@ struct SharedOverlay {
   std::unique_ptr<ImFontAtlas> fonts;         // the renderer uploads its glyphs once for all windows
   std::unique_ptr<OverlayFonts> fontBuilder;  // builds `fonts`, again when texts bring new characters
   uint32_t number = 0;                        // counts InitOverlay over the process, from 1
+  uint32_t fontBuilds = 0;                    // counts the uploads of `fonts`' texture after the first
   UiContext rendererContext;                  // holds the renderer backend and runs no frames
   std::vector<WindowUiContext*> windows;      // every window whose context exists now
   bool Ready() const { return rendererContext != nullptr; }
@@ -50,11 +53,25 @@ class CurrentUiContext {
 // A new context on the shared atlas, with the overlay's configuration and its style at 96 DPI.
 UiContext NewUiContext(ImFontAtlas& fonts);
 
+// What a window's overlay keeps between frames so that a frame with nothing new can skip its UI:
+// what the last UI frame took in and drew, and the layer that holds its drawing.
+struct KeptOverlay {
+  OverlayInputs inputs;
+  StatusText status{};  // the status line as last drawn
+  uint32_t statusRevision = 0;
+  uint64_t fingerprint = 0;
+  bool stillMoving = true;  // the last UI frame left the UI library in motion
+  overlay_backend::LayerPtr layer;
+  bool layerCurrent = false;  // `layer` holds the last UI frame's drawing
+};
+
 // A window's context, owned by its record. Going with the record, it takes the overlay's lock.
 class WindowUiContext final : public WindowUi {
  public:
   ~WindowUiContext() override;
   ImGuiContext* Context() const { return context_.get(); }
+  // Made afresh with the context; its layer goes before the renderer does.
+  KeptOverlay kept;
 
  private:
   friend ImGuiContext& WindowContext(SharedOverlay& overlay, WindowState& state, float scale);
@@ -71,6 +88,9 @@ ImGuiContext& WindowContext(SharedOverlay& overlay, WindowState& state, float sc
 // Ends every window's context as the overlay shuts down; the records keep their empty holders, and
 // their footprints are cleared, so that no press waits for an overlay that is not drawn.
 void DestroyWindowContexts(SharedOverlay& overlay);
+
+// What the window's overlay kept from its last frames; only after WindowContext made the context.
+KeptOverlay& KeptOverlayOf(WindowState& state);
 
 // The window's context, or null before its first frame: for tests, on the thread that runs the frames.
 ImGuiContext* UiContextOf(const WindowState& state);

@@ -25,6 +25,7 @@ enum class FailureKind : int {
   FrameLatency,   // the flip chain's own frame latency (the engine's device keeps its own)
   // The overlay (src/overlay).
   OverlayRenderer,  // the UI library's renderer and its device objects, the font texture among them
+  OverlayLayer,     // a window's overlay layer (its texture, views, quads) and the layers' shaders and states
   FontsFolder,      // finding the system's fonts folder
   FontRead,         // reading a font file
   FontParse,        // a font file that holds no font the atlas could use

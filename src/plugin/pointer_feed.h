@@ -29,9 +29,16 @@ class PointerRing {
   static constexpr int kButtons = 2;
 
   void Move(float x, float y);
+  // A move the overlay need not take until it runs a frame for another reason (nothing it shows is
+  // under the pointer before or after): kept as the latest position, handed over after the rest, or
+  // before the next change, which may depend on where the pointer is. Leaves the ring empty.
+  void MoveQuietly(float x, float y);
   void Button(int button, bool down);
   void Wheel(float notches);
   bool empty() const { return count_ == 0 && !overflowed_; }
+  // The pointer's position as the latest change, quiet or not, left it.
+  float X() const { return x_; }
+  float Y() const { return y_; }
 
   // Hands every change to `take`, oldest first, and empties the ring; returns how many it handed.
   template <typename Take>
@@ -40,6 +47,13 @@ class PointerRing {
     for (std::size_t i = 0; i < count_; ++i, ++handed) take(changes_[(head_ + i) % kCapacity]);
     head_ = (head_ + count_) % kCapacity;
     count_ = 0;
+    if (quietMove_ && !overflowed_) {
+      PointerChange latest;
+      latest.x = x_, latest.y = y_;
+      take(latest);
+      ++handed;
+    }
+    quietMove_ = false;
     if (overflowed_) {
       overflowed_ = false;
       PointerChange latest;
@@ -56,11 +70,13 @@ class PointerRing {
  private:
   PointerChange* Newest() { return count_ == 0 ? nullptr : &changes_[(head_ + count_ - 1) % kCapacity]; }
   void Append(const PointerChange& change);
+  void AppendQuietMove();
 
   std::array<PointerChange, kCapacity> changes_{};
   std::size_t head_ = 0;
   std::size_t count_ = 0;
   bool overflowed_ = false;
+  bool quietMove_ = false;  // x_, y_ moved without a change in the ring
   // The pointer as the latest change left it; the position starts outside every control.
   float x_ = -1.0f;
   float y_ = -1.0f;

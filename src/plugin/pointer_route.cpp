@@ -24,6 +24,8 @@ bool OverlayHolds(WindowState& state, MouseButton button) {
   return ButtonDown(state, button).load() && !PressIsGames(state, button);
 }
 
+bool AnyButtonDown(WindowState& state) { return state.leftButtonDown.load() || state.rightButtonDown.load(); }
+
 // For a move or a wheel turn at (x, y); `overlayTakes` is the footprint's answer there.
 Recipient HoverRecipient(WindowState& state, bool overlayTakes) {
   if (GameHolds(state, MouseButton::Left) || GameHolds(state, MouseButton::Right)) return Recipient::Game;
@@ -50,8 +52,17 @@ void RouteMove(WindowState& state, const PointerAt& at) {
   bool overlayTakes = false;
   {
     auto feed = state.pointerFeed.Lock();
-    feed->ring.Move(at.x, at.y);
     overlayTakes = feed->footprint.Takes(at.x, at.y);
+    // With no button down, a move between two points where the overlay shows nothing changes
+    // nothing it draws (the footprint covers every window it hit-tests, and all of the window
+    // while a popup is open): it waits for the overlay's next frame instead of asking for one.
+    const bool changesNothingShown =
+        !AnyButtonDown(state) && !overlayTakes && !feed->footprint.Takes(feed->ring.X(), feed->ring.Y());
+    if (changesNothingShown) {
+      feed->ring.MoveQuietly(at.x, at.y);
+    } else {
+      feed->ring.Move(at.x, at.y);
+    }
   }
   if (at.EmptyClient()) return;
   Queue(state, InputEventKind::MouseMove, at.NormalX(), at.NormalY(), HoverRecipient(state, overlayTakes));

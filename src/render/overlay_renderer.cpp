@@ -1,5 +1,5 @@
 // The overlay's Windows backend: the system's font files and the UI library's Direct3D 11 renderer on
-// the engine's device.
+// the engine's device, with the windows' layers (overlay_layer.cpp) beside it.
 #include <d3d11.h>
 #include <windows.h>
 #include <wrl/client.h>
@@ -11,6 +11,7 @@
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
 #include "overlay_backend.h"
+#include "overlay_layer.h"
 #include "text_utf8.h"
 
 namespace orvik::overlay_backend {
@@ -106,6 +107,7 @@ void InitRenderer(ID3D11Device* device, ID3D11DeviceContext* immediateContext) {
   if (!ImGui_ImplDX11_Init(device, immediateContext)) {
     ReportFailure(FailureKind::OverlayRenderer, "ImGui_ImplDX11_Init", 0);
   }
+  InitLayerPipeline(device, immediateContext);
 }
 // The renderer's first frame makes its device objects; every frame after a failure tries again, and
 // the objects it then makes include a font texture of the current atlas, which replaces a reloaded one.
@@ -139,6 +141,7 @@ void ReloadFontTexture() {
   }
 }
 void ShutdownRenderer() {
+  ShutdownLayerPipeline();
   ImGui_ImplDX11_Shutdown();
   Fonts().reloaded.Reset();
   Fonts().device = nullptr;

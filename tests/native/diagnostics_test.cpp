@@ -54,6 +54,7 @@ const Report kReports[] = {
      "Orvik: SetMaximumFrameLatency failed: 0x80004001\n"},
     {FailureKind::OverlayRenderer, "ImGui_ImplDX11_CreateDeviceObjects", 0,
      "Orvik: ImGui_ImplDX11_CreateDeviceObjects failed: 0x00000000\n"},
+    {FailureKind::OverlayLayer, "CreateTexture2D", Hr(0x8007000E), "Orvik: CreateTexture2D failed: 0x8007000E\n"},
     {FailureKind::FontsFolder, "GetSystemWindowsDirectoryW", 122,
      "Orvik: GetSystemWindowsDirectoryW failed: 0x0000007A\n"},
     {FailureKind::ExecutablePath, "GetModuleFileNameW", 122, "Orvik: GetModuleFileNameW failed: 0x0000007A\n"},

@@ -99,10 +99,16 @@ TEST_F(ContextTest, WheelNotchesOfOneFrame) {
     std::vector<float> turns;
     float wheel;
   } cases[] = {{{1.0f, 1.0f, 1.0f}, 3.0f}, {{-2.0f}, -2.0f}, {{0.5f}, 0.5f}, {{}, 0.0f}, {{-0.5f, -0.5f}, -1.0f}};
+  float x = 10.0f;
   for (const auto& c : cases) {
     for (float turn : c.turns) w.state().pointerFeed.Lock()->ring.Wheel(turn);
+    // A pointer that moved, over the map: a frame without wheel steps runs its UI for it, too. The
+    // library takes the move one frame after the turns, so a second frame empties what it holds.
+    w.state().pointerFeed.Lock()->ring.Move(x += 1.0f, 10.0f);
+    wheel = -99.0f;
     w.Frame();
     EXPECT_EQ(wheel, c.wheel) << c.wheel;
+    w.Frame();
     EXPECT_FALSE(PointerChangesWaiting(w.state())) << c.wheel;
   }
 }

@@ -3,6 +3,7 @@
 // both together with the real overlay's frames in between.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,50 @@ TEST(PointerRing, FoldsRunsAndEndsInTheLatestState) {
   std::string all = text(ring);
   EXPECT_EQ(all.substr(all.size() - std::string("m9,9 d0 u1 ").size()), "m9,9 d0 u1 ") << all;
   EXPECT_TRUE(ring.empty());
+}
+
+// A quiet move leaves the ring empty, and reaches the overlay before the next change or at the end.
+TEST(PointerRing, AQuietMoveComesBeforeTheNextChange) {
+  const auto Drained = [](PointerRing& ring) {
+    std::string out;
+    ring.Drain([&](const PointerChange& c) {
+      if (c.kind == PointerChange::Kind::Move)
+        out += "m" + std::to_string(int(c.x)) + "," + std::to_string(int(c.y)) + " ";
+      if (c.kind == PointerChange::Kind::Button)
+        out += std::string(c.down ? "d" : "u") + std::to_string(c.button) + " ";
+      if (c.kind == PointerChange::Kind::Wheel) out += "w" + std::to_string(int(c.notches)) + " ";
+    });
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::function<void(PointerRing&)> then;
+    bool empty;
+    float x;  // where the ring says the pointer is
+    const char* drained;
+  } cases[] = {
+      {"nothing after it", [](PointerRing&) {}, true, 5, "m5,5 "},
+      {"another quiet move", [](PointerRing& r) { r.MoveQuietly(6, 6); }, true, 6, "m6,6 "},
+      {"a press", [](PointerRing& r) { r.Button(0, true); }, false, 5, "m5,5 d0 "},
+      {"a move to the same point", [](PointerRing& r) { r.Move(5, 5); }, false, 5, "m5,5 "},
+      {"a move on", [](PointerRing& r) { r.Move(7, 7); }, false, 7, "m7,7 "},
+      {"a wheel turn", [](PointerRing& r) { r.Wheel(1.0f); }, false, 5, "m5,5 w1 "},
+  };
+  for (const auto& c : cases) {
+    PointerRing ring;
+    ring.MoveQuietly(5, 5);
+    c.then(ring);
+    EXPECT_EQ(ring.empty(), c.empty) << c.what;
+    EXPECT_EQ(ring.X(), c.x) << c.what;
+    EXPECT_EQ(Drained(ring), c.drained) << c.what;
+    EXPECT_EQ(Drained(ring), "") << c.what;
+  }
+  // Behind a waiting move it joins that move.
+  PointerRing ring;
+  ring.Button(1, true);
+  ring.Move(1, 1);
+  ring.MoveQuietly(5, 5);
+  EXPECT_EQ(Drained(ring), "d1 m5,5 ");
 }
 
 using RouteWithOverlay = OverlayTest;

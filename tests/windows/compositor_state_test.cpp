@@ -1,7 +1,8 @@
 // The engine's pipeline state survives a render event: the stand-in binds a known full state (every
 // shader stage included) on its render thread, issues the event and reads every piece back, on
-// ordinary frames, on frames that make or replace a swap chain or rebuild the shared objects, and on
-// frames that are skipped; and the map still shows with the engine's own stages bound before it.
+// ordinary frames, on frames that make or replace a swap chain or rebuild the shared objects, on
+// frames whose overlay is drawn into its layer or blended from it, and on frames that are skipped;
+// and the map still shows with the engine's own stages bound before it.
 #include <d3dcompiler.h>
 
 #include <cstring>
@@ -334,6 +335,8 @@ TEST_CASE("the engine's pipeline state is the same after a render event, whateve
     uint32_t colour;  // the frame's texture colour, 0 for no texture
     std::function<void()> prepare;
     bool presents;
+    // A frame whose overlay is at rest draws the blit's triangle and its layer's few quads only.
+    UINT64 mostVertices = ~UINT64{0};
   } cases[] = {
       {"first frame: makes the swap chain", 0x2050A0, [] {}, true},
       {"ordinary frame: reuses the chain", 0xA05020, [] {}, true},
@@ -343,6 +346,14 @@ TEST_CASE("the engine's pipeline state is the same after a render event, whateve
        [] { Host().SendDeviceEvent(kUnityGfxDeviceEventShutdown); }, true},
       {"after a device initialize event", 0xA02050, [] { Host().SendDeviceEvent(kUnityGfxDeviceEventInitialize); },
        true},
+      {"a new status line, the frame after it: the overlay drawn into its layer", 0x5020A0,
+       [&] {
+         api.setStatusText(window.id, u"state test");
+         Host().RenderEvents(window.id, 1);
+       },
+       true},
+      {"overlay at rest: its layer blended, no UI drawn", 0x2050A0, [&] { Host().RenderEvents(window.id, 40); }, true,
+       3 + 6 * 16},
       {"texture without a view: skipped after the swap-chain step", 0,
        [&] { api.setFrameTexture(window.id, unviewable.Get(), 0, 0, 1, 1); }, false},
       {"resized, texture without a view: replaces the chain, draws nothing", 0,
@@ -371,6 +382,10 @@ TEST_CASE("the engine's pipeline state is the same after a render event, whateve
     if (c.presents) {
       // The frame really ran: the device counted its draws and its colour reached the window.
       if (work.counted) CHECK(work.vertices > 0 && work.pixels > 0);
+      if (work.counted && work.vertices > c.mostVertices) {
+        std::printf("    %llu vertices drawn\n", static_cast<unsigned long long>(work.vertices));
+      }
+      if (work.counted) CHECK(work.vertices <= c.mostVertices);
       CHECK(ShowsSolid(window, c.colour));
     } else if (work.counted) {
       CHECK_EQ(work.vertices, UINT64{0});

@@ -275,7 +275,8 @@ TEST_CASE("\"15\" chosen in the map frame rate menu with the pointer is kept in 
     CHECK_EQ(popup.rows.size(), kSettingsPopupRows);
     if (popup.rows.size() != kSettingsPopupRows) return;
     Menu rates;
-    CHECK(OpenSubmenu(session, popup, kSettingsPopupRows - 1, rates));
+    // "Map frame rate" is the row before "Window", the last.
+    CHECK(OpenSubmenu(session, popup, kSettingsPopupRows - 2, rates));
     CHECK_EQ(rates.rows.size(), size_t(3));  // "Display", "30", "15"
     if (rates.rows.size() != 3) return;
     const POINT fifteen = rates.Row(2);

@@ -125,7 +125,8 @@ TEST_CASE("a lost capture releases the right press on the map and nothing of the
   REQUIRE(session.Ready());
   const SIZE client = session.Client();
   const float w = static_cast<float>(client.cx), h = static_cast<float>(client.cy);
-  const POINT toolbar = session.Screen(120, client.cy - 11);
+  // The follow button: the toolbar's empty part would move the window instead.
+  const POINT toolbar = session.Screen(session.FollowButton().x, session.FollowButton().y);
   const POINT map = session.Screen(200, 150);
   CHECK(session.Step("mousemove %ld %ld", toolbar.x, toolbar.y));
   session.Game().ClearReceived();

@@ -214,10 +214,12 @@ TEST_CASE("a new atlas makes a font texture and nothing else; the renderer's sha
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   atlas.AddFontDefault();
 
-  orvik::overlay_backend::InitRenderer(&device, context.Get());
+  orvik::overlay_backend::InitRenderer(&device, context.Get());  // the windows' layers' shaders and states
+  const Counts layers = device.made;
   orvik::overlay_backend::NewRendererFrame();  // the renderer's device objects, its font texture among them
   const Counts first = device.made;
-  CHECK(first[kVertexShader] == 1 && first[kPixelShader] == 1 && first[kTexture2D] == 1);
+  CHECK(first[kVertexShader] - layers[kVertexShader] == 1 && first[kPixelShader] - layers[kPixelShader] == 1 &&
+        first[kTexture2D] - layers[kTexture2D] == 1);
   const ImTextureID firstTexture = atlas.TexID;
   CHECK(firstTexture != ImTextureID{});
 

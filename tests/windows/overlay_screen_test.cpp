@@ -1,8 +1,10 @@
 // The overlay as the player sees it over the map: the toolbar strip, the compass, and the glyphs
 // merged from the system fonts (the em dash of the status line, the two button symbols), read back
-// from the X screen and compared with frames drawn while those font files are missing.
+// from the X screen and compared with frames drawn while those font files are missing; the overlay
+// kept at rest over new map frames, and what still reaches it (status line, tooltip, popup).
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "compositor_fixture.h"
@@ -83,11 +85,8 @@ Glyphs Measure(const lab::Image& shot) {
   return g;
 }
 
-TEST_CASE("toolbar strip and compass are drawn over the map") {
-  CHECK(Window().Valid());
-  lab::Image shot;
-  CHECK(ShowFrame(shot));
-  if (shot.width == 0) return;
+// The strip and the compass over a map of colour `map`, as a frame at 96 DPI draws them.
+void CheckStripAndCompass(const lab::Image& shot, uint32_t map) {
   const int w = shot.width, h = shot.height;
 
   // The strip: the bottom 22 rows in the window colour right of the status line, the map above it.
@@ -96,7 +95,7 @@ TEST_CASE("toolbar strip and compass are drawn over the map") {
       if (!lab::ColourNear(shot.At(x, y), kToolbarBg, 4)) std::printf("  (%d,%d) is %06X\n", x, y, shot.At(x, y));
       CHECK(lab::ColourNear(shot.At(x, y), kToolbarBg, 4));
     }
-    CHECK(lab::ColourNear(shot.At(x, h - 23), kMap, 4));
+    CHECK(lab::ColourNear(shot.At(x, h - 23), map, 4));
   }
   // The status line's text at its left end.
   CHECK(InkIn(shot, 6, h - 21, 60, h - 5).count > 20);
@@ -104,12 +103,12 @@ TEST_CASE("toolbar strip and compass are drawn over the map") {
   // The compass: 92 x 92 above the strip, 10 from the right edge, centre (w - 56, h - 78).
   const int cx = w - 56, cy = h - 78;
   // Outside the disc the square has no background: the map shows.
-  CHECK(lab::ColourNear(shot.At(w - 101, h - 123), kMap, 4));
-  CHECK(lab::ColourNear(shot.At(w - 12, h - 34), kMap, 4));
+  CHECK(lab::ColourNear(shot.At(w - 101, h - 123), map, 4));
+  CHECK(lab::ColourNear(shot.At(w - 12, h - 34), map, 4));
   // The disc: its dark fill, 200/255 over the map, between the ticks and the needle.
-  auto blend = [](int fill, int map) { return (fill * 200 + map * 55 + 127) / 255; };
-  const uint32_t disc = (uint32_t(blend(22, Channel(kMap, 16))) << 16) | (uint32_t(blend(22, Channel(kMap, 8))) << 8) |
-                        uint32_t(blend(22, Channel(kMap, 0)));
+  auto blend = [](int fill, int under) { return (fill * 200 + under * 55 + 127) / 255; };
+  const uint32_t disc = (uint32_t(blend(22, Channel(map, 16))) << 16) | (uint32_t(blend(22, Channel(map, 8))) << 8) |
+                        uint32_t(blend(22, Channel(map, 0)));
   for (POINT p : {POINT{cx - 18, cy + 12}, POINT{cx + 18, cy + 12}, POINT{cx - 14, cy - 18}}) {
     if (!lab::ColourNear(shot.At(p.x, p.y), disc, 6))
       std::printf("  disc (%ld,%ld) is %06X, expected %06X\n", p.x, p.y, shot.At(p.x, p.y), disc);
@@ -128,6 +127,102 @@ TEST_CASE("toolbar strip and compass are drawn over the map") {
     }
   }
   CHECK(red >= 8);
+}
+
+TEST_CASE("toolbar strip and compass are drawn over the map") {
+  CHECK(Window().Valid());
+  lab::Image shot;
+  CHECK(ShowFrame(shot));
+  if (shot.width == 0) return;
+  CheckStripAndCompass(shot, kMap);
+}
+
+// Issues frames while it waits, as a game renders: what the overlay shows comes only with frames.
+bool FramesShow(const std::function<bool(const lab::Image&)>& shows, DWORD ms = lab::kReachesScreenMs) {
+  lab::Image shot;
+  return lab::WaitUntil(
+      [&] {
+        Host().RenderEvents(Window().id, 4);
+        lab::PumpMessages(20);
+        return ShotOfClient(Window(), shot) && shows(shot);
+      },
+      ms);
+}
+
+// Pixels that show neither the map nor the strip or compass: a tooltip or popup.
+int PixelsOffTheMap(const lab::Image& shot, uint32_t map) {
+  int off = 0;
+  for (int y = 0; y < shot.height; y += 2) {
+    for (int x = 0; x < shot.width; x += 2) {
+      if (fixture::UnderOverlay(x, y, shot.width, shot.height)) continue;
+      if (!lab::ColourNear(shot.At(x, y), map, 8)) ++off;
+    }
+  }
+  return off;
+}
+
+void MovePointerTo(int x, int y) {
+  const POINT origin = lab::ClientOrigin(Window().content);
+  lab::Pointer("mousemove " + std::to_string(origin.x + x) + " " + std::to_string(origin.y + y));
+}
+
+// The overlay sees the buttons once a frame: frames run while the button is down, and again after.
+void ClickAt(int x, int y) {
+  MovePointerTo(x, y);
+  for (const char* button : {"mousedown 1", "mouseup 1"}) {
+    lab::PumpMessages(100);
+    Host().RenderEvents(Window().id, 4);
+    lab::Pointer(button);
+  }
+  lab::PumpMessages(100);
+}
+
+TEST_CASE("the overlay at rest stays over every new map frame; a status line, a tooltip and the popup reach it") {
+  CHECK(Window().Valid());
+  lab::Image shot;
+  CHECK(ShowFrame(shot));
+  if (shot.width == 0) return;
+  const int w = shot.width, h = shot.height;
+
+  // Frames enough for the overlay to come to rest, then a map of another colour: the strip and the
+  // compass, kept from the last UI frame, go over each new blit of the map.
+  Host().RenderEvents(Window().id, 60);
+  constexpr uint32_t kOtherMap = 0x5A4A8C;
+  ComPtr<ID3D11Texture2D> other = SolidTexture(Host(), kOtherMap);
+  Host().Api().setFrameTexture(Window().id, other.Get(), 0, 0, 1, 1);
+  CHECK(FramesShow([&](const lab::Image&) { return ShareShowing(Window(), kOtherMap) >= 1.0; }));
+  Host().RenderEvents(Window().id, 60);
+  CHECK(ShotOfClient(Window(), shot));
+  std::printf("  at rest over the second map:\n");
+  CheckStripAndCompass(shot, kOtherMap);
+
+  // A longer status line reaches the screen.
+  const int ink = InkIn(shot, 6, h - 21, w - 60, h - 5).count;
+  Host().Api().setStatusText(Window().id, u"Harrow Junction \u2014 12:04  zoom 500");
+  CHECK(FramesShow([&](const lab::Image& s) { return InkIn(s, 6, h - 21, w - 60, h - 5).count > ink + 40; }));
+
+  // The follow button's tooltip shows while the pointer rests on it, and goes with the pointer.
+  MovePointerTo(w - 43, h - 11);
+  CHECK(FramesShow([&](const lab::Image& s) { return PixelsOffTheMap(s, kOtherMap) > 100; }));
+  MovePointerTo(w / 3, h / 3);
+  CHECK(FramesShow([&](const lab::Image& s) { return PixelsOffTheMap(s, kOtherMap) == 0; }));
+
+  // A click on the gear opens the settings popup, a click on the map closes it.
+  ClickAt(w - 17, h - 11);
+  CHECK(FramesShow([&](const lab::Image& s) { return PixelsOffTheMap(s, kOtherMap) > 400; }));
+  ClickAt(w / 3, h / 3);
+  CHECK(FramesShow([&](const lab::Image& s) { return PixelsOffTheMap(s, kOtherMap) == 0; }));
+
+  // Back off the window, at rest, with the first map.
+  const RECT outer = [] {
+    RECT r{};
+    GetWindowRect(Window().frame, &r);
+    return r;
+  }();
+  lab::Pointer("mousemove " + std::to_string(outer.right + 40 < 1280 ? 1270 : 5) + " " +
+               std::to_string(outer.bottom + 40 < 800 ? 790 : 5));
+  Host().Api().setStatusText(Window().id, u"Ostvale \u2014 Map");
+  CHECK(ShowFrame(shot));
 }
 
 TEST_CASE("the em dash and both symbols come from the system fonts, not the fallback glyph") {

@@ -56,5 +56,6 @@ void MeasureAllocations(Bench& bench);
 void MeasureCreation(Bench& bench);
 void MeasureOverlay(Bench& bench);
 void MeasurePacing(Bench& bench);
+void MeasurePacedFrames(Bench& bench);
 
 }  // namespace bench

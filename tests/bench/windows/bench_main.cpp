@@ -76,7 +76,7 @@ bool Wanted(int argc, char** argv, const char* part) {
 }  // namespace
 }  // namespace bench
 
-// Usage: orvik_bench [frames] [allocations] [creation] [overlay] [pacing]   (default: all five)
+// Usage: orvik_bench [frames] [allocations] [creation] [overlay] [pacing] [paced]   (default: all six)
 int main(int argc, char** argv) {
   using namespace bench;
   Bench bench;
@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
   if (Wanted(argc, argv, "creation")) MeasureCreation(bench);
   if (Wanted(argc, argv, "overlay")) MeasureOverlay(bench);
   if (Wanted(argc, argv, "pacing")) MeasurePacing(bench);
+  if (Wanted(argc, argv, "paced")) MeasurePacedFrames(bench);
 
   SYSTEM_INFO system{};
   GetNativeSystemInfo(&system);

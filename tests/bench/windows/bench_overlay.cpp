@@ -40,7 +40,13 @@ void Profile(Bench& bench, int width, int height) {
   const std::string label = std::to_string(w) + "x" + std::to_string(h);
 
   // Per frame: the whole render event with and without the overlay, and with it the overlay's
-  // parts as the backend's stopwatch saw them (read after each event, outside the timed call).
+  // parts as the backend's stopwatch saw them (read after each event, outside the timed call). The
+  // status line changes before every event, so that the UI runs in each: an overlay at rest has no
+  // parts to profile.
+  int toggle = 0;
+  const auto changeStatus = [&] {
+    api.setStatusText(id, (++toggle & 1) != 0 ? u"12:04  zoom 501" : u"12:04  zoom 500");
+  };
   std::vector<double> with, without, ui, renderer, empty, state;
   for (std::vector<double>* v : {&with, &without, &ui, &renderer, &empty, &state}) v->reserve(kTrials * kFrames);
   OrvikBenchOverlayProfile sums{};
@@ -48,10 +54,14 @@ void Profile(Bench& bench, int width, int height) {
     for (bool overlay : {trial % 2 == 0, trial % 2 != 0}) {
       bench.host.Render().Run([&] {
         bench.setOverlay(overlay);
-        for (int f = 0; f < kWarmUpFrames; ++f) renderEvent(id);
+        for (int f = 0; f < kWarmUpFrames; ++f) {
+          changeStatus();
+          renderEvent(id);
+        }
         FinishGpuWork(bench.host.Device(), bench.host.Context());
         bench.overlayProfile(false, nullptr);
         for (int f = 0; f < kFrames; ++f) {
+          changeStatus();
           const double callStart = Now();
           renderEvent(id);
           (overlay ? with : without).push_back(Now() - callStart);
@@ -73,6 +83,7 @@ void Profile(Bench& bench, int width, int height) {
     bench.setOverlay(true);
     bench.overlayProfile(true, nullptr);
     for (int f = 0; f < kFrames; ++f) {
+      changeStatus();
       renderEvent(id);
       OrvikBenchOverlayProfile one{};
       bench.overlayProfile(true, &one);
@@ -194,7 +205,8 @@ void MeasureOverlay(Bench& bench) {
   Profile(bench, 1280, 720);
   StatusLines(bench);
   bench.report.Note("overlay profile: " + std::to_string(kTrials) + " alternating runs of " + std::to_string(kFrames) +
-                    " render events with and without the overlay; every time is a median over frames; the "
+                    " render events with and without the overlay, the status line changed before each; every time "
+                    "is a median over frames; the "
                     "renderer's parts in a run of their own (the state keeping replays the renderer's reads and "
                     "writes)");
 }
