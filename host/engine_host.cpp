@@ -69,7 +69,7 @@ EngineHost::~EngineHost() {
 bool EngineHost::CreateDevice() {
   D3D_FEATURE_LEVEL level{};
   return SUCCEEDED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                                     device_.Put(), &level, context_.Put()));
+                                     device_.ReleaseAndGetAddressOf(), &level, context_.ReleaseAndGetAddressOf()));
 }
 
 bool EngineHost::RecreateDevice() {
@@ -184,7 +184,8 @@ ComPtr<ID3D11Texture2D> CreateShaderTexture(ID3D11Device* device, DXGI_FORMAT fo
   desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
   D3D11_SUBRESOURCE_DATA initial{texels, rowPitch, 0};
   ComPtr<ID3D11Texture2D> texture;
-  if (device != nullptr) device->CreateTexture2D(&desc, texels != nullptr ? &initial : nullptr, texture.Put());
+  if (device != nullptr)
+    device->CreateTexture2D(&desc, texels != nullptr ? &initial : nullptr, texture.ReleaseAndGetAddressOf());
   return texture;
 }
 

@@ -5,19 +5,21 @@
 
 #include <d3d11.h>
 #include <windows.h>
+#include <wrl/client.h>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "com_ptr.h"
 #include "orvik_api.h"
 #include "plugin_api.h"
 #include "render_thread.h"
 #include "unity_interfaces.h"
 
 namespace orvik::host {
+
+using Microsoft::WRL::ComPtr;
 
 // What the stand-in engine offers through its interface registry.
 struct EngineOptions {

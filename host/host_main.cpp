@@ -3,6 +3,8 @@
 // Usage: orvik_engine [--frames N] [--exit-bound]
 //   --exit-bound  ends the process with the plugin still bound and its window open, as a game that
 //                 quits without tearing anything down.
+#include <wrl/client.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,8 @@
 #include "engine_host.h"
 
 namespace {
+
+using Microsoft::WRL::ComPtr;
 
 constexpr wchar_t kCaption[] = L"Orvik engine stand-in";
 constexpr UINT kPatternSize = 256;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wrl/client.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "com_ptr.h"
 #include "engine_host.h"
 #include "guarded.h"
 #include "input_event.h"
@@ -23,6 +23,8 @@
 #include "railway_world.h"
 
 namespace orvik::demo {
+
+using Microsoft::WRL::ComPtr;
 
 inline constexpr wchar_t kDemoCaption[] = L"Ostvale Railway - Orvik demo";
 

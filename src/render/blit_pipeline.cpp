@@ -16,8 +16,8 @@ namespace {
 // first one its code as well.
 bool CompileShader(const char* text, size_t length, const char* name, const char* target, ComPtr<ID3DBlob>& code) {
   ComPtr<ID3DBlob> errors;
-  const HRESULT result =
-      D3DCompile(text, length, name, nullptr, nullptr, "main", target, 0, 0, code.Put(), errors.Put());
+  const HRESULT result = D3DCompile(text, length, name, nullptr, nullptr, "main", target, 0, 0,
+                                    code.ReleaseAndGetAddressOf(), errors.ReleaseAndGetAddressOf());
   if (!ReportIfFailed(result, FailureKind::BlitShader, "D3DCompile")) return true;
   if (errors) OutputDebugStringA(static_cast<const char*>(errors->GetBufferPointer()));
   return false;
@@ -32,28 +32,31 @@ void CreateFixedStates(ID3D11Device* device, BlitPipeline& pipeline) {
   sampler.AddressV = D3D11_TEXTURE_ADDRESS_CLAMP;
   sampler.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
   sampler.MaxLOD = D3D11_FLOAT32_MAX;
-  ReportIfFailed(device->CreateSamplerState(&sampler, pipeline.sampler.Put()), kind, "CreateSamplerState");
+  ReportIfFailed(device->CreateSamplerState(&sampler, pipeline.sampler.ReleaseAndGetAddressOf()), kind,
+                 "CreateSamplerState");
 
   D3D11_BLEND_DESC blend{};
   blend.RenderTarget[0].RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
-  ReportIfFailed(device->CreateBlendState(&blend, pipeline.blendState.Put()), kind, "CreateBlendState");
+  ReportIfFailed(device->CreateBlendState(&blend, pipeline.blendState.ReleaseAndGetAddressOf()), kind,
+                 "CreateBlendState");
 
   D3D11_RASTERIZER_DESC rasterizer{};
   rasterizer.FillMode = D3D11_FILL_SOLID;
   rasterizer.CullMode = D3D11_CULL_NONE;
-  ReportIfFailed(device->CreateRasterizerState(&rasterizer, pipeline.rasterizerState.Put()), kind,
+  ReportIfFailed(device->CreateRasterizerState(&rasterizer, pipeline.rasterizerState.ReleaseAndGetAddressOf()), kind,
                  "CreateRasterizerState");
 
   D3D11_DEPTH_STENCIL_DESC depthStencil{};
-  ReportIfFailed(device->CreateDepthStencilState(&depthStencil, pipeline.depthStencilState.Put()), kind,
-                 "CreateDepthStencilState");
+  ReportIfFailed(device->CreateDepthStencilState(&depthStencil, pipeline.depthStencilState.ReleaseAndGetAddressOf()),
+                 kind, "CreateDepthStencilState");
 
   D3D11_BUFFER_DESC constants{};
   constants.ByteWidth = 16;
   constants.Usage = D3D11_USAGE_DYNAMIC;
   constants.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
   constants.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-  ReportIfFailed(device->CreateBuffer(&constants, nullptr, pipeline.uvConstantBuffer.Put()), kind, "CreateBuffer");
+  ReportIfFailed(device->CreateBuffer(&constants, nullptr, pipeline.uvConstantBuffer.ReleaseAndGetAddressOf()), kind,
+                 "CreateBuffer");
   pipeline.uvRectInBuffer.reset();
 }
 
@@ -79,7 +82,7 @@ void InitGraphics(GraphicsAccess& access, ID3D11Device* device) {
 
   pipeline.device = device;
   ++pipeline.generation;
-  device->GetImmediateContext(pipeline.context.Put());
+  device->GetImmediateContext(pipeline.context.ReleaseAndGetAddressOf());
 
   ComPtr<ID3DBlob> vertexCode;
   ComPtr<ID3DBlob> pixelCode;
@@ -87,10 +90,10 @@ void InitGraphics(GraphicsAccess& access, ID3D11Device* device) {
   if (!CompileShader(kBlitPixelShader, kBlitPixelShaderLength, "BlitPS", "ps_5_0", pixelCode)) return;
 
   ReportIfFailed(device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), nullptr,
-                                            pipeline.vertexShader.Put()),
+                                            pipeline.vertexShader.ReleaseAndGetAddressOf()),
                  FailureKind::BlitObjects, "CreateVertexShader");
   ReportIfFailed(device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), nullptr,
-                                           pipeline.pixelShader.Put()),
+                                           pipeline.pixelShader.ReleaseAndGetAddressOf()),
                  FailureKind::BlitObjects, "CreatePixelShader");
   CreateFixedStates(device, pipeline);
   InitOverlay(device, pipeline.context.Get());

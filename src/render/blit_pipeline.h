@@ -3,15 +3,17 @@
 #pragma once
 
 #include <d3d11.h>
+#include <wrl/client.h>
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
-#include "com_ptr.h"
 #include "guarded.h"
 
 namespace orvik {
+
+using Microsoft::WRL::ComPtr;
 
 struct BlitPipeline {
   ID3D11Device* device = nullptr;  // the engine's, borrowed: never released here

@@ -118,7 +118,7 @@ FrameOutcome ComposeFrame(WindowState* state) {
   if (pipeline->device == nullptr) {
     // No device came through the engine's interfaces: take the one the game's texture lives on.
     ComPtr<ID3D11Device> textureDevice;
-    texture->GetDevice(textureDevice.Put());
+    texture->GetDevice(textureDevice.ReleaseAndGetAddressOf());
     if (!textureDevice) return FrameOutcome::NotComposed;
     InitGraphics(pipeline, textureDevice.Get());
     if (pipeline->device == nullptr) return FrameOutcome::NotComposed;

@@ -22,8 +22,8 @@ ComPtr<ID3D11ShaderResourceView> CreateView(ID3D11Device* device, ID3D11Texture2
   viewDesc.Texture2D.MostDetailedMip = 0;
   viewDesc.Texture2D.MipLevels = 1;
   ComPtr<ID3D11ShaderResourceView> view;
-  if (ReportIfFailed(device->CreateShaderResourceView(texture, &viewDesc, view.Put()), FailureKind::TextureView,
-                     "CreateShaderResourceView")) {
+  if (ReportIfFailed(device->CreateShaderResourceView(texture, &viewDesc, view.ReleaseAndGetAddressOf()),
+                     FailureKind::TextureView, "CreateShaderResourceView")) {
     view.Reset();
   }
   return view;
@@ -70,7 +70,7 @@ bool PrepareResolve(FrameSource& source, ID3D11Device* device, const D3D11_TEXTU
   resolvedDesc.SampleDesc = {1, 0};
   resolvedDesc.Usage = D3D11_USAGE_DEFAULT;
   resolvedDesc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-  if (ReportIfFailed(device->CreateTexture2D(&resolvedDesc, nullptr, source.resolved.Put()),
+  if (ReportIfFailed(device->CreateTexture2D(&resolvedDesc, nullptr, source.resolved.ReleaseAndGetAddressOf()),
                      FailureKind::TextureResolve, "CreateTexture2D")) {
     source.resolved.Reset();
     return false;
@@ -85,7 +85,7 @@ void Look(FrameSource& source, ID3D11Device* device) {
   source.drawable = false;
   source.resolveFormat = DXGI_FORMAT_UNKNOWN;
   ComPtr<ID3D11Device> owner;
-  source.texture->GetDevice(owner.Put());
+  source.texture->GetDevice(owner.ReleaseAndGetAddressOf());
   if (owner.Get() != device) {
     // Another device's texture cannot be read on the engine's context.
     ReportFailure(FailureKind::ForeignTexture, "GetDevice (the texture is not on the engine's device)", E_INVALIDARG);
@@ -127,7 +127,7 @@ FrameSource& TakeTexture(const BlitPipeline& pipeline, WindowState& state, Prese
   void* shown = source.texture.Get();
   void* taken = state.frameTexture.TakeForFrame(shown);
   if (taken != shown) {
-    source.texture = ComPtr<ID3D11Texture2D>::Adopt(static_cast<ID3D11Texture2D*>(taken));
+    source.texture.Attach(static_cast<ID3D11Texture2D*>(taken));
     source.textureView.Reset();
     source.looked = false;
     source.drawable = false;

@@ -4,15 +4,17 @@
 #pragma once
 
 #include <d3d11.h>
+#include <wrl/client.h>
 
 #include <cstdint>
 
 #include "blit_pipeline.h"
-#include "com_ptr.h"
 #include "frame_texture.h"
 #include "window_state.h"
 
 namespace orvik {
+
+using Microsoft::WRL::ComPtr;
 
 // What the game's textures are from now on, as TextureApiNow reports it: set by the engine hooks at
 // every device binding and by the frame that takes the device from the game's texture.

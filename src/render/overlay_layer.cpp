@@ -2,19 +2,22 @@
 // blended over the map in a few quads that cover only the overlay's windows, until it changes.
 #include <d3d11.h>
 #include <d3dcompiler.h>
+#include <wrl/client.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 
-#include "com_ptr.h"
 #include "failed_call.h"
 #include "imgui.h"
 #include "overlay_backend.h"
 #include "overlay_layer.h"
 
 namespace orvik::overlay_backend {
+
+using Microsoft::WRL::ComPtr;
+
 namespace {
 
 // The quads of the overlay's windows, in clip space; more windows than this share the last quad.
@@ -55,7 +58,7 @@ LayerPipeline pipeline;
 bool Compile(const char* text, const char* target, ComPtr<ID3DBlob>& code) {
   ComPtr<ID3DBlob> errors;
   const HRESULT result = D3DCompile(text, std::strlen(text), "OverlayLayer", nullptr, nullptr, "main", target, 0, 0,
-                                    code.Put(), errors.Put());
+                                    code.ReleaseAndGetAddressOf(), errors.ReleaseAndGetAddressOf());
   return !ReportIfFailed(result, FailureKind::OverlayLayer, "D3DCompile");
 }
 
@@ -63,7 +66,8 @@ template <typename Shader, typename Create>
 void MakeShader(const char* text, const char* target, ComPtr<Shader>& shader, Create create) {
   ComPtr<ID3DBlob> code;
   if (!Compile(text, target, code)) return;
-  ReportIfFailed((pipeline.device->*create)(code->GetBufferPointer(), code->GetBufferSize(), nullptr, shader.Put()),
+  ReportIfFailed((pipeline.device->*create)(code->GetBufferPointer(), code->GetBufferSize(), nullptr,
+                                            shader.ReleaseAndGetAddressOf()),
                  FailureKind::OverlayLayer, "CreateShader");
 }
 
@@ -155,11 +159,14 @@ bool MakeLayer(UINT width, UINT height, Layer& layer) {
   desc.SampleDesc.Count = 1;
   desc.Usage = D3D11_USAGE_DEFAULT;
   desc.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
-  if (ReportIfFailed(pipeline.device->CreateTexture2D(&desc, nullptr, layer.texture.Put()), kind, "CreateTexture2D") ||
-      ReportIfFailed(pipeline.device->CreateRenderTargetView(layer.texture.Get(), nullptr, layer.target.Put()), kind,
-                     "CreateRenderTargetView") ||
-      ReportIfFailed(pipeline.device->CreateShaderResourceView(layer.texture.Get(), nullptr, layer.view.Put()), kind,
-                     "CreateShaderResourceView")) {
+  if (ReportIfFailed(pipeline.device->CreateTexture2D(&desc, nullptr, layer.texture.ReleaseAndGetAddressOf()), kind,
+                     "CreateTexture2D") ||
+      ReportIfFailed(
+          pipeline.device->CreateRenderTargetView(layer.texture.Get(), nullptr, layer.target.ReleaseAndGetAddressOf()),
+          kind, "CreateRenderTargetView") ||
+      ReportIfFailed(
+          pipeline.device->CreateShaderResourceView(layer.texture.Get(), nullptr, layer.view.ReleaseAndGetAddressOf()),
+          kind, "CreateShaderResourceView")) {
     return false;
   }
   D3D11_BUFFER_DESC quads{};
@@ -167,7 +174,8 @@ bool MakeLayer(UINT width, UINT height, Layer& layer) {
   quads.Usage = D3D11_USAGE_DYNAMIC;
   quads.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
   quads.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-  if (ReportIfFailed(pipeline.device->CreateBuffer(&quads, nullptr, layer.quadBuffer.Put()), kind, "CreateBuffer")) {
+  if (ReportIfFailed(pipeline.device->CreateBuffer(&quads, nullptr, layer.quadBuffer.ReleaseAndGetAddressOf()), kind,
+                     "CreateBuffer")) {
     return false;
   }
   layer.width = width;
@@ -236,13 +244,14 @@ void InitLayerPipeline(ID3D11Device* device, ID3D11DeviceContext* immediateConte
   blend.RenderTarget[0].DestBlendAlpha = D3D11_BLEND_INV_SRC_ALPHA;
   blend.RenderTarget[0].BlendOpAlpha = D3D11_BLEND_OP_ADD;
   blend.RenderTarget[0].RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
-  ReportIfFailed(device->CreateBlendState(&blend, pipeline.over.Put()), FailureKind::OverlayLayer, "CreateBlendState");
+  ReportIfFailed(device->CreateBlendState(&blend, pipeline.over.ReleaseAndGetAddressOf()), FailureKind::OverlayLayer,
+                 "CreateBlendState");
   D3D11_RASTERIZER_DESC rasterizer{};
   rasterizer.FillMode = D3D11_FILL_SOLID;
   rasterizer.CullMode = D3D11_CULL_NONE;
   rasterizer.DepthClipEnable = TRUE;
-  ReportIfFailed(device->CreateRasterizerState(&rasterizer, pipeline.rasterizer.Put()), FailureKind::OverlayLayer,
-                 "CreateRasterizerState");
+  ReportIfFailed(device->CreateRasterizerState(&rasterizer, pipeline.rasterizer.ReleaseAndGetAddressOf()),
+                 FailureKind::OverlayLayer, "CreateRasterizerState");
 }
 
 void ShutdownLayerPipeline() { pipeline = LayerPipeline{}; }
@@ -277,7 +286,7 @@ bool RenderIntoLayer(LayerPtr& layer, ImDrawData* drawData) {
 
   ID3D11DeviceContext* context = pipeline.context;
   ComPtr<ID3D11RenderTargetView> window;
-  context->OMGetRenderTargets(1, window.Put(), nullptr);
+  context->OMGetRenderTargets(1, window.ReleaseAndGetAddressOf(), nullptr);
   ID3D11RenderTargetView* target = layer->target.Get();
   context->OMSetRenderTargets(1, &target, nullptr);
   // Only where this frame's windows are: no pixel outside them is ever blended.

@@ -2,11 +2,11 @@
 // the engine's device, with the windows' layers (overlay_layer.cpp) beside it.
 #include <d3d11.h>
 #include <windows.h>
+#include <wrl/client.h>
 
 #include <string>
 #include <utility>
 
-#include "com_ptr.h"
 #include "diagnostics.h"
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
@@ -15,6 +15,9 @@
 #include "text_utf8.h"
 
 namespace orvik::overlay_backend {
+
+using Microsoft::WRL::ComPtr;
+
 namespace {
 
 // The system's fonts folder, as the UTF-8 path the atlas opens files by. Windows need not live on
@@ -66,13 +69,13 @@ ComPtr<ID3D11ShaderResourceView> MakeFontTexture(ID3D11Device* device, ImFontAtl
   data.pSysMem = pixels;
   data.SysMemPitch = desc.Width * 4;
   ComPtr<ID3D11Texture2D> texture;
-  HRESULT hr = device->CreateTexture2D(&desc, &data, texture.Put());
+  HRESULT hr = device->CreateTexture2D(&desc, &data, texture.ReleaseAndGetAddressOf());
   if (FAILED(hr)) {
     ReportFailure(FailureKind::OverlayRenderer, "CreateTexture2D", hr);
     return nullptr;
   }
   ComPtr<ID3D11ShaderResourceView> view;
-  hr = device->CreateShaderResourceView(texture.Get(), nullptr, view.Put());
+  hr = device->CreateShaderResourceView(texture.Get(), nullptr, view.ReleaseAndGetAddressOf());
   if (FAILED(hr)) {
     ReportFailure(FailureKind::OverlayRenderer, "CreateShaderResourceView", hr);
     return nullptr;

@@ -5,6 +5,14 @@
 namespace orvik {
 namespace {
 
+// Takes over the reference a Get call returned into a plain array. The slot is emptied first: the
+// mingw-w64 Attach keeps what a slot holds when it is the same object, which would leak the new reference.
+template <typename T>
+void TakeReturned(ComPtr<T>& slot, T* returned) {
+  slot.Reset();
+  slot.Attach(returned);
+}
+
 // Each stage's get and set, as the context spells them for that stage's shader type.
 template <typename Shader>
 using GetShaderCall = void (STDMETHODCALLTYPE ID3D11DeviceContext::*)(Shader**, ID3D11ClassInstance**, UINT*);
@@ -15,9 +23,9 @@ template <typename Shader>
 void CaptureStage(ID3D11DeviceContext* context, GetShaderCall<Shader> get, ShaderStageBinding<Shader>& stage) {
   ID3D11ClassInstance* instances[D3D11_SHADER_MAX_INTERFACES] = {};
   stage.instanceCount = D3D11_SHADER_MAX_INTERFACES;
-  (context->*get)(stage.shader.Put(), instances, &stage.instanceCount);
+  (context->*get)(stage.shader.ReleaseAndGetAddressOf(), instances, &stage.instanceCount);
   if (stage.instanceCount > D3D11_SHADER_MAX_INTERFACES) stage.instanceCount = D3D11_SHADER_MAX_INTERFACES;
-  for (UINT i = 0; i < stage.instanceCount; ++i) stage.instances[i] = ComPtr<ID3D11ClassInstance>::Adopt(instances[i]);
+  for (UINT i = 0; i < stage.instanceCount; ++i) TakeReturned(stage.instances[i], instances[i]);
 }
 
 template <typename Shader>
@@ -31,9 +39,9 @@ void RestoreStage(ID3D11DeviceContext* context, SetShaderCall<Shader> set, const
 
 void PipelineStateBackup::Capture(ID3D11DeviceContext* context) {
   ID3D11RenderTargetView* views[D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT] = {};
-  context->OMGetRenderTargets(D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT, views, depthStencilView.Put());
+  context->OMGetRenderTargets(D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT, views, depthStencilView.ReleaseAndGetAddressOf());
   for (UINT i = 0; i < D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) {
-    renderTargetViews[i] = ComPtr<ID3D11RenderTargetView>::Adopt(views[i]);
+    TakeReturned(renderTargetViews[i], views[i]);
   }
   viewportCount = D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE;
   context->RSGetViewports(&viewportCount, viewports);
@@ -45,17 +53,17 @@ void PipelineStateBackup::Capture(ID3D11DeviceContext* context) {
   CaptureStage(context, &ID3D11DeviceContext::GSGetShader, geometryStage);
   CaptureStage(context, &ID3D11DeviceContext::PSGetShader, pixelStage);
   CaptureStage(context, &ID3D11DeviceContext::CSGetShader, computeStage);
-  context->VSGetConstantBuffers(0, 1, vsConstantBuffer.Put());
-  context->PSGetConstantBuffers(0, 1, psConstantBuffer.Put());
-  context->IAGetInputLayout(inputLayout.Put());
+  context->VSGetConstantBuffers(0, 1, vsConstantBuffer.ReleaseAndGetAddressOf());
+  context->PSGetConstantBuffers(0, 1, psConstantBuffer.ReleaseAndGetAddressOf());
+  context->IAGetInputLayout(inputLayout.ReleaseAndGetAddressOf());
   context->IAGetPrimitiveTopology(&topology);
-  context->IAGetVertexBuffers(0, 1, vertexBuffer.Put(), &vertexStride, &vertexOffset);
-  context->IAGetIndexBuffer(indexBuffer.Put(), &indexFormat, &indexOffset);
-  context->PSGetShaderResources(0, 1, psShaderResource[0].Put());
-  context->PSGetSamplers(0, 1, psSampler[0].Put());
-  context->OMGetBlendState(blendState.Put(), blendFactor, &sampleMask);
-  context->RSGetState(rasterizerState.Put());
-  context->OMGetDepthStencilState(depthStencilState.Put(), &stencilRef);
+  context->IAGetVertexBuffers(0, 1, vertexBuffer.ReleaseAndGetAddressOf(), &vertexStride, &vertexOffset);
+  context->IAGetIndexBuffer(indexBuffer.ReleaseAndGetAddressOf(), &indexFormat, &indexOffset);
+  context->PSGetShaderResources(0, 1, psShaderResource[0].ReleaseAndGetAddressOf());
+  context->PSGetSamplers(0, 1, psSampler[0].ReleaseAndGetAddressOf());
+  context->OMGetBlendState(blendState.ReleaseAndGetAddressOf(), blendFactor, &sampleMask);
+  context->RSGetState(rasterizerState.ReleaseAndGetAddressOf());
+  context->OMGetDepthStencilState(depthStencilState.ReleaseAndGetAddressOf(), &stencilRef);
 }
 
 void PipelineStateBackup::Restore(ID3D11DeviceContext* context) const {

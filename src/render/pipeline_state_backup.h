@@ -4,10 +4,11 @@
 #pragma once
 
 #include <d3d11.h>
-
-#include "com_ptr.h"
+#include <wrl/client.h>
 
 namespace orvik {
+
+using Microsoft::WRL::ComPtr;
 
 // One shader stage's program with the class instances bound along with it.
 template <typename Shader>

@@ -4,13 +4,15 @@
 
 #include <d3d11.h>
 #include <dxgi.h>
+#include <wrl/client.h>
 
 #include <cstdint>
 
-#include "com_ptr.h"
 #include "window_state.h"
 
 namespace orvik {
+
+using Microsoft::WRL::ComPtr;
 
 // How a window's chain presents: a flip-model chain that never blocks where the system makes one,
 // the legacy blt model where it does not.

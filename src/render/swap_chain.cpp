@@ -38,7 +38,7 @@ bool SizeMatches(IDXGISwapChain* chain, int32_t width, int32_t height) {
 // waiting for the compositor's next interval; only where the system says it can.
 bool TearingSupported(IDXGIFactory* factory) {
   ComPtr<IDXGIFactory5> factory5;
-  if (FAILED(factory->QueryInterface(__uuidof(IDXGIFactory5), factory5.PutVoid()))) return false;
+  if (FAILED(factory->QueryInterface(IID_PPV_ARGS(factory5.ReleaseAndGetAddressOf())))) return false;
   BOOL allowed = FALSE;
   return SUCCEEDED(factory5->CheckFeatureSupport(DXGI_FEATURE_PRESENT_ALLOW_TEARING, &allowed, sizeof allowed)) &&
          allowed != FALSE;
@@ -50,7 +50,7 @@ bool TearingSupported(IDXGIFactory* factory) {
 bool MakeFlipChain(const BlitPipeline& pipeline, IDXGIFactory* factory, HWND window, int32_t width, int32_t height,
                    PresentTarget& target, std::shared_ptr<void>& waitable) {
   ComPtr<IDXGIFactory2> factory2;
-  if (FAILED(factory->QueryInterface(__uuidof(IDXGIFactory2), factory2.PutVoid()))) return false;
+  if (FAILED(factory->QueryInterface(IID_PPV_ARGS(factory2.ReleaseAndGetAddressOf())))) return false;
   const bool tearing = TearingSupported(factory);
   DXGI_SWAP_CHAIN_DESC1 desc{};
   desc.Width = static_cast<UINT>(width);
@@ -64,19 +64,20 @@ bool MakeFlipChain(const BlitPipeline& pipeline, IDXGIFactory* factory, HWND win
   desc.AlphaMode = DXGI_ALPHA_MODE_UNSPECIFIED;
   desc.Flags = DXGI_SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE_OBJECT | (tearing ? DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING : 0);
   ComPtr<IDXGISwapChain1> chain;
-  if (FAILED(factory2->CreateSwapChainForHwnd(pipeline.device, window, &desc, nullptr, nullptr, chain.Put())) ||
+  if (FAILED(factory2->CreateSwapChainForHwnd(pipeline.device, window, &desc, nullptr, nullptr,
+                                              chain.ReleaseAndGetAddressOf())) ||
       !chain) {
     return false;
   }
   ComPtr<IDXGISwapChain2> chain2;
-  if (SUCCEEDED(chain->QueryInterface(__uuidof(IDXGISwapChain2), chain2.PutVoid()))) {
+  if (SUCCEEDED(chain->QueryInterface(IID_PPV_ARGS(chain2.ReleaseAndGetAddressOf())))) {
     ReportIfFailed(chain2->SetMaximumFrameLatency(1), FailureKind::FrameLatency, "SetMaximumFrameLatency");
     if (HANDLE handle = chain2->GetFrameLatencyWaitableObject()) {
       waitable = std::shared_ptr<void>(handle, [](void* owned) { CloseHandle(owned); });
     }
   }
   target.swapChain.Reset();
-  chain->QueryInterface(__uuidof(IDXGISwapChain), target.swapChain.PutVoid());
+  chain->QueryInterface(IID_PPV_ARGS(target.swapChain.ReleaseAndGetAddressOf()));
   target.model = ChainModel::Flip;
   target.tearing = tearing;
   return static_cast<bool>(target.swapChain);
@@ -99,8 +100,8 @@ bool MakeBltChain(const BlitPipeline& pipeline, IDXGIFactory* factory, HWND wind
   desc.Windowed = TRUE;
   desc.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
   desc.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
-  if (ReportIfFailed(factory->CreateSwapChain(pipeline.device, &desc, target.swapChain.Put()), FailureKind::SwapChain,
-                     "CreateSwapChain") ||
+  if (ReportIfFailed(factory->CreateSwapChain(pipeline.device, &desc, target.swapChain.ReleaseAndGetAddressOf()),
+                     FailureKind::SwapChain, "CreateSwapChain") ||
       !target.swapChain) {
     target.swapChain.Reset();
     return false;
@@ -150,12 +151,12 @@ bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSl
   ComPtr<IDXGIAdapter> adapter;
   ComPtr<IDXGIFactory> factory;
   constexpr FailureKind factoryKind = FailureKind::DxgiFactory;
-  if (ReportIfFailed(pipeline.device->QueryInterface(__uuidof(IDXGIDevice), dxgiDevice.PutVoid()), factoryKind,
+  if (ReportIfFailed(pipeline.device->QueryInterface(IID_PPV_ARGS(dxgiDevice.ReleaseAndGetAddressOf())), factoryKind,
                      "QueryInterface(IDXGIDevice)")) {
     return false;
   }
-  if (ReportIfFailed(dxgiDevice->GetAdapter(adapter.Put()), factoryKind, "GetAdapter")) return false;
-  if (ReportIfFailed(adapter->GetParent(__uuidof(IDXGIFactory), factory.PutVoid()), factoryKind, "GetParent")) {
+  if (ReportIfFailed(dxgiDevice->GetAdapter(adapter.ReleaseAndGetAddressOf()), factoryKind, "GetAdapter")) return false;
+  if (ReportIfFailed(adapter->GetParent(IID_PPV_ARGS(factory.ReleaseAndGetAddressOf())), factoryKind, "GetParent")) {
     return false;
   }
 
@@ -176,11 +177,12 @@ bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSl
                  "MakeWindowAssociation");
 
   ComPtr<ID3D11Texture2D> buffer;
-  ReportIfFailed(target.swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), buffer.PutVoid()), FailureKind::BackBuffer,
+  ReportIfFailed(target.swapChain->GetBuffer(0, IID_PPV_ARGS(buffer.ReleaseAndGetAddressOf())), FailureKind::BackBuffer,
                  "GetBuffer");
   if (buffer) {
-    ReportIfFailed(pipeline.device->CreateRenderTargetView(buffer.Get(), nullptr, target.backBufferView.Put()),
-                   FailureKind::BackBuffer, "CreateRenderTargetView");
+    ReportIfFailed(
+        pipeline.device->CreateRenderTargetView(buffer.Get(), nullptr, target.backBufferView.ReleaseAndGetAddressOf()),
+        FailureKind::BackBuffer, "CreateRenderTargetView");
   }
   return static_cast<bool>(target.backBufferView);
 }

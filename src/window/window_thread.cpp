@@ -110,7 +110,10 @@ DWORD WindowThreadMain(std::shared_ptr<WindowThreadParams> params) {
   return static_cast<DWORD>(RunWindowLife(std::move(params), platform));
 }
 
-void WindowThreadCloser::operator()(WindowThread* thread) const noexcept { delete thread; }
+void WindowThreadCloser::operator()(WindowThread* thread) const noexcept {
+  CloseHandle(thread->handle);
+  delete thread;
+}
 
 WindowThreadHandle StartWindowThread(std::shared_ptr<WindowThreadParams> params) {
   // The thread's own reference on this library, taken before the thread exists so that no moment
@@ -129,11 +132,11 @@ WindowThreadHandle StartWindowThread(std::shared_ptr<WindowThreadParams> params)
     return nullptr;
   }
   static_cast<void>(start.release());  // the thread owns it now
-  return WindowThreadHandle(new WindowThread(UniqueHandle(thread)));
+  return WindowThreadHandle(new WindowThread{thread});
 }
 
 bool WaitForWindowThread(WindowThread& thread, uint32_t timeoutMs) {
-  return WaitForSingleObject(thread.Handle(), timeoutMs) == WAIT_OBJECT_0;
+  return WaitForSingleObject(thread.handle, timeoutMs) == WAIT_OBJECT_0;
 }
 
 void PostCloseRequest(NativeWindow frameWindow) { PostMessageW(static_cast<HWND>(frameWindow), WM_CLOSE, 0, 0); }

@@ -6,19 +6,14 @@
 
 #include <memory>
 
-#include "unique_handle.h"
 #include "window_host.h"
 
 namespace orvik {
 
-// The creating side's handle on a running window thread. Closing it leaves the thread running.
-class WindowThread {
- public:
-  explicit WindowThread(UniqueHandle handle) : handle_(std::move(handle)) {}
-  HANDLE Handle() const { return handle_.Get(); }
-
- private:
-  UniqueHandle handle_;
+// The creating side's handle on a running window thread, owned through WindowThreadHandle, whose
+// closer closes it. Closing it leaves the thread running.
+struct WindowThread {
+  HANDLE handle = nullptr;
 };
 
 // Runs the window's life (window_lifecycle.h) with the system's windows: settings, placement, the

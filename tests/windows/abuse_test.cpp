@@ -1,6 +1,7 @@
 // Careless and hostile calls of every export against the real Orvik.dll with real windows, frames and
 // overlay, as one table whose rows each check a defined, harmless outcome.
 #include <windows.h>
+#include <wrl/client.h>
 
 #include <atomic>
 #include <cmath>
@@ -24,6 +25,7 @@
 namespace {
 
 using fixture::PluginWindow;
+using Microsoft::WRL::ComPtr;
 using orvik::InputEvent;
 using orvik::host::EngineHost;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wrl/client.h>
 
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,7 @@
 
 namespace fixture {
 
+using Microsoft::WRL::ComPtr;
 using orvik::host::EngineHost;
 
 // The program's one engine, started at first use and kept (never destroyed) for every case.
@@ -378,7 +380,7 @@ inline DrawWork RenderEventWork(EngineHost& host, int32_t id, const orvik::host:
   DrawWork work;
   D3D11_QUERY_DESC desc{D3D11_QUERY_PIPELINE_STATISTICS, 0};
   ComPtr<ID3D11Query> query;
-  if (FAILED(host.Device()->CreateQuery(&desc, query.Put()))) return work;
+  if (FAILED(host.Device()->CreateQuery(&desc, query.ReleaseAndGetAddressOf()))) return work;
   host.RenderEvent(
       id,
       [&](ID3D11DeviceContext* context) {

@@ -101,9 +101,7 @@ TEST(CompositorLifecycle, TheEngineReplacesItsDeviceTheOldDevicesChainIsNotPrese
   engine.host.CallPluginLoad();
   const PluginWindow window = OpenWindow(engine.host, L"lifecycle new device");
   EXPECT_TRUE(engine.Shows(window, 0xA0C040));
-  ID3D11Device* oldDevice = engine.host.Device();
-  oldDevice->AddRef();
-  ComPtr<ID3D11Device> old = ComPtr<ID3D11Device>::Adopt(oldDevice);
+  ComPtr<ID3D11Device> old = engine.host.Device();  // a reference of the test's own
 
   // A texture of the old device that the game leaves set across the change: the window keeps it
   // alive (and with it the old device) but never draws it on the new one.

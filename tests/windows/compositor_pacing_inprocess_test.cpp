@@ -23,8 +23,8 @@ using namespace orvik;
 
 ComPtr<ID3D11Device> NewDevice() {
   ComPtr<ID3D11Device> device;
-  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(), nullptr,
-                    nullptr);
+  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                    device.ReleaseAndGetAddressOf(), nullptr, nullptr);
   return device;
 }
 
@@ -161,8 +161,7 @@ struct PacedWindow {
   void Script(ScriptedChain*& chain) {
     auto present = state->present.Lock();
     chain = new ScriptedChain(present->target->swapChain);
-    present->target->swapChain.Reset();
-    *present->target->swapChain.Put() = chain;
+    present->target->swapChain.Attach(chain);
   }
 };
 

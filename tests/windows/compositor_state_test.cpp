@@ -16,7 +16,8 @@ using namespace fixture;
 
 ComPtr<ID3DBlob> Compile(const char* text, const char* target) {
   ComPtr<ID3DBlob> code, errors;
-  D3DCompile(text, std::strlen(text), nullptr, nullptr, nullptr, "main", target, 0, 0, code.Put(), errors.Put());
+  D3DCompile(text, std::strlen(text), nullptr, nullptr, nullptr, "main", target, 0, 0, code.ReleaseAndGetAddressOf(),
+             errors.ReleaseAndGetAddressOf());
   if (errors) std::printf("  %s\n", static_cast<const char*>(errors->GetBufferPointer()));
   return code;
 }
@@ -26,7 +27,7 @@ template <typename Shader>
 Shader* BoundShader(ID3D11DeviceContext* context,
                     void (STDMETHODCALLTYPE ID3D11DeviceContext::*get)(Shader**, ID3D11ClassInstance**, UINT*)) {
   ComPtr<Shader> shader;
-  (context->*get)(shader.Put(), nullptr, nullptr);
+  (context->*get)(shader.ReleaseAndGetAddressOf(), nullptr, nullptr);
   return shader.Get();
 }
 
@@ -38,7 +39,7 @@ ComPtr<ID3D11Texture2D> Texture(ID3D11Device* device, DXGI_FORMAT format, UINT b
   desc.SampleDesc.Count = 1;
   desc.BindFlags = bind;
   ComPtr<ID3D11Texture2D> texture;
-  device->CreateTexture2D(&desc, nullptr, texture.Put());
+  device->CreateTexture2D(&desc, nullptr, texture.ReleaseAndGetAddressOf());
   return texture;
 }
 
@@ -77,7 +78,7 @@ constexpr char kEngineComputeShader[] = "[numthreads(1, 1, 1)] void main() {}";
 ComPtr<ID3D11Buffer> Buffer(ID3D11Device* device, UINT bind) {
   D3D11_BUFFER_DESC desc{64, D3D11_USAGE_DEFAULT, bind, 0, 0, 0};
   ComPtr<ID3D11Buffer> buffer;
-  device->CreateBuffer(&desc, nullptr, buffer.Put());
+  device->CreateBuffer(&desc, nullptr, buffer.ReleaseAndGetAddressOf());
   return buffer;
 }
 
@@ -118,24 +119,30 @@ struct KnownState {
   bool Build(ID3D11Device* device) {
     for (auto& target : targets) {
       ComPtr<ID3D11Texture2D> texture = Texture(device, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET);
-      if (texture) device->CreateRenderTargetView(texture.Get(), nullptr, target.Put());
+      if (texture) device->CreateRenderTargetView(texture.Get(), nullptr, target.ReleaseAndGetAddressOf());
     }
     ComPtr<ID3D11Texture2D> depth = Texture(device, DXGI_FORMAT_D24_UNORM_S8_UINT, D3D11_BIND_DEPTH_STENCIL);
-    if (depth) device->CreateDepthStencilView(depth.Get(), nullptr, depthView.Put());
+    if (depth) device->CreateDepthStencilView(depth.Get(), nullptr, depthView.ReleaseAndGetAddressOf());
 
     ComPtr<ID3DBlob> vs = Compile(kEngineVertexShader, "vs_5_0");
     ComPtr<ID3DBlob> ps = Compile(kEnginePixelShader, "ps_5_0");
     ComPtr<ID3DBlob> cs = Compile(kEngineComputeShader, "cs_5_0");
     if (!vs || !ps || !cs) return false;
-    device->CreateVertexShader(vs->GetBufferPointer(), vs->GetBufferSize(), nullptr, vertexShader.Put());
-    device->CreateHullShader(kEngineHullShader, sizeof kEngineHullShader, nullptr, hullShader.Put());
-    device->CreateDomainShader(kEngineDomainShader, sizeof kEngineDomainShader, nullptr, domainShader.Put());
-    device->CreateGeometryShader(kEngineGeometryShader, sizeof kEngineGeometryShader, nullptr, geometryShader.Put());
-    device->CreatePixelShader(ps->GetBufferPointer(), ps->GetBufferSize(), nullptr, pixelShader.Put());
-    device->CreateComputeShader(cs->GetBufferPointer(), cs->GetBufferSize(), nullptr, computeShader.Put());
+    device->CreateVertexShader(vs->GetBufferPointer(), vs->GetBufferSize(), nullptr,
+                               vertexShader.ReleaseAndGetAddressOf());
+    device->CreateHullShader(kEngineHullShader, sizeof kEngineHullShader, nullptr, hullShader.ReleaseAndGetAddressOf());
+    device->CreateDomainShader(kEngineDomainShader, sizeof kEngineDomainShader, nullptr,
+                               domainShader.ReleaseAndGetAddressOf());
+    device->CreateGeometryShader(kEngineGeometryShader, sizeof kEngineGeometryShader, nullptr,
+                                 geometryShader.ReleaseAndGetAddressOf());
+    device->CreatePixelShader(ps->GetBufferPointer(), ps->GetBufferSize(), nullptr,
+                              pixelShader.ReleaseAndGetAddressOf());
+    device->CreateComputeShader(cs->GetBufferPointer(), cs->GetBufferSize(), nullptr,
+                                computeShader.ReleaseAndGetAddressOf());
     const D3D11_INPUT_ELEMENT_DESC element{
         "POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
-    device->CreateInputLayout(&element, 1, vs->GetBufferPointer(), vs->GetBufferSize(), inputLayout.Put());
+    device->CreateInputLayout(&element, 1, vs->GetBufferPointer(), vs->GetBufferSize(),
+                              inputLayout.ReleaseAndGetAddressOf());
 
     for (auto& buffer : constants) buffer = Buffer(device, D3D11_BIND_CONSTANT_BUFFER);
     for (auto& buffer : pixelConstants) buffer = Buffer(device, D3D11_BIND_CONSTANT_BUFFER);
@@ -143,7 +150,7 @@ struct KnownState {
     indexBuffer = Buffer(device, D3D11_BIND_INDEX_BUFFER);
     for (auto& resource : resources) {
       ComPtr<ID3D11Texture2D> texture = Texture(device, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE);
-      if (texture) device->CreateShaderResourceView(texture.Get(), nullptr, resource.Put());
+      if (texture) device->CreateShaderResourceView(texture.Get(), nullptr, resource.ReleaseAndGetAddressOf());
     }
     for (int k = 0; k < 2; ++k) {
       D3D11_SAMPLER_DESC desc{};
@@ -151,7 +158,7 @@ struct KnownState {
       desc.AddressU = desc.AddressV = desc.AddressW = D3D11_TEXTURE_ADDRESS_WRAP;
       desc.MaxAnisotropy = 4;
       desc.MaxLOD = D3D11_FLOAT32_MAX;
-      device->CreateSamplerState(&desc, samplers[k].Put());
+      device->CreateSamplerState(&desc, samplers[k].ReleaseAndGetAddressOf());
     }
     D3D11_BLEND_DESC blendDesc{};
     blendDesc.RenderTarget[0].BlendEnable = TRUE;
@@ -162,13 +169,13 @@ struct KnownState {
     blendDesc.RenderTarget[0].DestBlendAlpha = D3D11_BLEND_ZERO;
     blendDesc.RenderTarget[0].BlendOpAlpha = D3D11_BLEND_OP_ADD;
     blendDesc.RenderTarget[0].RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_RED;
-    device->CreateBlendState(&blendDesc, blend.Put());
+    device->CreateBlendState(&blendDesc, blend.ReleaseAndGetAddressOf());
     D3D11_RASTERIZER_DESC rasterDesc{};
     rasterDesc.FillMode = D3D11_FILL_WIREFRAME;
     rasterDesc.CullMode = D3D11_CULL_FRONT;
     rasterDesc.ScissorEnable = TRUE;
     rasterDesc.DepthClipEnable = TRUE;
-    device->CreateRasterizerState(&rasterDesc, rasterizer.Put());
+    device->CreateRasterizerState(&rasterDesc, rasterizer.ReleaseAndGetAddressOf());
     D3D11_DEPTH_STENCIL_DESC depthDesc{};
     depthDesc.DepthEnable = TRUE;
     depthDesc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
@@ -178,7 +185,7 @@ struct KnownState {
     depthDesc.FrontFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_INCR,
                            D3D11_COMPARISON_ALWAYS};
     depthDesc.BackFace = depthDesc.FrontFace;
-    device->CreateDepthStencilState(&depthDesc, depthStencil.Put());
+    device->CreateDepthStencilState(&depthDesc, depthStencil.ReleaseAndGetAddressOf());
     return targets[kTargets - 1] && depthView && vertexShader && hullShader && domainShader && geometryShader &&
            pixelShader && computeShader && inputLayout && constants[1] && pixelConstants[1] && vertexBuffers[1] &&
            indexBuffer && resources[1] && samplers[1] && blend && rasterizer && depthStencil;
@@ -262,7 +269,7 @@ struct KnownState {
     for (ID3D11Buffer* b : pixelBuffers)
       if (b) b->Release();
     ComPtr<ID3D11InputLayout> layout;
-    context->IAGetInputLayout(layout.Put());
+    context->IAGetInputLayout(layout.ReleaseAndGetAddressOf());
     differ(layout.Get() == inputLayout.Get(), "input layout");
     D3D11_PRIMITIVE_TOPOLOGY gotTopology{};
     context->IAGetPrimitiveTopology(&gotTopology);
@@ -279,7 +286,7 @@ struct KnownState {
     ComPtr<ID3D11Buffer> gotIndices;
     DXGI_FORMAT gotIndexFormat{};
     UINT gotIndexOffset = 0;
-    context->IAGetIndexBuffer(gotIndices.Put(), &gotIndexFormat, &gotIndexOffset);
+    context->IAGetIndexBuffer(gotIndices.ReleaseAndGetAddressOf(), &gotIndexFormat, &gotIndexOffset);
     differ(gotIndices.Get() == indexBuffer.Get() && gotIndexFormat == indexFormat && gotIndexOffset == indexOffset,
            "index buffer, format, offset");
     ID3D11ShaderResourceView* gotResources[2] = {};
@@ -298,16 +305,16 @@ struct KnownState {
     ComPtr<ID3D11BlendState> gotBlend;
     float gotFactor[4] = {};
     UINT gotMask = 0;
-    context->OMGetBlendState(gotBlend.Put(), gotFactor, &gotMask);
+    context->OMGetBlendState(gotBlend.ReleaseAndGetAddressOf(), gotFactor, &gotMask);
     differ(gotBlend.Get() == blend.Get(), "blend state");
     differ(std::memcmp(gotFactor, blendFactor, sizeof gotFactor) == 0, "blend factor");
     differ(gotMask == sampleMask, "sample mask");
     ComPtr<ID3D11RasterizerState> gotRasterizer;
-    context->RSGetState(gotRasterizer.Put());
+    context->RSGetState(gotRasterizer.ReleaseAndGetAddressOf());
     differ(gotRasterizer.Get() == rasterizer.Get(), "rasterizer state");
     ComPtr<ID3D11DepthStencilState> gotDepthStencil;
     UINT gotRef = 0;
-    context->OMGetDepthStencilState(gotDepthStencil.Put(), &gotRef);
+    context->OMGetDepthStencilState(gotDepthStencil.ReleaseAndGetAddressOf(), &gotRef);
     differ(gotDepthStencil.Get() == depthStencil.Get(), "depth-stencil state");
     differ(gotRef == stencilRef, "stencil reference");
     return differences;

@@ -26,8 +26,8 @@ using orvik::host::ReferenceCount;
 
 ComPtr<ID3D11Device> NewDevice() {
   ComPtr<ID3D11Device> device;
-  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(), nullptr,
-                    nullptr);
+  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                    device.ReleaseAndGetAddressOf(), nullptr, nullptr);
   return device;
 }
 
@@ -161,7 +161,7 @@ TEST(CompositorSwapchainInprocess,
   {
     GraphicsAccess pipeline = Graphics().Lock();
     ComPtr<ID3D11RenderTargetView> bound;
-    pipeline->context->OMGetRenderTargets(1, bound.Put(), nullptr);
+    pipeline->context->OMGetRenderTargets(1, bound.ReleaseAndGetAddressOf(), nullptr);
     EXPECT_TRUE(!bound);
   }
   ShutdownGraphics();
@@ -216,7 +216,7 @@ TEST(CompositorSwapchainInprocess, DeviceBindingsTheSameDeviceAgainChangesNothin
     ComPtr<IDXGISwapChain> after = Chain(*state);
     EXPECT_EQ(ReferenceCount(before.Get()), ULONG{1});
     ComPtr<ID3D11Device> chainDevice;
-    if (after) after->GetDevice(__uuidof(ID3D11Device), chainDevice.PutVoid());
+    if (after) after->GetDevice(IID_PPV_ARGS(chainDevice.ReleaseAndGetAddressOf()));
     EXPECT_TRUE(chainDevice.Get() == b.next);
   }
   // Bound to `device` again: `other` is let go entirely.

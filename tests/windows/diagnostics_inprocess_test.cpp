@@ -54,8 +54,8 @@ TEST(DiagnosticsInprocess, ASettingsFileThatCannotBeMadeIsReportedOnceWithItsCal
 // a call that fails on every frame is reported once, with the code the device gives
 TEST(DiagnosticsInprocess, ACallThatFailsOnEveryFrameIsReportedOnceWithTheCodeTheDeviceGives) {
   ComPtr<ID3D11Device> device;
-  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(), nullptr,
-                    nullptr);
+  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                    device.ReleaseAndGetAddressOf(), nullptr, nullptr);
   ASSERT_TRUE(device);
   D3D11_TEXTURE2D_DESC desc{};
   desc.Width = desc.Height = 16;
@@ -65,13 +65,13 @@ TEST(DiagnosticsInprocess, ACallThatFailsOnEveryFrameIsReportedOnceWithTheCodeTh
   desc.Usage = D3D11_USAGE_DEFAULT;
   desc.BindFlags = D3D11_BIND_RENDER_TARGET;
   ComPtr<ID3D11Texture2D> texture;
-  ASSERT_TRUE(SUCCEEDED(device->CreateTexture2D(&desc, nullptr, texture.Put())));
+  ASSERT_TRUE(SUCCEEDED(device->CreateTexture2D(&desc, nullptr, texture.ReleaseAndGetAddressOf())));
   D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
   viewDesc.Format = desc.Format;
   viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
   viewDesc.Texture2D.MipLevels = 1;
   ComPtr<ID3D11ShaderResourceView> view;
-  const HRESULT refused = device->CreateShaderResourceView(texture.Get(), &viewDesc, view.Put());
+  const HRESULT refused = device->CreateShaderResourceView(texture.Get(), &viewDesc, view.ReleaseAndGetAddressOf());
   if (SUCCEEDED(refused)) {
     GTEST_SKIP() << "this Direct3D makes a view of a texture without the binding";
   }
@@ -115,8 +115,8 @@ size_t CountContaining(const std::string& part) {
 // each window's chain is named once, flip or blt model; a resize that makes the same kind names nothing
 TEST(DiagnosticsInprocess, EachWindowsChainIsNamedOnceFlipOrBltModelAResizeThatMakesTheSameKindNamesNothing) {
   ComPtr<ID3D11Device> device;
-  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(), nullptr,
-                    nullptr);
+  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                    device.ReleaseAndGetAddressOf(), nullptr, nullptr);
   ASSERT_TRUE(device);
   WNDCLASSEXW windowClass{sizeof(WNDCLASSEXW)};
   windowClass.lpfnWndProc = DefWindowProcW;
@@ -132,7 +132,7 @@ TEST(DiagnosticsInprocess, EachWindowsChainIsNamedOnceFlipOrBltModelAResizeThatM
   desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
   const D3D11_SUBRESOURCE_DATA data{&texel, 4, 4};
   ComPtr<ID3D11Texture2D> texture;
-  ASSERT_TRUE(SUCCEEDED(device->CreateTexture2D(&desc, &data, texture.Put())));
+  ASSERT_TRUE(SUCCEEDED(device->CreateTexture2D(&desc, &data, texture.ReleaseAndGetAddressOf())));
 
   CaughtDebugOutput caught;
   InitGraphics(device.Get());

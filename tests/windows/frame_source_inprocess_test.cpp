@@ -23,8 +23,8 @@ using orvik::host::ReferenceCount;
 
 ComPtr<ID3D11Device> NewDevice() {
   ComPtr<ID3D11Device> device;
-  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, device.Put(), nullptr,
-                    nullptr);
+  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                    device.ReleaseAndGetAddressOf(), nullptr, nullptr);
   return device;
 }
 
@@ -91,7 +91,7 @@ ComPtr<ID3D11Texture2D> MultisampledTexture(ID3D11Device* device, DXGI_FORMAT fo
   desc.Usage = D3D11_USAGE_DEFAULT;
   desc.BindFlags = D3D11_BIND_RENDER_TARGET;
   ComPtr<ID3D11Texture2D> texture;
-  device->CreateTexture2D(&desc, nullptr, texture.Put());
+  device->CreateTexture2D(&desc, nullptr, texture.ReleaseAndGetAddressOf());
   return texture;
 }
 

@@ -3,16 +3,18 @@
 #include <windows.h>
 
 #include <d3d11.h>
+#include <wrl/client.h>
 
 #include <array>
 #include <cstdio>
 
-#include "com_ptr.h"
 #include "gtest_windows.h"
 #include "imgui.h"
 #include "overlay_backend.h"
 
 namespace {
+
+using Microsoft::WRL::ComPtr;
 
 enum Made { kBuffer, kTexture2D, kView, kInputLayout, kVertexShader, kPixelShader, kState, kOther, kKinds };
 const char* const kMadeNames[kKinds] = {"buffers",        "2D textures",   "shader resource views", "input layouts",
@@ -191,9 +193,9 @@ bool TextureSize(ImTextureID id, UINT& width, UINT& height) {
   auto* view = static_cast<ID3D11ShaderResourceView*>(id);
   if (view == nullptr) return false;
   ComPtr<ID3D11Resource> resource;
-  view->GetResource(resource.Put());
+  view->GetResource(resource.ReleaseAndGetAddressOf());
   ComPtr<ID3D11Texture2D> texture;
-  if (!resource || FAILED(resource->QueryInterface(__uuidof(ID3D11Texture2D), texture.PutVoid()))) return false;
+  if (!resource || FAILED(resource->QueryInterface(IID_PPV_ARGS(texture.ReleaseAndGetAddressOf())))) return false;
   D3D11_TEXTURE2D_DESC desc{};
   texture->GetDesc(&desc);
   width = desc.Width;
@@ -207,7 +209,7 @@ TEST(OverlayFontTextureInprocess, ANewAtlasMakesAFontTextureAndNothingElseTheRen
   ComPtr<ID3D11DeviceContext> context;
   D3D_FEATURE_LEVEL level{};
   ASSERT_TRUE(SUCCEEDED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                                          real.Put(), &level, context.Put())));
+                                          real.ReleaseAndGetAddressOf(), &level, context.ReleaseAndGetAddressOf())));
   CountingDevice device(real.Get());
   ImGuiContext* ui = ImGui::CreateContext();
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;

@@ -1,6 +1,7 @@
 // Soak: 2,000 window create/destroy cycles under full-speed frames, injected mouse input and device
 // resets leave handles, threads and device references as they were; no window's events reach another.
 #include <windows.h>
+#include <wrl/client.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +24,7 @@
 
 namespace {
 
+using Microsoft::WRL::ComPtr;
 using orvik::InputEvent;
 using orvik::host::EngineHost;
 using Clock = std::chrono::steady_clock;

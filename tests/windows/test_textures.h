@@ -6,15 +6,17 @@
 #include <d3d11.h>
 
 #include <d3dcompiler.h>
+#include <wrl/client.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "com_ptr.h"
 #include "engine_host.h"
 
 namespace textures {
+
+using Microsoft::WRL::ComPtr;
 
 // 0xRRGGBB as an R8G8B8A8 texel (red in the lowest byte), fully opaque.
 constexpr uint32_t Rgba8(uint32_t rgb) {
@@ -51,12 +53,13 @@ inline ComPtr<ID3D11Texture2D> Multisampled(ID3D11Device* device, ID3D11DeviceCo
   desc.Usage = D3D11_USAGE_DEFAULT;
   desc.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
   ComPtr<ID3D11Texture2D> texture;
-  if (FAILED(device->CreateTexture2D(&desc, nullptr, texture.Put()))) return nullptr;
+  if (FAILED(device->CreateTexture2D(&desc, nullptr, texture.ReleaseAndGetAddressOf()))) return nullptr;
   D3D11_RENDER_TARGET_VIEW_DESC targetDesc{};
   targetDesc.Format = viewFormat;
   targetDesc.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2DMS;
   ComPtr<ID3D11RenderTargetView> target;
-  if (FAILED(device->CreateRenderTargetView(texture.Get(), &targetDesc, target.Put()))) return nullptr;
+  if (FAILED(device->CreateRenderTargetView(texture.Get(), &targetDesc, target.ReleaseAndGetAddressOf())))
+    return nullptr;
 
   // One triangle over the whole target, from the vertex index alone.
   static const char kVertexShader[] =
@@ -66,21 +69,23 @@ inline ComPtr<ID3D11Texture2D> Multisampled(ID3D11Device* device, ID3D11DeviceCo
       "}\n";
   ComPtr<ID3DBlob> vertexCode, pixelCode;
   if (FAILED(D3DCompile(kVertexShader, sizeof kVertexShader - 1, "TestVS", nullptr, nullptr, "main", "vs_5_0", 0, 0,
-                        vertexCode.Put(), nullptr)) ||
+                        vertexCode.ReleaseAndGetAddressOf(), nullptr)) ||
       FAILED(D3DCompile(pixelShader, std::strlen(pixelShader), "TestPS", nullptr, nullptr, "main", "ps_5_0", 0, 0,
-                        pixelCode.Put(), nullptr))) {
+                        pixelCode.ReleaseAndGetAddressOf(), nullptr))) {
     return nullptr;
   }
   ComPtr<ID3D11VertexShader> vertex;
   ComPtr<ID3D11PixelShader> pixel;
-  device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), nullptr, vertex.Put());
-  device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), nullptr, pixel.Put());
+  device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), nullptr,
+                             vertex.ReleaseAndGetAddressOf());
+  device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), nullptr,
+                            pixel.ReleaseAndGetAddressOf());
   // The triangle runs counter-clockwise: the default state would cull it.
   D3D11_RASTERIZER_DESC rasterizerDesc{};
   rasterizerDesc.FillMode = D3D11_FILL_SOLID;
   rasterizerDesc.CullMode = D3D11_CULL_NONE;
   ComPtr<ID3D11RasterizerState> rasterizer;
-  device->CreateRasterizerState(&rasterizerDesc, rasterizer.Put());
+  device->CreateRasterizerState(&rasterizerDesc, rasterizer.ReleaseAndGetAddressOf());
   if (!vertex || !pixel || !rasterizer) return nullptr;
 
   ID3D11RenderTargetView* targets[] = {target.Get()};
@@ -113,7 +118,7 @@ struct OwnDevice {
 
   bool Create() {
     if (FAILED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                                 device.Put(), nullptr, context.Put()))) {
+                                 device.ReleaseAndGetAddressOf(), nullptr, context.ReleaseAndGetAddressOf()))) {
       return false;
     }
     texture = Solid(device.Get(), 0x000000, kSide);

@@ -1,6 +1,7 @@
 // Unloading the plugin with its windows open: FreeLibrary returns, the windows keep working, the
 // library goes (and gives the device back) once the last has closed, and it loads again elsewhere.
 #include <windows.h>
+#include <wrl/client.h>
 
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 namespace {
 
 using fixture::PluginWindow;
+using Microsoft::WRL::ComPtr;
 using orvik::host::EngineHost;
 
 constexpr wchar_t kLibrary[] = L"Orvik.dll";

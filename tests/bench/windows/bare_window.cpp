@@ -56,7 +56,8 @@ void RegisterClassesOnce() {
 
 bool Compile(const char* text, size_t length, const char* target, ComPtr<ID3DBlob>& code) {
   ComPtr<ID3DBlob> errors;
-  return SUCCEEDED(D3DCompile(text, length, nullptr, nullptr, nullptr, "main", target, 0, 0, code.Put(), errors.Put()));
+  return SUCCEEDED(D3DCompile(text, length, nullptr, nullptr, nullptr, "main", target, 0, 0,
+                              code.ReleaseAndGetAddressOf(), errors.ReleaseAndGetAddressOf()));
 }
 
 }  // namespace
@@ -105,33 +106,35 @@ bool BareBlit::Init(ID3D11Device* device, ID3D11Texture2D* texture) {
       !Compile(orvik::kBlitPixelShader, orvik::kBlitPixelShaderLength, "ps_5_0", pixelCode)) {
     return false;
   }
-  device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), nullptr, vertexShader_.Put());
-  device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), nullptr, pixelShader_.Put());
+  device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), nullptr,
+                             vertexShader_.ReleaseAndGetAddressOf());
+  device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), nullptr,
+                            pixelShader_.ReleaseAndGetAddressOf());
   D3D11_SAMPLER_DESC sampler{};
   sampler.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
   sampler.AddressU = sampler.AddressV = sampler.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
   sampler.MaxLOD = D3D11_FLOAT32_MAX;
-  device->CreateSamplerState(&sampler, sampler_.Put());
+  device->CreateSamplerState(&sampler, sampler_.ReleaseAndGetAddressOf());
   D3D11_BLEND_DESC blend{};
   blend.RenderTarget[0].RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
-  device->CreateBlendState(&blend, blend_.Put());
+  device->CreateBlendState(&blend, blend_.ReleaseAndGetAddressOf());
   D3D11_RASTERIZER_DESC rasterizer{};
   rasterizer.FillMode = D3D11_FILL_SOLID;
   rasterizer.CullMode = D3D11_CULL_NONE;
-  device->CreateRasterizerState(&rasterizer, rasterizer_.Put());
+  device->CreateRasterizerState(&rasterizer, rasterizer_.ReleaseAndGetAddressOf());
   D3D11_DEPTH_STENCIL_DESC depthStencil{};
-  device->CreateDepthStencilState(&depthStencil, depthStencil_.Put());
+  device->CreateDepthStencilState(&depthStencil, depthStencil_.ReleaseAndGetAddressOf());
   D3D11_BUFFER_DESC constants{};
   constants.ByteWidth = 16;
   constants.Usage = D3D11_USAGE_DYNAMIC;
   constants.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
   constants.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-  device->CreateBuffer(&constants, nullptr, constants_.Put());
+  device->CreateBuffer(&constants, nullptr, constants_.ReleaseAndGetAddressOf());
   D3D11_SHADER_RESOURCE_VIEW_DESC view{};
   view.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
   view.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
   view.Texture2D.MipLevels = 1;
-  device->CreateShaderResourceView(texture, &view, textureView_.Put());
+  device->CreateShaderResourceView(texture, &view, textureView_.ReleaseAndGetAddressOf());
   return vertexShader_ && pixelShader_ && constants_ && textureView_;
 }
 
@@ -142,9 +145,9 @@ bool BareBlit::MakeTarget(HWND window, BareTarget& target) const {
   ComPtr<IDXGIDevice> dxgiDevice;
   ComPtr<IDXGIAdapter> adapter;
   ComPtr<IDXGIFactory> factory;
-  if (FAILED(device_->QueryInterface(__uuidof(IDXGIDevice), dxgiDevice.PutVoid())) ||
-      FAILED(dxgiDevice->GetAdapter(adapter.Put())) ||
-      FAILED(adapter->GetParent(__uuidof(IDXGIFactory), factory.PutVoid()))) {
+  if (FAILED(device_->QueryInterface(IID_PPV_ARGS(dxgiDevice.ReleaseAndGetAddressOf()))) ||
+      FAILED(dxgiDevice->GetAdapter(adapter.ReleaseAndGetAddressOf())) ||
+      FAILED(adapter->GetParent(IID_PPV_ARGS(factory.ReleaseAndGetAddressOf())))) {
     return false;
   }
   DXGI_SWAP_CHAIN_DESC desc{};
@@ -158,10 +161,10 @@ bool BareBlit::MakeTarget(HWND window, BareTarget& target) const {
   desc.Windowed = TRUE;
   desc.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
   desc.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
-  if (FAILED(factory->CreateSwapChain(device_, &desc, target.swapChain.Put()))) return false;
+  if (FAILED(factory->CreateSwapChain(device_, &desc, target.swapChain.ReleaseAndGetAddressOf()))) return false;
   ComPtr<ID3D11Texture2D> buffer;
-  target.swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), buffer.PutVoid());
-  if (buffer) device_->CreateRenderTargetView(buffer.Get(), nullptr, target.view.Put());
+  target.swapChain->GetBuffer(0, IID_PPV_ARGS(buffer.ReleaseAndGetAddressOf()));
+  if (buffer) device_->CreateRenderTargetView(buffer.Get(), nullptr, target.view.ReleaseAndGetAddressOf());
   target.width = client.right;
   target.height = client.bottom;
   return static_cast<bool>(target.view);
@@ -184,7 +187,8 @@ void BareBlit::GuestFrame(ID3D11DeviceContext* context, BareTarget& target, ID3D
   viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
   viewDesc.Texture2D.MipLevels = 1;
   ComPtr<ID3D11ShaderResourceView> view;
-  if (SUCCEEDED(device_->CreateShaderResourceView(texture, &viewDesc, view.Put()))) Draw(context, target, view.Get());
+  if (SUCCEEDED(device_->CreateShaderResourceView(texture, &viewDesc, view.ReleaseAndGetAddressOf())))
+    Draw(context, target, view.Get());
   backup.Restore(context);
 }
 

@@ -4,13 +4,14 @@
 
 #include <d3d11.h>
 #include <windows.h>
+#include <wrl/client.h>
 
 #include <atomic>
 #include <thread>
 
-#include "com_ptr.h"
-
 namespace bench {
+
+using Microsoft::WRL::ComPtr;
 
 class BareWindow {
  public:

@@ -26,7 +26,7 @@ void FinishGpuWork(ID3D11Device* device, ID3D11DeviceContext* context) {
   D3D11_QUERY_DESC desc{};
   desc.Query = D3D11_QUERY_EVENT;
   ComPtr<ID3D11Query> query;
-  if (FAILED(device->CreateQuery(&desc, query.Put()))) return;
+  if (FAILED(device->CreateQuery(&desc, query.ReleaseAndGetAddressOf()))) return;
   context->End(query.Get());
   BOOL done = FALSE;
   while (context->GetData(query.Get(), &done, sizeof done, 0) == S_FALSE) Sleep(0);

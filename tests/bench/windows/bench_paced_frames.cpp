@@ -87,7 +87,7 @@ void PacedRounds(Bench& bench, const std::function<void()> (&frames)[kVariants],
     ID3D11DeviceContext* context = bench.host.Context();
     D3D11_QUERY_DESC desc{D3D11_QUERY_EVENT, 0};
     ComPtr<ID3D11Query> query;
-    if (FAILED(bench.host.Device()->CreateQuery(&desc, query.Put()))) return;
+    if (FAILED(bench.host.Device()->CreateQuery(&desc, query.ReleaseAndGetAddressOf()))) return;
     double next = Now();
     for (int round = 0; round < kWarmUpRounds + kFramesPerVariant; ++round) {
       for (int v = 0; v < kVariants; ++v) {
