@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "event_queue.h"
+#include "window_events.h"
 #include "imgui.h"
 #include "overlay_metrics.h"
 #include "window_state.h"

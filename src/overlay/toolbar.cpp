@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "event_queue.h"
+#include "window_events.h"
 #include "imgui.h"
 #include "overlay_metrics.h"
 #include "window_grip.h"

@@ -2,7 +2,7 @@
 // press kept beside the window thread's pointer track.
 #include "pointer_route.h"
 
-#include "event_queue.h"
+#include "window_events.h"
 #include "window_state.h"
 
 namespace orvik {
@@ -45,8 +45,6 @@ InputEventKind ButtonKind(MouseButton button, bool down) {
 }  // namespace
 
 void RouteMove(WindowState& state, const PointerAt& at) {
-  state.mouseX.store(at.x);
-  state.mouseY.store(at.y);
   bool overlayTakes = false;
   {
     auto feed = state.pointerFeed.Lock();
@@ -118,8 +116,6 @@ bool RouteCaptureLoss(WindowState& state) {
 }
 
 void RoutePointerAway(WindowState& state) {
-  state.mouseX.store(kPointerAway);
-  state.mouseY.store(kPointerAway);
   state.pointerFeed.Lock()->ring.Move(kPointerAway, kPointerAway);
 }
 

@@ -15,7 +15,7 @@
 #include <type_traits>
 
 #include "diagnostics.h"
-#include "window_host.h"
+#include "host_files.h"
 #include "window_state.h"
 
 namespace orvik {
@@ -62,6 +62,16 @@ template <SettingForm form>
 SettingType<form> UsableOr(SettingType<form> value, SettingType<form> initial) {
   return IsUsable<form>(value) ? value : initial;
 }
+
+// A whole number as the file's float truncates to; anything the 32-bit range cannot hold reads as the
+// most negative one.
+int32_t SettingToInt(float value) {
+  // NaN fails both comparisons; so does anything outside the 32-bit range.
+  if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+bool SettingToBool(float value) { return value != 0.0f; }
 
 template <SettingForm form>
 SettingType<form> FromFile(float value) {
@@ -140,14 +150,6 @@ bool ReplacePatiently(const std::u16string& replacement, const std::u16string& t
 }
 
 }  // namespace
-
-int32_t SettingToInt(float value) {
-  // NaN fails both comparisons; so does anything outside the 32-bit range.
-  if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
-bool SettingToBool(float value) { return value != 0.0f; }
 
 std::u16string GetSettingsPath(int32_t slot) {
   std::u16string path = ExecutablePath();

@@ -47,8 +47,4 @@ bool SaveSettingsFile(const std::u16string& path, const SettingsValues& values);
 // The file's bytes for the values.
 std::string FormatSettings(const SettingsValues& values);
 
-// The reader's conversions, exposed for tests.
-int32_t SettingToInt(float value);
-bool SettingToBool(float value);
-
 }  // namespace orvik

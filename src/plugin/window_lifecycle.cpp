@@ -10,7 +10,7 @@
 namespace orvik {
 
 int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& platform) {
-  const WindowStatePtr state = FindWindowState(params->windowId);
+  const WindowStatePtr state = Registry().Find(params->windowId);
   WindowOpening opening;
   opening.id = params->windowId;
   opening.state = state.get();

@@ -50,9 +50,4 @@ class WindowRegistry {
 
 WindowRegistry& Registry();
 
-// Registry().Find, Register and Unregister.
-WindowStatePtr FindWindowState(WindowId id);
-void RegisterWindowState(WindowId id, WindowStatePtr state);
-WindowStatePtr UnregisterWindowState(WindowId id);
-
 }  // namespace orvik

@@ -120,9 +120,7 @@ struct WindowState {
 
   Guarded<EventQueue> eventQueue;
 
-  // The pointer as the window thread last saw it; the overlay takes its input from `pointerFeed`.
-  std::atomic<float> mouseX{-1.0f};
-  std::atomic<float> mouseY{-1.0f};
+  // The buttons as the window thread last saw them; the overlay takes its input from `pointerFeed`.
   std::atomic<bool> leftButtonDown{false};
   std::atomic<bool> rightButtonDown{false};
   // Every pointer change for the overlay, and where the overlay's controls lay in its last frame.

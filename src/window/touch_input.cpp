@@ -2,7 +2,7 @@
 // (before Windows 8, and in Wine builds without them).
 #include "touch_input.h"
 
-#include "event_queue.h"
+#include "window_events.h"
 #include "touch_gestures.h"
 #include "window_state.h"
 

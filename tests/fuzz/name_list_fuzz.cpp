@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FUZZ_CHECK(entry == list.size());
 
   ORVIK_SetLocationList(Window(), text);
-  WindowStatePtr state = FindWindowState(Window());
+  WindowStatePtr state = Registry().Find(Window());
   FUZZ_CHECK(state != nullptr);
   FUZZ_CHECK(state->locationNames.Lock()->names == list);
   return 0;

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::CheckBoundedConversion(text, count, small.data(), small.size(), smallRoom);
 
   ORVIK_SetStatusText(Window(), text);
-  WindowStatePtr state = FindWindowState(Window());
+  WindowStatePtr state = Registry().Find(Window());
   FUZZ_CHECK(state != nullptr);
   const StatusText stored = *state->statusText.Lock();
   FUZZ_CHECK(stored == direct);

@@ -361,8 +361,9 @@ TEST_F(ToolbarTest, FullQueueDropsTheChoiceButClosesThePopup) {
   for (int i = 0; i < 256; ++i) PushEvent(w.state(), InputEvent{5, 1.0f, 2.0f, 1.0f});
   ASSERT_TRUE(ChooseFromSettings(w, {"Center on player"}));
   EXPECT_EQ(OpenPopups(), 0);
-  EXPECT_EQ(w.Queued(), 256u);
-  EXPECT_TRUE(w.Commands().empty());
+  const std::vector<InputEvent> waiting = w.TakeAll();
+  EXPECT_EQ(waiting.size(), 256u);
+  for (const InputEvent& event : waiting) EXPECT_EQ(event.kind, 5);  // the wheel turns only, no command
 }
 
 TEST_F(ToolbarTest, OpenPopupHoldsTheMouseWherever) {

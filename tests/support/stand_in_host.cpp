@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "guarded.h"
+#include "host_files.h"
 #include "render_seam.h"
 #include "text_utf8.h"
 #include "window_host.h"
@@ -271,7 +272,7 @@ void RemoveFile(const std::u16string& path) { std::remove(Narrow(path).c_str());
 struct PresentTarget {};
 void PresentTargetDeleter::operator()(PresentTarget* target) const noexcept { delete target; }
 
-void RenderEvent(int eventId) { (void)FindWindowState(eventId); }
+void RenderEvent(int eventId) { (void)Registry().Find(eventId); }
 
 // The stand-in composes nothing, so a frame is due whenever one could be seen.
 bool IsFrameDue(WindowState& state) {
@@ -300,7 +301,7 @@ void RefuseReplaces(int count) { Ctl().replaceRefusals.store(count); }
 void SetExecutablePath(const std::u16string& path) { *Ctl().executablePath.Lock() = path; }
 
 bool CloseByUser(int32_t id) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   if (!state) return false;
   auto live = Ctl().liveWindows.Lock();
   auto* window = static_cast<StandInWindow*>(state->frameWindow.load());

@@ -127,10 +127,10 @@ struct PacedWindow {
     state->mapFrameRate.store(15);
     texture = textures::Solid(device, 0x305070);
     state->frameTexture.HandOver(texture.Get());
-    RegisterWindowState(kId, state);
+    Registry().Register(kId, state);
   }
   ~PacedWindow() {
-    UnregisterWindowState(kId);
+    Registry().Unregister(kId);
     TryReleaseSwapChain(*state);
     state->frameTexture.HandOver(nullptr);
     DestroyWindow(parent);

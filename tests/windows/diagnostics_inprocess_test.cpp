@@ -18,7 +18,7 @@
 #include "debug_output.h"
 #include "lab_agent.h"
 #include "render_seam.h"
-#include "window_host.h"
+#include "host_files.h"
 #include "window_state.h"
 
 namespace {
