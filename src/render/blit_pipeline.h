@@ -39,8 +39,8 @@ struct BlitPipeline {
 
 using GraphicsAccess = Guarded<BlitPipeline>::Access;
 
-// The process-wide pipeline. Lock order: this lock first, then a window's `present` lock, then the
-// overlay's lock, then a window's list and queue locks.
+// The process-wide pipeline. Its lock is the outermost; the order of every lock is in
+// docs/ARCHITECTURE.md ("Locks").
 Guarded<BlitPipeline>& Graphics();
 
 // Binds `device` and builds the shared objects and the overlay. Nothing happens for a null device or
