@@ -110,7 +110,7 @@ void DrawWindowMenu(WindowState& state) {
   if (!ImGui::BeginMenu("Window")) return;
 #define ORVIK_WINDOW_MENU_ITEM(name, command, label, field)  \
   if (ImGui::MenuItem(label, nullptr, state.field.load())) { \
-    if (NativeWindow frame = state.frameWindow.load()) {     \
+    if (NativeWindow frame = state.floatWindow.load()) {     \
       RequestWindowSwitch(frame, WindowSwitch::name);        \
     }                                                        \
   }

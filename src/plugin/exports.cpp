@@ -66,7 +66,7 @@ ORVIK_EXPORT int32_t ORVIK_CALL ORVIK_CreateWindow(const char16_t* title, int32_
 ORVIK_EXPORT void ORVIK_CALL ORVIK_DestroyWindow(int32_t id) {
   WindowStatePtr state = Registry().Unregister(id);
   if (!state) return;
-  if (NativeWindow frame = state->frameWindow.load()) PostCloseRequest(frame);
+  if (NativeWindow frame = state->floatWindow.load()) PostCloseRequest(frame);
   WindowThreadHandle thread = std::move(*state->windowThread.Lock());
   CloseWindowThread(std::move(thread));
 }

@@ -36,9 +36,9 @@ WindowThreadHandle StartWindowThread(std::shared_ptr<WindowThreadParams> params)
 // Waits at most `timeoutMs` for the thread to end; true when it has ended.
 bool WaitForWindowThread(WindowThread& thread, uint32_t timeoutMs);
 // Posts the close request (WM_CLOSE) to a float window.
-void PostCloseRequest(NativeWindow frameWindow);
+void PostCloseRequest(NativeWindow floatWindow);
 // Asks the float window's own thread to flip a switch exactly as its system-menu item does; returns at
 // once, from any thread.
-void RequestWindowSwitch(NativeWindow frameWindow, WindowSwitch which);
+void RequestWindowSwitch(NativeWindow floatWindow, WindowSwitch which);
 
 }  // namespace orvik

@@ -88,7 +88,7 @@ struct WindowState {
   WindowState(const WindowState&) = delete;
   WindowState& operator=(const WindowState&) = delete;
 
-  std::atomic<NativeWindow> frameWindow{nullptr};
+  std::atomic<NativeWindow> floatWindow{nullptr};
   std::atomic<NativeWindow> contentWindow{nullptr};
   Guarded<PresentSlot> present;
   // Set while the window thread waits to release the pair: frames of this window stand aside until

@@ -95,7 +95,7 @@ class StandInPlatform final : public WindowPlatform {
     if (opening.state != nullptr) {
       Registry().WhileRegistered(opening.id, opening.state, [this](WindowState& state) {
         bound_ = &state;
-        state.frameWindow.store(&window_);
+        state.floatWindow.store(&window_);
       });
     }
     if (controls.outcome == standin::CreationOutcome::ReportsLate) {
@@ -118,7 +118,7 @@ class StandInPlatform final : public WindowPlatform {
     if (!created_) return;
     created_ = false;
     Ctl().liveWindows.Lock()->erase(&window_);
-    if (bound_ != nullptr) bound_->frameWindow.store(nullptr);
+    if (bound_ != nullptr) bound_->floatWindow.store(nullptr);
   }
 
   StandInScreen screen_;
@@ -176,14 +176,14 @@ bool WaitForWindowThread(WindowThread& thread, uint32_t timeoutMs) {
                                      [](bool finished) { return finished; });
 }
 
-void PostCloseRequest(NativeWindow frameWindow) {
+void PostCloseRequest(NativeWindow floatWindow) {
   auto live = Ctl().liveWindows.Lock();
-  auto* window = static_cast<StandInWindow*>(frameWindow);
+  auto* window = static_cast<StandInWindow*>(floatWindow);
   if (live->count(window) != 0) RequestClose(window);
 }
 
-void RequestWindowSwitch(NativeWindow frameWindow, WindowSwitch which) {
-  Ctl().switchRequests.Lock()->push_back({frameWindow, which});
+void RequestWindowSwitch(NativeWindow floatWindow, WindowSwitch which) {
+  Ctl().switchRequests.Lock()->push_back({floatWindow, which});
 }
 
 std::u16string ExecutablePath() {
@@ -304,7 +304,7 @@ bool CloseByUser(int32_t id) {
   WindowStatePtr state = Registry().Find(id);
   if (!state) return false;
   auto live = Ctl().liveWindows.Lock();
-  auto* window = static_cast<StandInWindow*>(state->frameWindow.load());
+  auto* window = static_cast<StandInWindow*>(state->floatWindow.load());
   if (window == nullptr || live->count(window) == 0) return false;
   RequestClose(window);
   return true;

@@ -119,7 +119,7 @@ struct PacedWindow {
     child = CreateWindowExW(0, L"PacingInProcess", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 320, 240, parent, nullptr,
                             windowClass.hInstance, nullptr);
     lab::PumpMessages(100);
-    state->frameWindow.store(parent);
+    state->floatWindow.store(parent);
     state->contentWindow.store(child);
     state->clientWidth.store(320);
     state->clientHeight.store(240);
