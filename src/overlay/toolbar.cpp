@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "window_events.h"
 #include "imgui.h"
 #include "overlay_metrics.h"
+#include "window_events.h"
 #include "window_grip.h"
 #include "window_host.h"
 #include "window_state.h"

@@ -115,9 +115,7 @@ bool RouteCaptureLoss(WindowState& state) {
   return anyHeld;
 }
 
-void RoutePointerAway(WindowState& state) {
-  state.pointerFeed.Lock()->ring.Move(kPointerAway, kPointerAway);
-}
+void RoutePointerAway(WindowState& state) { state.pointerFeed.Lock()->ring.Move(kPointerAway, kPointerAway); }
 
 bool PointerChangesWaiting(WindowState& state) {
   auto feed = state.pointerFeed.Lock();

@@ -193,9 +193,9 @@ SettingsValues LoadSettingsStream(std::FILE* file) {
   return values;
 }
 
-void KeepOnRecord(const SettingsValues& values, WindowState& state) {
+void KeepOnRecord(const SettingsValues& values, WindowState& state){
 #define ORVIK_STORE_SETTING(name, form, initial, kept) ORVIK_ON_RECORD_##kept(state.name.store(values.name);)
-  ORVIK_SETTINGS_LINES(ORVIK_STORE_SETTING)
+    ORVIK_SETTINGS_LINES(ORVIK_STORE_SETTING)
 #undef ORVIK_STORE_SETTING
 }
 

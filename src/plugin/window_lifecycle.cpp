@@ -23,8 +23,8 @@ int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& pl
     const SettingsValues loaded = LoadSettings(state->settingsSlot);
     KeepOnRecord(loaded, *state);
     // The saved placement checked against the monitors that exist now.
-    opening.geometry = PlaceWindow(loaded, params->requestedWidth, params->requestedHeight, platform.Frame(),
-                                   platform.Monitors());
+    opening.geometry =
+        PlaceWindow(loaded, params->requestedWidth, params->requestedHeight, platform.Frame(), platform.Monitors());
     opening.keepGameFocus = loaded.keepGameFocus;
     opening.maximized = loaded.windowMaximized;
   }

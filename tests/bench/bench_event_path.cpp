@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "window_events.h"
 #include "orvik_api.h"
+#include "window_events.h"
 #include "window_registry.h"
 
 using namespace orvik;

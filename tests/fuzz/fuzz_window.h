@@ -6,11 +6,11 @@
 
 #include "orvik_api.h"
 
-namespace fuzz {
+namespace orvik::fuzz {
 
 inline int32_t Window() {
   static const int32_t id = ORVIK_CreateWindow(u"fuzz", 640, 480);
   return id;
 }
 
-}  // namespace fuzz
+}  // namespace orvik::fuzz

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "name_list.h"
 #include "fuzz_window.h"
+#include "name_list.h"
 #include "orvik_api.h"
 #include "utf_oracle.h"
 #include "window_registry.h"

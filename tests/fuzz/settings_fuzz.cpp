@@ -21,7 +21,6 @@ using namespace orvik;
 
 namespace {
 
-
 bool SameFloat(float a, float b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
   return std::memcmp(&a, &b, sizeof a) == 0;  // tells -0.0 from 0.0

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "window_events.h"
 #include "orvik_api.h"
 #include "stand_in_host.h"
+#include "window_events.h"
 #include "window_registry.h"
 
 using namespace orvik;

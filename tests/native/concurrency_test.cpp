@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "window_events.h"
 #include "orvik_api.h"
 #include "pointer_route.h"
 #include "test_support.h"
+#include "window_events.h"
 #include "window_registry.h"
 
 namespace orvik {

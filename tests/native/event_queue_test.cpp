@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "debug_lines.h"
-#include "window_events.h"
 #include "orvik_api.h"
 #include "test_support.h"
+#include "window_events.h"
 #include "window_registry.h"
 
 namespace orvik {
@@ -131,11 +131,9 @@ TEST_F(Queue, HandsTheGameItsOwnRecordsOnly) {
     std::vector<int32_t> polled;
     std::vector<int32_t> left;  // what the next poll then takes
   } cases[] = {
-      {false, 10, {0, 101, 3, 107}, {}},
-      {true, 10, {0, 101, 3, 107}, {}},
+      {false, 10, {0, 101, 3, 107}, {}}, {true, 10, {0, 101, 3, 107}, {}},
       {false, 2, {0, 101}, {3, 107}},  // the overlay's press waits behind the capacity with the rest
-      {false, 3, {0, 101, 3}, {107}},
-      {false, 0, {}, {0, 101, 3, 107}},
+      {false, 3, {0, 101, 3}, {107}},    {false, 0, {}, {0, 101, 3, 107}},
       {false, -1, {}, {0, 101, 3, 107}},
   };
   for (const auto& c : cases) {

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "counted_heap.h"
-#include "window_events.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "overlay.h"
 #include "overlay_headless.h"
 #include "ui_contexts.h"
+#include "window_events.h"
 #include "window_state.h"
 
 namespace orvik::testing {

@@ -16,9 +16,9 @@
 #include "check.h"
 #include "compose_frame.h"
 #include "debug_output.h"
+#include "host_files.h"
 #include "lab_agent.h"
 #include "render_seam.h"
-#include "host_files.h"
 #include "window_state.h"
 
 namespace {
