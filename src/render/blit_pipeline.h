@@ -44,11 +44,10 @@ using GraphicsAccess = Guarded<BlitPipeline>::Access;
 Guarded<BlitPipeline>& Graphics();
 
 // Binds `device` and builds the shared objects and the overlay. Nothing happens for a null device or
-// for the device that is bound already; a different bound device is shut down first.
-void InitGraphics(GraphicsAccess& pipeline, ID3D11Device* device);
-void InitGraphics(ID3D11Device* device);
+// for the device that is bound already; a different bound device is shut down first. The pipeline is
+// passed locked: a caller that holds nothing else writes `InitGraphics(Graphics().Lock(), device)`.
+void InitGraphics(const GraphicsAccess& pipeline, ID3D11Device* device);
 // Tears the overlay down and releases every shared object; the device is only forgotten.
-void ShutdownGraphics(GraphicsAccess& pipeline);
-void ShutdownGraphics();
+void ShutdownGraphics(const GraphicsAccess& pipeline);
 
 }  // namespace orvik

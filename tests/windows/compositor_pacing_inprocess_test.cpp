@@ -169,7 +169,7 @@ struct PacedWindow {
 TEST_CASE("a latency object that is not signalled makes the window not due; each signal lets one frame through") {
   ComPtr<ID3D11Device> device = NewDevice();
   CHECK(device);
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   {
     PacedWindow window(device.Get());
     RenderEvent(PacedWindow::kId);
@@ -195,12 +195,12 @@ TEST_CASE("a latency object that is not signalled makes the window not due; each
     CHECK_EQ(window.PresentCount(), first + 1);
     CHECK(!IsFrameDue(*window.state));
   }
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 TEST_CASE("a present that is still drawing is no frame: the next event composes again") {
   ComPtr<ID3D11Device> device = NewDevice();
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   {
     PacedWindow window(device.Get());
     RenderEvent(PacedWindow::kId);
@@ -223,12 +223,12 @@ TEST_CASE("a present that is still drawing is no frame: the next event composes 
     CHECK_EQ(chain->references(), 0ul);
     delete chain;
   }
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 TEST_CASE("a present that finds the device removed stops composing and lets the chain go until the next binding") {
   ComPtr<ID3D11Device> device = NewDevice();
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   {
     PacedWindow window(device.Get());
     RenderEvent(PacedWindow::kId);
@@ -248,7 +248,7 @@ TEST_CASE("a present that finds the device removed stops composing and lets the 
     }
     CHECK(!window.HasChain());  // nothing composes on the lost device
 
-    InitGraphics(device.Get());  // the engine's initialize event, here with the same device
+    InitGraphics(Graphics().Lock(), device.Get());  // the engine's initialize event, here with the same device
     CHECK(!Graphics().Lock()->deviceLost);
     CHECK(window.WaitUntilScheduleDue());
     RenderEvent(PacedWindow::kId);
@@ -256,12 +256,12 @@ TEST_CASE("a present that finds the device removed stops composing and lets the 
     CHECK(window.PresentCount() >= 1u);
     delete chain;
   }
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 TEST_CASE("a minimised window and one on no monitor are never due, and compose nothing; back in view they are") {
   ComPtr<ID3D11Device> device = NewDevice();
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   {
     PacedWindow window(device.Get());
     RenderEvent(PacedWindow::kId);
@@ -294,7 +294,7 @@ TEST_CASE("a minimised window and one on no monitor are never due, and compose n
     TryReleaseSwapChain(*window.state);
     delete chain;
   }
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ SIZE ChainSize(IDXGISwapChain* chain) {
 TEST_CASE("a chain is made at the client size, kept while the size holds and across a minimise, replaced on a resize") {
   ComPtr<ID3D11Device> device = NewDevice();
   CHECK(device);
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   TestWindow window;
   auto state = StateFor(window.child, 320, 240);
 
@@ -162,7 +162,7 @@ TEST_CASE("a chain is made at the client size, kept while the size holds and acr
     pipeline->context->OMGetRenderTargets(1, bound.Put(), nullptr);
     CHECK(!bound);
   }
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 TEST_CASE("device bindings: the same device again changes nothing; a new binding replaces every window's chain") {
@@ -173,7 +173,7 @@ TEST_CASE("device bindings: the same device again changes nothing; a new binding
   TestWindow window;
   auto state = StateFor(window.child, 300, 200);
 
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   CHECK(Ensure(*state));
   ComPtr<IDXGISwapChain> first = Chain(*state);
   ID3D11VertexShader* shader = nullptr;
@@ -185,7 +185,7 @@ TEST_CASE("device bindings: the same device again changes nothing; a new binding
   }
   CHECK(shader != nullptr);
 
-  InitGraphics(device.Get());  // the engine announces the device it handed over at load
+  InitGraphics(Graphics().Lock(), device.Get());  // the engine announces the device it handed over at load
   {
     GraphicsAccess pipeline = Graphics().Lock();
     CHECK(pipeline->vertexShader.Get() == shader);
@@ -207,8 +207,8 @@ TEST_CASE("device bindings: the same device again changes nothing; a new binding
   for (const auto& b : bindings) {
     std::printf("  case: %s\n", b.name);
     ComPtr<IDXGISwapChain> before = Chain(*state);
-    if (b.shutDownFirst) ShutdownGraphics();
-    InitGraphics(b.next);
+    if (b.shutDownFirst) ShutdownGraphics(Graphics().Lock());
+    InitGraphics(Graphics().Lock(), b.next);
     CHECK(Ensure(*state));
     ComPtr<IDXGISwapChain> after = Chain(*state);
     CHECK_EQ(ReferenceCount(before.Get()), ULONG{1});
@@ -220,14 +220,14 @@ TEST_CASE("device bindings: the same device again changes nothing; a new binding
   CHECK_EQ(ReferenceCount(other.Get()), ULONG{1});
 
   CHECK(TryReleaseSwapChain(*state));
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
   CHECK_EQ(ReferenceCount(device.Get()), deviceStart);
 }
 
 TEST_CASE(
     "release on the window thread: refused while a frame holds the chain, then the dead window gets no new chain") {
   ComPtr<ID3D11Device> device = NewDevice();
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   TestWindow window;
   auto state = StateFor(window.child, 200, 150);
   CHECK(Ensure(*state));
@@ -247,12 +247,12 @@ TEST_CASE(
   // The handle is still in the record; no chain is made for it again.
   CHECK(!Ensure(*state));
   CHECK(!Chain(*state));
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 TEST_CASE("a window thread waiting to release makes the next frames stand aside instead of taking the chain again") {
   ComPtr<ID3D11Device> device = NewDevice();
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   TestWindow window;
   auto state = StateFor(window.child, 200, 150);
   ComPtr<ID3D11Texture2D> texture = textures::Solid(device.Get(), 0x204060);
@@ -279,7 +279,7 @@ TEST_CASE("a window thread waiting to release makes the next frames stand aside 
   CHECK(!state->swapChainReleasePending.load());
   CHECK(!Chain(*state));
   state->frameTexture.HandOver(nullptr);
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 TEST_CASE("no chain without a device or without a content window") {
@@ -288,13 +288,13 @@ TEST_CASE("no chain without a device or without a content window") {
   CHECK(!Ensure(*state));  // nothing bound
   CHECK(!Chain(*state));
   ComPtr<ID3D11Device> device = NewDevice();
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   auto windowless = StateFor(nullptr, 200, 150);
   CHECK(!Ensure(*windowless));
   CHECK(!Chain(*windowless));
   CHECK(Ensure(*state));
   CHECK(TryReleaseSwapChain(*state));
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 }  // namespace

@@ -89,12 +89,12 @@ TEST_CASE("a call that fails on every frame is reported once, with the code the 
   state->frameTexture.HandOver(texture.Get());
 
   CaughtDebugOutput caught;
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   for (int frame = 0; frame < 20; ++frame) ComposeFrame(state.get());
   PrintLines();
   CHECK_EQ(Count(expected), size_t{1});
   TryReleaseSwapChain(*state);
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
   DestroyWindow(window);
 }
 
@@ -128,7 +128,7 @@ TEST_CASE("each window's chain is named once, flip or blt model; a resize that m
   REQUIRE(SUCCEEDED(device->CreateTexture2D(&desc, &data, texture.Put())));
 
   CaughtDebugOutput caught;
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   HWND windows[2] = {};
   std::shared_ptr<WindowState> states[2];
   for (int k = 0; k < 2; ++k) {
@@ -155,7 +155,7 @@ TEST_CASE("each window's chain is named once, flip or blt model; a resize that m
     states[k]->frameTexture.HandOver(nullptr);
     DestroyWindow(windows[k]);
   }
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_CASE(
     "a texture's view is made once and kept over its frames; the next texture's replaces it, none for no texture") {
   ComPtr<ID3D11Device> device = NewDevice();
   REQUIRE(device);
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   Record record;
   ComPtr<ID3D11Texture2D> first = textures::Solid(device.Get(), 0x204060);
   ComPtr<ID3D11Texture2D> second = textures::Solid(device.Get(), 0x604020);
@@ -122,13 +122,13 @@ TEST_CASE(
   record.Show(nullptr);
   CHECK(!SourceOf(*record.state).texture);
   CHECK_EQ(ReferenceCount(next.view.Get()), ULONG{1});
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 TEST_CASE("a multisampled texture's resolve texture is kept for one of the same size and format, made anew otherwise") {
   ComPtr<ID3D11Device> device = NewDevice();
   REQUIRE(device);
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   Record record;
   const struct {
     const char* name;
@@ -166,7 +166,7 @@ TEST_CASE("a multisampled texture's resolve texture is kept for one of the same 
   record.Show(plain.Get());
   CHECK(!SourceOf(*record.state).resolved);
   CHECK_EQ(ReferenceCount(before.resolved.Get()), ULONG{1});
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 // The objects belong to the device binding they were made in, as the window's chain does: the next
@@ -174,7 +174,7 @@ TEST_CASE("a multisampled texture's resolve texture is kept for one of the same 
 TEST_CASE("what a source made goes at the next frame of a new binding, at the window's close and with the record") {
   ComPtr<ID3D11Device> device = NewDevice();
   REQUIRE(device);
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   Record rebound;
   Record closed;
   auto ended = std::make_unique<Record>();
@@ -195,15 +195,15 @@ TEST_CASE("what a source made goes at the next frame of a new binding, at the wi
   CHECK_EQ(ReferenceCount(endedHeld.view.Get()), ULONG{1});
 
   // A shutdown and the same device bound anew: a new binding all the same.
-  ShutdownGraphics();
-  InitGraphics(device.Get());
+  ShutdownGraphics(Graphics().Lock());
+  InitGraphics(Graphics().Lock(), device.Get());
   rebound.Show(multisampled.Get());
   const Held reboundAgain = SourceOf(*rebound.state);
   CHECK(reboundAgain.view && reboundAgain.view.Get() != reboundHeld.view.Get());
   CHECK(reboundAgain.resolved && reboundAgain.resolved.Get() != reboundHeld.resolved.Get());
   CHECK_EQ(ReferenceCount(reboundHeld.view.Get()), ULONG{1});
   CHECK_EQ(ReferenceCount(reboundHeld.resolved.Get()), ULONG{1});
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 }  // namespace
