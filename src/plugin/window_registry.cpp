@@ -30,4 +30,6 @@ WindowStatePtr WindowRegistry::Unregister(WindowId id) {
   return state;  // released by the caller, outside the lock
 }
 
+std::size_t WindowRegistry::Count() { return entries_.Lock()->size(); }
+
 }  // namespace orvik

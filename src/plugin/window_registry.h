@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <unordered_map>
 
@@ -23,6 +24,8 @@ class WindowRegistry {
   void Register(WindowId id, WindowStatePtr state);
   // Removes and returns the entry; null when `id` was not registered.
   WindowStatePtr Unregister(WindowId id);
+  // How many ids are registered: what the tests read to see that no record was left behind.
+  std::size_t Count();
 
   // Whether `id` still maps to `record`, the record a window thread holds since it looked the id up:
   // false once the game has destroyed the id. When it does, `then(record)` runs with the lock held, so
