@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "event_queue.h"
 #include "imgui.h"
 #include "overlay_metrics.h"
+#include "window_events.h"
 #include "window_state.h"
 
 namespace orvik {

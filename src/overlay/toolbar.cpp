@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "event_queue.h"
 #include "imgui.h"
 #include "overlay_metrics.h"
+#include "window_events.h"
 #include "window_grip.h"
 #include "window_host.h"
 #include "window_state.h"
@@ -110,7 +110,7 @@ void DrawWindowMenu(WindowState& state) {
   if (!ImGui::BeginMenu("Window")) return;
 #define ORVIK_WINDOW_MENU_ITEM(name, command, label, field)  \
   if (ImGui::MenuItem(label, nullptr, state.field.load())) { \
-    if (NativeWindow frame = state.frameWindow.load()) {     \
+    if (NativeWindow frame = state.floatWindow.load()) {     \
       RequestWindowSwitch(frame, WindowSwitch::name);        \
     }                                                        \
   }

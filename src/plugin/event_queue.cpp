@@ -1,9 +1,6 @@
-// Pushing to and draining a window's event queue: room made from the moves when it is full, and only
-// the game's records handed over.
+// The ring of a window's waiting records: room made from the moves when it is full, and only the
+// game's records handed over.
 #include "event_queue.h"
-
-#include "diagnostics.h"
-#include "window_state.h"
 
 namespace orvik {
 
@@ -49,24 +46,6 @@ std::size_t EventQueue::PopInto(InputEvent* out, std::size_t max) {
     --count_;
   }
   return taken;
-}
-
-void PushEvent(WindowState& state, const InputEvent& event, Recipient recipient) {
-  if (state.eventQueue.Lock()->Push(event, recipient)) return;
-  // Outside the queue's lock: the report takes none, but writes to the debugger. The code is the
-  // number of records waiting, none of them a move.
-  ReportFailure(FailureKind::EventQueueFull, "PushEvent", static_cast<long>(EventQueue::kCapacity));
-}
-
-void PushCommand(WindowState& state, OverlayCommand code, float argument, float delta) {
-  InputEvent event{static_cast<int32_t>(InputEventKind::Command), static_cast<float>(static_cast<int32_t>(code)),
-                   argument, delta};
-  PushEvent(state, event);
-}
-
-int PollEvents(WindowState& state, InputEvent* events, int capacity) {
-  if (capacity <= 0 || events == nullptr) return 0;
-  return static_cast<int>(state.eventQueue.Lock()->PopInto(events, static_cast<std::size_t>(capacity)));
 }
 
 }  // namespace orvik

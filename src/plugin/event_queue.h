@@ -10,8 +10,6 @@
 
 namespace orvik {
 
-struct WindowState;
-
 // Whose a queued record is. The overlay's records (the mouse over its controls, a press it took with
 // its moves and release) wait in the queue like the others but are never handed to the game.
 enum class Recipient : unsigned char { Game, Overlay };
@@ -24,12 +22,9 @@ class EventQueue {
   // place at the back, any other record the oldest waiting move's. False only when no move is left
   // to give up; the new record is then dropped. The others keep their order either way.
   bool Push(const InputEvent& event, Recipient recipient = Recipient::Game);
-  bool Pop(InputEvent& out) { return PopInto(&out, 1) == 1; }
   // Moves up to `max` of the oldest records of the game into `out` and returns how many; the
   // overlay's records among and before them leave the queue on the way.
   std::size_t PopInto(InputEvent* out, std::size_t max);
-  std::size_t size() const { return count_; }
-  bool empty() const { return count_ == 0; }
 
  private:
   struct Entry {
@@ -45,16 +40,5 @@ class EventQueue {
   std::size_t head_ = 0;
   std::size_t count_ = 0;
 };
-
-// Appends one record to the window's queue (making room from the moves when 256 are waiting). A record
-// that finds no room is dropped, and the first such drop of the process is reported.
-void PushEvent(WindowState& state, const InputEvent& event, Recipient recipient = Recipient::Game);
-// Queues a Command record: x = code as a float, y = argument, delta = the list revision of a pick
-// from a names list, else 0.
-void PushCommand(WindowState& state, OverlayCommand code, float argument, float delta = 0.0f);
-
-// Moves up to `capacity` of the game's records into `events` and returns how many; the overlay's
-// records on the way are dropped.
-int PollEvents(WindowState& state, InputEvent* events, int capacity);
 
 }  // namespace orvik

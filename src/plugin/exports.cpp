@@ -5,6 +5,7 @@
 #include "orvik_api.h"
 #include "render_seam.h"
 #include "text_utf8.h"
+#include "window_events.h"
 #include "window_registry.h"
 #include "window_waits.h"
 
@@ -15,7 +16,7 @@ namespace {
 void ORVIK_CALL RenderEventCallback(int eventId) { RenderEvent(eventId); }
 
 void ReplaceNameList(WindowId id, const char16_t* text, Guarded<RevisedNameList> WindowState::* list) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   if (!state || text == nullptr) return;
   NameList fresh = BuildNameList(text);
   // The old entries are freed after the lock is released.
@@ -42,7 +43,7 @@ ORVIK_EXPORT int32_t ORVIK_CALL ORVIK_CreateWindow(const char16_t* title, int32_
   auto state = std::make_shared<WindowState>();
   state->clientWidth.store(width);
   state->clientHeight.store(height);
-  RegisterWindowState(id, state);
+  Registry().Register(id, state);
 
   auto params = std::make_shared<WindowThreadParams>();
   if (title != nullptr) params->title.assign(title, Utf16Length(title));
@@ -58,20 +59,20 @@ ORVIK_EXPORT int32_t ORVIK_CALL ORVIK_CreateWindow(const char16_t* title, int32_
     }
     CloseWindowThread(std::move(thread));
   }
-  UnregisterWindowState(id);
+  Registry().Unregister(id);
   return 0;
 }
 
 ORVIK_EXPORT void ORVIK_CALL ORVIK_DestroyWindow(int32_t id) {
-  WindowStatePtr state = UnregisterWindowState(id);
+  WindowStatePtr state = Registry().Unregister(id);
   if (!state) return;
-  if (NativeWindow frame = state->frameWindow.load()) PostCloseRequest(frame);
+  if (NativeWindow frame = state->floatWindow.load()) PostCloseRequest(frame);
   WindowThreadHandle thread = std::move(*state->windowThread.Lock());
   CloseWindowThread(std::move(thread));
 }
 
 ORVIK_EXPORT void ORVIK_CALL ORVIK_GetWindowSize(int32_t id, int32_t* width, int32_t* height) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   int32_t w = 0;
   int32_t h = 0;
   if (state && state->windowOpen.load()) {
@@ -83,18 +84,18 @@ ORVIK_EXPORT void ORVIK_CALL ORVIK_GetWindowSize(int32_t id, int32_t* width, int
 }
 
 ORVIK_EXPORT bool ORVIK_CALL ORVIK_IsWindowOpen(int32_t id) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   return state && state->windowOpen.load();
 }
 
 ORVIK_EXPORT bool ORVIK_CALL ORVIK_IsFrameDue(int32_t id) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   return state && state->windowOpen.load() && IsFrameDue(*state);
 }
 
 ORVIK_EXPORT void ORVIK_CALL ORVIK_GetPersistedState(int32_t id, int32_t* followPlayer, int32_t* syncRotation,
                                                      float* mapRotation, float* mapZoom) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   const int32_t follow = state && state->followPlayer.load() ? 1 : 0;
   const int32_t sync = state && state->syncRotation.load() ? 1 : 0;
   const float rotation = state ? state->mapRotation.load() : kInitialSettings.mapRotation;
@@ -108,13 +109,13 @@ ORVIK_EXPORT void ORVIK_CALL ORVIK_GetPersistedState(int32_t id, int32_t* follow
 ORVIK_EXPORT OrvikRenderEventFunc ORVIK_CALL ORVIK_GetRenderEventFunc() { return &RenderEventCallback; }
 
 ORVIK_EXPORT int32_t ORVIK_CALL ORVIK_PollInputEvents(int32_t id, InputEvent* events, int32_t capacity) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   if (!state) return 0;
   return PollEvents(*state, events, capacity);
 }
 
 ORVIK_EXPORT void ORVIK_CALL ORVIK_SetFrameTexture(int32_t id, void* texture, float u0, float v0, float u1, float v1) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   if (!state) return;
   state->uvRect.u0.store(u0);
   state->uvRect.v0.store(v0);
@@ -124,7 +125,7 @@ ORVIK_EXPORT void ORVIK_CALL ORVIK_SetFrameTexture(int32_t id, void* texture, fl
 }
 
 ORVIK_EXPORT void ORVIK_CALL ORVIK_SetStatusText(int32_t id, const char16_t* text) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   if (!state || text == nullptr) return;
   StatusText converted{};
   Utf16ToUtf8(text, Utf16Length(text), converted.data(), kStatusTextSize - 1);
@@ -143,7 +144,7 @@ ORVIK_EXPORT void ORVIK_CALL ORVIK_SetLocationList(int32_t id, const char16_t* t
 // Setters store one word each; a bool argument is read from its lowest byte only.
 #define ORVIK_DEFINE_SETTER(name, type, field)                                 \
   ORVIK_EXPORT void ORVIK_CALL name(int32_t id, type value) {                  \
-    if (WindowStatePtr state = FindWindowState(id)) state->field.store(value); \
+    if (WindowStatePtr state = Registry().Find(id)) state->field.store(value); \
   }
 
 ORVIK_DEFINE_SETTER(ORVIK_SetFollowPlayer, bool, followPlayer)
@@ -155,7 +156,7 @@ ORVIK_DEFINE_SETTER(ORVIK_SetCartwellInstalled, bool, cartwellInstalled)
 #define ORVIK_DEFINE_FINITE_SETTER(name, field)                                \
   ORVIK_EXPORT void ORVIK_CALL name(int32_t id, float value) {                 \
     if (!std::isfinite(value)) return;                                         \
-    if (WindowStatePtr state = FindWindowState(id)) state->field.store(value); \
+    if (WindowStatePtr state = Registry().Find(id)) state->field.store(value); \
   }
 
 ORVIK_DEFINE_FINITE_SETTER(ORVIK_SetMapRotation, mapRotation)

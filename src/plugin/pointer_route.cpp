@@ -2,7 +2,7 @@
 // press kept beside the window thread's pointer track.
 #include "pointer_route.h"
 
-#include "event_queue.h"
+#include "window_events.h"
 #include "window_state.h"
 
 namespace orvik {
@@ -33,7 +33,7 @@ Recipient HoverRecipient(WindowState& state, bool overlayTakes) {
   return overlayTakes ? Recipient::Overlay : Recipient::Game;
 }
 
-void Queue(WindowState& state, InputEventKind kind, float x, float y, Recipient recipient) {
+void QueueMouseRecord(WindowState& state, InputEventKind kind, float x, float y, Recipient recipient) {
   state.pointer.lastX = x;
   state.pointer.lastY = y;
   PushEvent(state, InputEvent{static_cast<int32_t>(kind), x, y, 0.0f}, recipient);
@@ -47,8 +47,6 @@ InputEventKind ButtonKind(MouseButton button, bool down) {
 }  // namespace
 
 void RouteMove(WindowState& state, const PointerAt& at) {
-  state.mouseX.store(at.x);
-  state.mouseY.store(at.y);
   bool overlayTakes = false;
   {
     auto feed = state.pointerFeed.Lock();
@@ -65,7 +63,7 @@ void RouteMove(WindowState& state, const PointerAt& at) {
     }
   }
   if (at.EmptyClient()) return;
-  Queue(state, InputEventKind::MouseMove, at.NormalX(), at.NormalY(), HoverRecipient(state, overlayTakes));
+  QueueMouseRecord(state, InputEventKind::MouseMove, at.NormalX(), at.NormalY(), HoverRecipient(state, overlayTakes));
 }
 
 void RouteButton(WindowState& state, MouseButton button, bool down, const PointerAt& at) {
@@ -88,11 +86,11 @@ void RouteButton(WindowState& state, MouseButton button, bool down, const Pointe
   const Recipient recipient = gameHasIt ? Recipient::Game : Recipient::Overlay;
   if (!down) gameHasIt = false;
   if (!at.EmptyClient()) {
-    Queue(state, ButtonKind(button, down), at.NormalX(), at.NormalY(), recipient);
+    QueueMouseRecord(state, ButtonKind(button, down), at.NormalX(), at.NormalY(), recipient);
   } else if (!down && recipient == Recipient::Game) {
     // The window lost its client area during the game's press: the release comes where the last
     // record was, as after a lost capture.
-    Queue(state, ButtonKind(button, false), state.pointer.lastX, state.pointer.lastY, recipient);
+    QueueMouseRecord(state, ButtonKind(button, false), state.pointer.lastX, state.pointer.lastY, recipient);
   }
 }
 
@@ -119,7 +117,7 @@ bool RouteCaptureLoss(WindowState& state) {
     if (held) {
       state.pointerFeed.Lock()->ring.Button(static_cast<int>(button), false);
       if (gameHasIt) {
-        Queue(state, ButtonKind(button, false), state.pointer.lastX, state.pointer.lastY, Recipient::Game);
+        QueueMouseRecord(state, ButtonKind(button, false), state.pointer.lastX, state.pointer.lastY, Recipient::Game);
       }
     }
     gameHasIt = false;
@@ -128,11 +126,7 @@ bool RouteCaptureLoss(WindowState& state) {
   return anyHeld;
 }
 
-void RoutePointerAway(WindowState& state) {
-  state.mouseX.store(kPointerAway);
-  state.mouseY.store(kPointerAway);
-  state.pointerFeed.Lock()->ring.Move(kPointerAway, kPointerAway);
-}
+void RoutePointerAway(WindowState& state) { state.pointerFeed.Lock()->ring.Move(kPointerAway, kPointerAway); }
 
 bool PointerChangesWaiting(WindowState& state) {
   auto feed = state.pointerFeed.Lock();

@@ -15,7 +15,7 @@
 #include <type_traits>
 
 #include "diagnostics.h"
-#include "window_host.h"
+#include "host_files.h"
 #include "window_state.h"
 
 namespace orvik {
@@ -63,6 +63,16 @@ SettingType<form> UsableOr(SettingType<form> value, SettingType<form> initial) {
   return IsUsable<form>(value) ? value : initial;
 }
 
+// A whole number as the file's float truncates to; anything the 32-bit range cannot hold reads as the
+// most negative one.
+int32_t SettingToInt(float value) {
+  // NaN fails both comparisons; so does anything outside the 32-bit range.
+  if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+bool SettingToBool(float value) { return value != 0.0f; }
+
 template <SettingForm form>
 SettingType<form> FromFile(float value) {
   if constexpr (form == SettingForm::Integer) {
@@ -75,18 +85,22 @@ SettingType<form> FromFile(float value) {
 }
 
 // The first key that matches wins; a key that matches none is ignored.
-void ApplySetting(WindowState& state, const char* key, float value) {
-#define ORVIK_APPLY_SETTING(name, form, initial)                                                \
-  if (std::strcmp(key, #name) == 0) {                                                           \
-    state.name.store(UsableOr<SettingForm::form>(FromFile<SettingForm::form>(value), initial)); \
-    return;                                                                                     \
+void ApplySetting(SettingsValues& values, const char* key, float value) {
+#define ORVIK_APPLY_SETTING(name, form, initial, kept)                                      \
+  if (std::strcmp(key, #name) == 0) {                                                       \
+    values.name = UsableOr<SettingForm::form>(FromFile<SettingForm::form>(value), initial); \
+    return;                                                                                 \
   }
   ORVIK_SETTINGS_LINES(ORVIK_APPLY_SETTING)
 #undef ORVIK_APPLY_SETTING
 }
 
-// One line, with the forms of the original single formatted write: "%d", "%.2f" and "%.1f" of the
-// float widened to double. The file carries its own CR LF, which is what text mode stores on
+// A line kept on the record moves between the values and its atomic; a placement line does not.
+#define ORVIK_ON_RECORD_OnRecord(statement) statement
+#define ORVIK_ON_RECORD_Placement(statement)
+
+// One line: "%d" for whole numbers and flags, "%.2f" and "%.1f" of the float widened to double, the
+// forms every reader of the file expects. The file carries its own CR LF, which is what text mode stores on
 // Windows, and the same bytes on every platform.
 template <SettingForm form>
 void AppendLine(std::string& text, const char* key, SettingType<form> value) {
@@ -141,14 +155,6 @@ bool ReplacePatiently(const std::u16string& replacement, const std::u16string& t
 
 }  // namespace
 
-int32_t SettingToInt(float value) {
-  // NaN fails both comparisons; so does anything outside the 32-bit range.
-  if (!(value >= -2147483648.0f && value < 2147483648.0f)) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
-bool SettingToBool(float value) { return value != 0.0f; }
-
 std::u16string GetSettingsPath(int32_t slot) {
   std::u16string path = ExecutablePath();
   std::size_t cut = path.find_last_of(u"\\/");
@@ -163,18 +169,18 @@ std::u16string GetSettingsPath(int32_t slot) {
   return path;
 }
 
-void LoadSettings(WindowState* state) {
-  if (state != nullptr) LoadSettingsFile(GetSettingsPath(state->settingsSlot), *state);
-}
+SettingsValues LoadSettings(int32_t slot) { return LoadSettingsFile(GetSettingsPath(slot)); }
 
-void LoadSettingsFile(const std::u16string& path, WindowState& state) {
+SettingsValues LoadSettingsFile(const std::u16string& path) {
   std::FILE* file = OpenFile(path, "r");
-  if (file == nullptr) return;
-  LoadSettingsStream(file, state);
+  if (file == nullptr) return kInitialSettings;
+  const SettingsValues values = LoadSettingsStream(file);
   std::fclose(file);
+  return values;
 }
 
-void LoadSettingsStream(std::FILE* file, WindowState& state) {
+SettingsValues LoadSettingsStream(std::FILE* file) {
+  SettingsValues values;
   SkipByteOrderMark(file);
   char piece[128];
   while (std::fgets(piece, sizeof piece, file) != nullptr) {
@@ -182,21 +188,23 @@ void LoadSettingsStream(std::FILE* file, WindowState& state) {
     if (equals == nullptr) continue;
     *equals = '\0';
     const float value = RoundToFloat(std::strtod(equals + 1, nullptr));
-    ApplySetting(state, piece, value);
+    ApplySetting(values, piece, value);
   }
-}
-
-SettingsValues SnapshotSettings(const WindowState& state) {
-  SettingsValues values;
-#define ORVIK_COPY_SETTING(name, form, initial) values.name = state.name.load();
-  ORVIK_SETTINGS_LINES(ORVIK_COPY_SETTING)
-#undef ORVIK_COPY_SETTING
   return values;
 }
 
+void KeepOnRecord(const SettingsValues& values, WindowState& state){
+#define ORVIK_STORE_SETTING(name, form, initial, kept) ORVIK_ON_RECORD_##kept(state.name.store(values.name);)
+    ORVIK_SETTINGS_LINES(ORVIK_STORE_SETTING)
+#undef ORVIK_STORE_SETTING
+}
+
 SettingsValues ValuesToSave(const SavedPlacement& placement, const WindowState& state) {
-  SettingsValues values = SnapshotSettings(state);
-  // The placement comes from the window itself, never from what was loaded at start.
+  SettingsValues values;
+#define ORVIK_COPY_SETTING(name, form, initial, kept) ORVIK_ON_RECORD_##kept(values.name = state.name.load();)
+  ORVIK_SETTINGS_LINES(ORVIK_COPY_SETTING)
+#undef ORVIK_COPY_SETTING
+  // The placement comes from the window itself.
   const OuterRect& rect = placement.restored;
   values.windowX = rect.left;
   values.windowY = rect.top;
@@ -209,7 +217,7 @@ SettingsValues ValuesToSave(const SavedPlacement& placement, const WindowState& 
 
 std::string FormatSettings(const SettingsValues& values) {
   std::string text;
-#define ORVIK_FORMAT_SETTING(name, form, initial) \
+#define ORVIK_FORMAT_SETTING(name, form, initial, kept) \
   AppendLine<SettingForm::form>(text, #name, UsableOr<SettingForm::form>(values.name, initial));
   ORVIK_SETTINGS_LINES(ORVIK_FORMAT_SETTING)
 #undef ORVIK_FORMAT_SETTING

@@ -26,16 +26,17 @@ struct SavedPlacement {
 // The file of settings slot `slot` (1: config.ini, n: config-n.ini; see settings_slots.h).
 std::u16string GetSettingsPath(int32_t slot = 1);
 
-// Reads the file of the state's slot into `state`; a missing or unreadable file changes nothing.
-void LoadSettings(WindowState* state);
-void LoadSettingsFile(const std::u16string& path, WindowState& state);
+// Reads the file of settings slot `slot`. A missing or unreadable file, and every key a file lacks,
+// leave the initial values (kInitialSettings).
+SettingsValues LoadSettings(int32_t slot);
+SettingsValues LoadSettingsFile(const std::u16string& path);
 // Reads settings from an open stream (text mode), as LoadSettingsFile does after opening the file.
-void LoadSettingsStream(std::FILE* file, WindowState& state);
+SettingsValues LoadSettingsStream(std::FILE* file);
 
-// What the file holds of the window as it stands now: every line's field, read from the record.
-SettingsValues SnapshotSettings(const WindowState& state);
-// What a close writes: the record's values, with the float window's own placement in place of the
-// one that was loaded at start.
+// Hands the lines kept on the record (the map settings and the switches, which other threads read)
+// to `state`; the placement lines stay with the window's creation.
+void KeepOnRecord(const SettingsValues& values, WindowState& state);
+// What a close writes: the record's map settings and switches, with the float window's own placement.
 SettingsValues ValuesToSave(const SavedPlacement& placement, const WindowState& state);
 
 // Writes every line to the file of settings slot `slot`, replacing it only once they are all written:
@@ -46,9 +47,5 @@ bool SaveSettingsFile(const std::u16string& path, const SettingsValues& values);
 
 // The file's bytes for the values.
 std::string FormatSettings(const SettingsValues& values);
-
-// The reader's conversions, exposed for tests.
-int32_t SettingToInt(float value);
-bool SettingToBool(float value);
 
 }  // namespace orvik

@@ -1,5 +1,5 @@
-// The one list of the settings file's lines: every key, in the order the writer puts them, with the
-// form of its value. The reader, the writer, the tests and the fuzz target all expand this list.
+// The one list of the settings file's lines: every key in the writer's order, its value's form and
+// where a window keeps it. The reader, the writer, the tests and the fuzz target expand this list.
 #pragma once
 
 #include <cstdint>
@@ -24,28 +24,31 @@ struct SettingTypeOf<SettingForm::Flag> {
 template <SettingForm form>
 using SettingType = typename SettingTypeOf<form>::type;
 
-// LINE(key, form, initial) for every line. The key is also the name of the WindowState field that it
-// loads into; `initial` is what a window has before (or without) a file, and what a key missing from
-// the file leaves. Lines are only ever added at the end, so that older readers and files stay good.
-#define ORVIK_SETTINGS_LINES(LINE)    \
-  LINE(windowX, Integer, -1)          \
-  LINE(windowY, Integer, -1)          \
-  LINE(windowWidth, Integer, 900)     \
-  LINE(windowHeight, Integer, 700)    \
-  LINE(alwaysOnTop, Flag, false)      \
-  LINE(followPlayer, Flag, false)     \
-  LINE(syncRotation, Flag, false)     \
-  LINE(mapRotation, Hundredths, 0.0f) \
-  LINE(mapZoom, Tenths, 500.0f)       \
-  LINE(windowMaximized, Flag, false)  \
-  LINE(keepGameFocus, Flag, true)     \
-  LINE(mapFrameRate, Integer, 0)      \
-  LINE(borderless, Flag, false)       \
-  LINE(fullScreen, Flag, false)
+// LINE(key, form, initial, kept) for every line. `initial` is what a window has before (or without) a
+// file, and what a key missing from the file leaves. `kept` says where a window's value lives:
+// OnRecord, a `WindowState` atomic of the same name that other threads read and a close saves;
+// Placement, read once for the window's creation and saved from the window itself. A width or height
+// of 0 is no saved size: the window takes the one the game asks for. Lines are only ever added at the
+// end, so that older readers and files stay good.
+#define ORVIK_SETTINGS_LINES(LINE)              \
+  LINE(windowX, Integer, -1, Placement)         \
+  LINE(windowY, Integer, -1, Placement)         \
+  LINE(windowWidth, Integer, 0, Placement)      \
+  LINE(windowHeight, Integer, 0, Placement)     \
+  LINE(alwaysOnTop, Flag, false, OnRecord)      \
+  LINE(followPlayer, Flag, false, OnRecord)     \
+  LINE(syncRotation, Flag, false, OnRecord)     \
+  LINE(mapRotation, Hundredths, 0.0f, OnRecord) \
+  LINE(mapZoom, Tenths, 500.0f, OnRecord)       \
+  LINE(windowMaximized, Flag, false, Placement) \
+  LINE(keepGameFocus, Flag, true, OnRecord)     \
+  LINE(mapFrameRate, Integer, 0, OnRecord)      \
+  LINE(borderless, Flag, false, OnRecord)       \
+  LINE(fullScreen, Flag, false, OnRecord)
 
 // One value per line, as the writer gets them; a value made without a file holds the initial ones.
 struct SettingsValues {
-#define ORVIK_SETTINGS_VALUE_FIELD(key, form, initial) SettingType<SettingForm::form> key{initial};
+#define ORVIK_SETTINGS_VALUE_FIELD(key, form, initial, kept) SettingType<SettingForm::form> key{initial};
   ORVIK_SETTINGS_LINES(ORVIK_SETTINGS_VALUE_FIELD)
 #undef ORVIK_SETTINGS_VALUE_FIELD
 };
@@ -53,7 +56,7 @@ struct SettingsValues {
 inline constexpr SettingsValues kInitialSettings{};
 
 inline constexpr const char* kSettingsKeys[] = {
-#define ORVIK_SETTINGS_KEY_NAME(key, form, initial) #key,
+#define ORVIK_SETTINGS_KEY_NAME(key, form, initial, kept) #key,
     ORVIK_SETTINGS_LINES(ORVIK_SETTINGS_KEY_NAME)
 #undef ORVIK_SETTINGS_KEY_NAME
 };

@@ -1,5 +1,5 @@
-// Which settings file a window uses: slot 1 is "Orvik\config.ini" (what a single window has always
-// used), slot n is "Orvik\config-n.ini".
+// Which settings file a window uses: slot 1 is "Orvik\config.ini", the file a game with one window
+// reads and writes; slot n, for windows open beside others, is "Orvik\config-n.ini".
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -37,33 +36,9 @@ WindowThreadHandle StartWindowThread(std::shared_ptr<WindowThreadParams> params)
 // Waits at most `timeoutMs` for the thread to end; true when it has ended.
 bool WaitForWindowThread(WindowThread& thread, uint32_t timeoutMs);
 // Posts the close request (WM_CLOSE) to a float window.
-void PostCloseRequest(NativeWindow frameWindow);
+void PostCloseRequest(NativeWindow floatWindow);
 // Asks the float window's own thread to flip a switch exactly as its system-menu item does; returns at
 // once, from any thread.
-void RequestWindowSwitch(NativeWindow frameWindow, WindowSwitch which);
-
-// The full path of the process's executable.
-std::u16string ExecutablePath();
-// The process's id, which no other running process has.
-uint32_t CurrentProcessId();
-// Opens a file by its UTF-16 path, unshared; null on failure. Modes as fopen's.
-std::FILE* OpenFile(const std::u16string& path, const char* mode);
-// Flushes a file opened for writing through to the disk and closes it; false when any of that failed
-// (the file is closed either way).
-bool CloseFileDurably(std::FILE* file);
-// What became of a replace. TargetInUse: another handle has the target open without delete sharing
-// (another process reading it), which may let go soon; it is not reported. Failed: any other reason,
-// reported. `error` is the system's code when the replace did not happen.
-enum class ReplaceOutcome { Replaced, TargetInUse, Failed };
-struct ReplaceResult {
-  ReplaceOutcome outcome = ReplaceOutcome::Failed;
-  const char* call = "";  // the system call that refused, for the report
-  long error = 0;
-};
-// Puts the file `replacement` in the place of `target` in one step, replacing it if it exists; unless
-// it was Replaced, both are left as they were.
-ReplaceResult ReplaceFileWith(const std::u16string& replacement, const std::u16string& target);
-// Deletes a file; a file that cannot be deleted is left.
-void RemoveFile(const std::u16string& path);
+void RequestWindowSwitch(NativeWindow floatWindow, WindowSwitch which);
 
 }  // namespace orvik

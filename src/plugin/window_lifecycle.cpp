@@ -10,7 +10,7 @@
 namespace orvik {
 
 int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& platform) {
-  const WindowStatePtr state = FindWindowState(params->windowId);
+  const WindowStatePtr state = Registry().Find(params->windowId);
   WindowOpening opening;
   opening.id = params->windowId;
   opening.state = state.get();
@@ -20,14 +20,13 @@ int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& pl
   if (state) {
     slot.emplace(Registry().settingsSlotsTaken);
     state->settingsSlot = slot->Number();
-    state->windowWidth.store(params->requestedWidth);
-    state->windowHeight.store(params->requestedHeight);
-    LoadSettings(state.get());
+    const SettingsValues loaded = LoadSettings(state->settingsSlot);
+    KeepOnRecord(loaded, *state);
     // The saved placement checked against the monitors that exist now.
-    opening.geometry = PlaceWindow(SnapshotSettings(*state), params->requestedWidth, params->requestedHeight,
-                                   platform.Frame(), platform.Monitors());
-    opening.keepGameFocus = state->keepGameFocus.load();
-    opening.maximized = state->windowMaximized.load();
+    opening.geometry =
+        PlaceWindow(loaded, params->requestedWidth, params->requestedHeight, platform.Frame(), platform.Monitors());
+    opening.keepGameFocus = loaded.keepGameFocus;
+    opening.maximized = loaded.windowMaximized;
   }
 
   const bool created = platform.Create(opening);

@@ -32,8 +32,4 @@ WindowStatePtr WindowRegistry::Unregister(WindowId id) {
 
 std::size_t WindowRegistry::Count() { return entries_.Lock()->size(); }
 
-WindowStatePtr FindWindowState(WindowId id) { return Registry().Find(id); }
-void RegisterWindowState(WindowId id, WindowStatePtr state) { Registry().Register(id, std::move(state)); }
-WindowStatePtr UnregisterWindowState(WindowId id) { return Registry().Unregister(id); }
-
 }  // namespace orvik

@@ -24,6 +24,7 @@ class WindowRegistry {
   void Register(WindowId id, WindowStatePtr state);
   // Removes and returns the entry; null when `id` was not registered.
   WindowStatePtr Unregister(WindowId id);
+  // How many ids are registered: what the tests read to see that no record was left behind.
   std::size_t Count();
 
   // Whether `id` still maps to `record`, the record a window thread holds since it looked the id up:
@@ -49,10 +50,5 @@ class WindowRegistry {
 };
 
 WindowRegistry& Registry();
-
-// Registry().Find, Register and Unregister.
-WindowStatePtr FindWindowState(WindowId id);
-void RegisterWindowState(WindowId id, WindowStatePtr state);
-WindowStatePtr UnregisterWindowState(WindowId id);
 
 }  // namespace orvik

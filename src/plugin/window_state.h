@@ -88,7 +88,7 @@ struct WindowState {
   WindowState(const WindowState&) = delete;
   WindowState& operator=(const WindowState&) = delete;
 
-  std::atomic<NativeWindow> frameWindow{nullptr};
+  std::atomic<NativeWindow> floatWindow{nullptr};
   std::atomic<NativeWindow> contentWindow{nullptr};
   Guarded<PresentSlot> present;
   // Set while the window thread waits to release the pair: frames of this window stand aside until
@@ -120,9 +120,7 @@ struct WindowState {
 
   Guarded<EventQueue> eventQueue;
 
-  // The pointer as the window thread last saw it; the overlay takes its input from `pointerFeed`.
-  std::atomic<float> mouseX{-1.0f};
-  std::atomic<float> mouseY{-1.0f};
+  // The buttons as the window thread last saw them; the overlay takes its input from `pointerFeed`.
   std::atomic<bool> leftButtonDown{false};
   std::atomic<bool> rightButtonDown{false};
   // Every pointer change for the overlay, and where the overlay's controls lay in its last frame.
@@ -151,7 +149,8 @@ struct WindowState {
     uint32_t names = 0;
   } textsLookedOver;
 
-  // The fields the settings file holds start as its table gives them (settings_keys.h).
+  // The settings lines kept on the record (settings_keys.h: OnRecord) start as the table gives them;
+  // the window's start stores what its file says (KeepOnRecord).
   std::atomic<float> mapRotation{kInitialSettings.mapRotation};
   std::atomic<float> mapZoom{kInitialSettings.mapZoom};
   std::atomic<bool> syncRotation{kInitialSettings.syncRotation};
@@ -168,11 +167,6 @@ struct WindowState {
   FullScreenReturn fullScreenReturn;  // window thread only: where it goes back to
   TouchGestures touch;                // window thread only
 
-  std::atomic<int32_t> windowX{kInitialSettings.windowX};
-  std::atomic<int32_t> windowY{kInitialSettings.windowY};
-  std::atomic<int32_t> windowWidth{kInitialSettings.windowWidth};
-  std::atomic<int32_t> windowHeight{kInitialSettings.windowHeight};
-  std::atomic<bool> windowMaximized{kInitialSettings.windowMaximized};  // reopen maximised
   // 0: the display's rate; 30 or 15: at most that many frames a second (the overlay's menu sets it).
   std::atomic<int32_t> mapFrameRate{kInitialSettings.mapFrameRate};
   int32_t settingsSlot = 1;  // window thread only: the settings file it loads and saves

@@ -69,7 +69,7 @@ Guarded<BlitPipeline>& Graphics() {
   return *pipeline;
 }
 
-void InitGraphics(GraphicsAccess& access, ID3D11Device* device) {
+void InitGraphics(const GraphicsAccess& access, ID3D11Device* device) {
   BlitPipeline& pipeline = *access;
   if (device == nullptr) return;
   // The engine may hand the device at load and then announce it again: one set of objects and one
@@ -99,12 +99,7 @@ void InitGraphics(GraphicsAccess& access, ID3D11Device* device) {
   InitOverlay(device, pipeline.context.Get());
 }
 
-void InitGraphics(ID3D11Device* device) {
-  GraphicsAccess pipeline = Graphics().Lock();
-  InitGraphics(pipeline, device);
-}
-
-void ShutdownGraphics(GraphicsAccess& access) {
+void ShutdownGraphics(const GraphicsAccess& access) {
   BlitPipeline& pipeline = *access;
   ShutdownOverlay();
   pipeline.vertexShader.Reset();
@@ -117,11 +112,6 @@ void ShutdownGraphics(GraphicsAccess& access) {
   pipeline.depthStencilState.Reset();
   pipeline.context.Reset();
   pipeline.device = nullptr;
-}
-
-void ShutdownGraphics() {
-  GraphicsAccess pipeline = Graphics().Lock();
-  ShutdownGraphics(pipeline);
 }
 
 }  // namespace orvik

@@ -41,16 +41,15 @@ struct BlitPipeline {
 
 using GraphicsAccess = Guarded<BlitPipeline>::Access;
 
-// The process-wide pipeline. Lock order: this lock first, then a window's `present` lock, then the
-// overlay's lock, then a window's list and queue locks.
+// The process-wide pipeline. Its lock is the outermost; the order of every lock is in
+// docs/ARCHITECTURE.md ("Locks").
 Guarded<BlitPipeline>& Graphics();
 
 // Binds `device` and builds the shared objects and the overlay. Nothing happens for a null device or
-// for the device that is bound already; a different bound device is shut down first.
-void InitGraphics(GraphicsAccess& pipeline, ID3D11Device* device);
-void InitGraphics(ID3D11Device* device);
+// for the device that is bound already; a different bound device is shut down first. The pipeline is
+// passed locked: a caller that holds nothing else writes `InitGraphics(Graphics().Lock(), device)`.
+void InitGraphics(const GraphicsAccess& pipeline, ID3D11Device* device);
 // Tears the overlay down and releases every shared object; the device is only forgotten.
-void ShutdownGraphics(GraphicsAccess& pipeline);
-void ShutdownGraphics();
+void ShutdownGraphics(const GraphicsAccess& pipeline);
 
 }  // namespace orvik

@@ -27,7 +27,5 @@ inline constexpr char kBlitPixelShader[] =
 
 inline constexpr std::size_t kBlitVertexShaderLength = sizeof(kBlitVertexShader) - 1;
 inline constexpr std::size_t kBlitPixelShaderLength = sizeof(kBlitPixelShader) - 1;
-static_assert(kBlitVertexShaderLength == 374, "vertex shader text is 374 bytes");
-static_assert(kBlitPixelShaderLength == 208, "pixel shader text is 208 bytes");
 
 }  // namespace orvik

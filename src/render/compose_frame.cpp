@@ -145,7 +145,7 @@ FrameOutcome ComposeFrame(WindowState* state) {
 
 void RenderEvent(int eventId) {
   // The found record stays alive for the frame even when the game destroys the window meanwhile.
-  WindowStatePtr state = FindWindowState(eventId);
+  WindowStatePtr state = Registry().Find(eventId);
   if (!state) return;
   // Decided before any lock a frame holds: an event that is not due costs a look-up and a clock read.
   const std::optional<int64_t> dueAt = TakeDueFrame(*state);

@@ -52,7 +52,7 @@ void UNITY_INTERFACE_API DeviceEventCallback(UnityGfxDeviceEventType eventType) 
       BindEngineDevice();  // the engine's API is settled by now, whatever it said at load
       break;
     case kUnityGfxDeviceEventShutdown:
-      ShutdownGraphics();
+      ShutdownGraphics(Graphics().Lock());
       break;
     default:
       break;  // resets and anything newer mean nothing here

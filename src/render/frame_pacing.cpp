@@ -53,7 +53,7 @@ constexpr int64_t kRateLookupAgeNs = 2000000000;
 // True when someone could see the window: not minimised, not cloaked (another virtual desktop), on a
 // monitor. Keeps the window's display rate in step with the monitor it is on.
 bool CanBeSeen(WindowState& state, int64_t now) {
-  auto* frame = static_cast<HWND>(state.frameWindow.load());
+  auto* frame = static_cast<HWND>(state.floatWindow.load());
   if (frame == nullptr || IsIconic(frame)) return false;
   DWORD cloaked = 0;
   if (SUCCEEDED(DwmGetWindowAttribute(frame, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) && cloaked != 0) return false;

@@ -18,8 +18,6 @@
 namespace orvik {
 namespace {
 
-constexpr float kWheelDivisor = 120.0f;
-
 // The record the window was bound to at creation, or null. The window thread holds that record for
 // as long as it runs, and every message of this window is handled on that thread.
 WindowState* BoundState(HWND window) {
@@ -33,7 +31,7 @@ void Bind(HWND window, const CREATESTRUCTW& create) {
   Registry().WhileRegistered(creation->windowId, creation->heldState, [window](WindowState& state) {
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
     state.dpi.store(WindowDpi(window));
-    state.frameWindow.store(window);
+    state.floatWindow.store(window);
   });
 }
 
@@ -65,7 +63,7 @@ void OnClose(HWND window, WindowState* state) {
 void OnDestroy(WindowState* state) {
   if (state != nullptr) {
     ReleaseSwapChainServingMessages(*state);
-    state->frameWindow.store(nullptr);
+    state->floatWindow.store(nullptr);
   }
   PostQuitMessage(0);
 }
@@ -73,13 +71,10 @@ void OnDestroy(WindowState* state) {
 // A full-screen window stays topmost; the setting takes effect when it leaves full screen.
 bool HoldsTopmostForFullScreen(const WindowState* state) { return state != nullptr && state->fullScreen.load(); }
 
-// The switch follows the window's real topmost state, which something else may have changed.
-void ToggleAlwaysOnTop(HWND window, WindowState* state) {
-  const bool fullScreen = HoldsTopmostForFullScreen(state);
-  const bool wasTopmost = fullScreen ? state->alwaysOnTop.load() : IsTopmost(window);
-  if (!fullScreen) SetTopmost(window, !wasTopmost);
-  CheckSwitchItem(window, kAlwaysOnTopCommandId, !wasTopmost);
-  if (state != nullptr) state->alwaysOnTop.store(!wasTopmost);
+// What the switch flips from: the window's real topmost state, which something else may have changed;
+// in full screen, which holds topmost whatever the switch says, the setting.
+bool AlwaysOnTopNow(HWND window, const WindowState* state) {
+  return HoldsTopmostForFullScreen(state) ? state->alwaysOnTop.load() : IsTopmost(window);
 }
 
 void SetAlwaysOnTop(HWND window, WindowState* state, bool on) {
@@ -169,7 +164,7 @@ void OnWheel(HWND window, WindowState& state, WPARAM wParam, LPARAM lParam) {
   const short delta = GET_WHEEL_DELTA_WPARAM(wParam);
   POINT position{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // screen coordinates
   ScreenToClient(window, &position);
-  RouteWheel(state, static_cast<float>(delta) / kWheelDivisor,
+  RouteWheel(state, static_cast<float>(delta) / WHEEL_DELTA,
              ClientPointer(window, static_cast<float>(position.x), static_cast<float>(position.y)));
 }
 
@@ -192,7 +187,7 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
       return 0;
     case WM_SYSCOMMAND:
       if (wParam == kAlwaysOnTopCommandId) {
-        ToggleAlwaysOnTop(window, state);
+        SetAlwaysOnTop(window, state, !AlwaysOnTopNow(window, state));
         return 0;
       }
       if (wParam == kKeepGameFocusCommandId) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "diagnostics.h"
-#include "window_host.h"
+#include "host_files.h"
 
 namespace orvik {
 

@@ -2,8 +2,8 @@
 // (before Windows 8, and in Wine builds without them).
 #include "touch_input.h"
 
-#include "event_queue.h"
 #include "touch_gestures.h"
+#include "window_events.h"
 #include "window_state.h"
 
 namespace orvik {

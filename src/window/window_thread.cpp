@@ -78,9 +78,9 @@ class SystemWindowPlatform final : public WindowPlatform {
 
   void RunUntilDestroyed() override {
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
       TranslateMessage(&message);
-      DispatchMessageA(&message);
+      DispatchMessageW(&message);
     }
   }
 
@@ -139,11 +139,11 @@ bool WaitForWindowThread(WindowThread& thread, uint32_t timeoutMs) {
   return WaitForSingleObject(thread.handle, timeoutMs) == WAIT_OBJECT_0;
 }
 
-void PostCloseRequest(NativeWindow frameWindow) { PostMessageW(static_cast<HWND>(frameWindow), WM_CLOSE, 0, 0); }
+void PostCloseRequest(NativeWindow floatWindow) { PostMessageW(static_cast<HWND>(floatWindow), WM_CLOSE, 0, 0); }
 
 // The same command as the system-menu item, so that both act and save alike.
-void RequestWindowSwitch(NativeWindow frameWindow, WindowSwitch which) {
-  PostMessageW(static_cast<HWND>(frameWindow), WM_SYSCOMMAND, static_cast<WPARAM>(which), 0);
+void RequestWindowSwitch(NativeWindow floatWindow, WindowSwitch which) {
+  PostMessageW(static_cast<HWND>(floatWindow), WM_SYSCOMMAND, static_cast<WPARAM>(which), 0);
 }
 
 }  // namespace orvik

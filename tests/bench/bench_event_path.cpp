@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "event_queue.h"
 #include "orvik_api.h"
+#include "window_events.h"
 #include "window_registry.h"
 
 using namespace orvik;
@@ -46,10 +46,8 @@ double MedianNsPerOp(const std::function<std::pair<double, double>()>& timedBatc
 double Since(Clock::time_point start) { return std::chrono::duration<double, std::nano>(Clock::now() - start).count(); }
 
 void Drain(WindowState& state) {
-  auto queue = state.eventQueue.Lock();
-  InputEvent sink;
-  while (queue->Pop(sink)) {
-  }
+  InputEvent sink[EventQueue::kCapacity];
+  PollEvents(state, sink, static_cast<int>(EventQueue::kCapacity));
 }
 
 // The floor any queue hand-over pays: a mutex around a 256-record ring, a push that copies one
@@ -118,7 +116,7 @@ struct Row {
 
 int main(int argc, char** argv) {
   const int32_t id = ORVIK_CreateWindow(u"bench", 800, 600);
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   if (!state) {
     std::fprintf(stderr, "bench: no window\n");
     return 1;

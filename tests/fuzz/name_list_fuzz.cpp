@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz_window.h"
 #include "name_list.h"
 #include "orvik_api.h"
 #include "utf_oracle.h"
@@ -10,18 +11,8 @@
 
 using namespace orvik;
 
-namespace {
-
-// One window for the whole run; the process ends with it open, as a game may.
-int32_t Window() {
-  static const int32_t id = ORVIK_CreateWindow(u"fuzz", 640, 480);
-  return id;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  FUZZ_CHECK(Window() != 0);
+  FUZZ_CHECK(fuzz::Window() != 0);
   return 0;
 }
 
@@ -47,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   FUZZ_CHECK(entry == list.size());
 
-  ORVIK_SetLocationList(Window(), text);
-  WindowStatePtr state = FindWindowState(Window());
+  ORVIK_SetLocationList(fuzz::Window(), text);
+  WindowStatePtr state = Registry().Find(fuzz::Window());
   FUZZ_CHECK(state != nullptr);
   FUZZ_CHECK(state->locationNames.Lock()->names == list);
   return 0;

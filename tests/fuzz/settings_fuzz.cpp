@@ -21,15 +21,6 @@ using namespace orvik;
 
 namespace {
 
-// Every field the file can set, as the reader left it.
-struct Snapshot : SettingsValues {
-  explicit Snapshot(const WindowState& s) {
-#define SNAPSHOT_FIELD(key, form, initial) key = s.key.load();
-    ORVIK_SETTINGS_LINES(SNAPSHOT_FIELD)
-#undef SNAPSHOT_FIELD
-  }
-};
-
 bool SameFloat(float a, float b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
   return std::memcmp(&a, &b, sizeof a) == 0;  // tells -0.0 from 0.0
@@ -45,9 +36,9 @@ bool SameValue(int32_t a, int32_t b) { return a == b; }
 bool SameValue(bool a, bool b) { return a == b; }
 bool SameValue(float a, float b) { return SameFloat(a, b); }
 
-bool Same(const Snapshot& a, const Snapshot& b) {
+bool Same(const SettingsValues& a, const SettingsValues& b) {
   bool same = true;
-#define SAME_FIELD(key, form, initial) same = same && SameValue(a.key, b.key);
+#define SAME_FIELD(key, form, initial, kept) same = same && SameValue(a.key, b.key);
   ORVIK_SETTINGS_LINES(SAME_FIELD)
 #undef SAME_FIELD
   return same;
@@ -79,9 +70,12 @@ std::string ReadScratch() {
   return bytes;
 }
 
-// Saves `state` with the outer rectangle its placement describes (a rectangle the 32-bit edges cannot
-// hold keeps only its corner), then reads the file into a fresh record.
-Snapshot SaveAndReload(const Snapshot& state, WindowState& source, bool checkLines) {
+// Saves `state` as a window's close would, its map settings and switches from a record that holds
+// them and the outer rectangle its placement describes (a rectangle the 32-bit edges cannot hold
+// keeps only its corner), then reads the file back.
+SettingsValues SaveAndReload(const SettingsValues& state, bool checkLines) {
+  WindowState source;
+  KeepOnRecord(state, source);
   auto edge = [](int64_t from, int64_t span) {
     const int64_t to = from + span;
     return to >= INT32_MIN && to <= INT32_MAX ? static_cast<int32_t>(to) : static_cast<int32_t>(from);
@@ -97,9 +91,7 @@ Snapshot SaveAndReload(const Snapshot& state, WindowState& source, bool checkLin
     FUZZ_CHECK(written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0);
   }
 
-  WindowState reloaded;
-  LoadSettingsFile(ScratchPath(), reloaded);
-  return Snapshot(reloaded);
+  return LoadSettingsFile(ScratchPath());
 }
 
 bool Mentions(const uint8_t* data, std::size_t size, const char* key) {
@@ -116,19 +108,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  WindowState state;
-  const Snapshot defaults(state);
+  const SettingsValues defaults = kInitialSettings;
+  SettingsValues loaded = defaults;
   if (size > 0) {
     std::vector<uint8_t> bytes(data, data + size);
     std::FILE* file = fmemopen(bytes.data(), bytes.size(), "r");
     FUZZ_CHECK(file != nullptr);
-    LoadSettingsStream(file, state);
+    loaded = LoadSettingsStream(file);
     std::fclose(file);
   }
-  const Snapshot loaded(state);
 
   // A field changes only when its key, followed by '=', stands somewhere in the input.
-#define UNCHANGED_UNLESS_MENTIONED(key, form, initial) \
+#define UNCHANGED_UNLESS_MENTIONED(key, form, initial, kept) \
   FUZZ_CHECK(Mentions(data, size, #key) || SameValue(loaded.key, defaults.key));
   ORVIK_SETTINGS_LINES(UNCHANGED_UNLESS_MENTIONED)
 #undef UNCHANGED_UNLESS_MENTIONED
@@ -138,17 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   // The writer loses only precision: corner and flags survive; one more round trip changes nothing
   // at all.
-  const Snapshot once = SaveAndReload(loaded, state, true);
+  const SettingsValues once = SaveAndReload(loaded, true);
   FUZZ_CHECK(once.windowX == loaded.windowX && once.windowY == loaded.windowY);
   FUZZ_CHECK(once.alwaysOnTop == loaded.alwaysOnTop && once.followPlayer == loaded.followPlayer &&
              once.syncRotation == loaded.syncRotation && once.windowMaximized == loaded.windowMaximized);
   FUZZ_CHECK(WithinRounding(loaded.mapRotation, once.mapRotation, 0.005));
   FUZZ_CHECK(WithinRounding(loaded.mapZoom, once.mapZoom, 0.05));
 
-  WindowState again;
-#define STORE_FIELD(key, form, initial) again.key.store(once.key);
-  ORVIK_SETTINGS_LINES(STORE_FIELD)
-#undef STORE_FIELD
-  FUZZ_CHECK(Same(SaveAndReload(once, again, false), once));
+  FUZZ_CHECK(Same(SaveAndReload(once, false), once));
   return 0;
 }

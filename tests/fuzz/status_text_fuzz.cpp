@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz_window.h"
 #include "orvik_api.h"
 #include "text_utf8.h"
 #include "utf_oracle.h"
@@ -12,18 +13,8 @@
 
 using namespace orvik;
 
-namespace {
-
-// One window for the whole run; the process ends with it open, as a game may.
-int32_t Window() {
-  static const int32_t id = ORVIK_CreateWindow(u"fuzz", 640, 480);
-  return id;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  FUZZ_CHECK(Window() != 0);
+  FUZZ_CHECK(fuzz::Window() != 0);
   return 0;
 }
 
@@ -43,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Utf16ToUtf8(text, count, small.data(), smallRoom);
   fuzz::CheckBoundedConversion(text, count, small.data(), small.size(), smallRoom);
 
-  ORVIK_SetStatusText(Window(), text);
-  WindowStatePtr state = FindWindowState(Window());
+  ORVIK_SetStatusText(fuzz::Window(), text);
+  WindowStatePtr state = Registry().Find(fuzz::Window());
   FUZZ_CHECK(state != nullptr);
   const StatusText stored = *state->statusText.Lock();
   FUZZ_CHECK(stored == direct);

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "event_queue.h"
 #include "orvik_api.h"
 #include "stand_in_host.h"
+#include "window_events.h"
 #include "window_registry.h"
 
 using namespace orvik;
@@ -45,7 +45,7 @@ ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_CloseByUser(int32_t id) { return stand
 // Minimises or restores the window as its user would: the window procedure stores a client size of
 // 0 x 0 while minimised and the restored size afterwards. 0 when the id is not registered.
 ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_SetClientSize(int32_t id, int32_t width, int32_t height) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   if (!state) return 0;
   state->clientWidth.store(width);
   state->clientHeight.store(height);
@@ -54,14 +54,14 @@ ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_SetClientSize(int32_t id, int32_t widt
 
 // The producers' side of the queue: returns 0 when the id is not registered.
 ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_PushEvent(int32_t id, int32_t kind, float x, float y, float delta) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   if (!state) return 0;
   PushEvent(*state, InputEvent{kind, x, y, delta});
   return 1;
 }
 
 ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_PushCommand(int32_t id, int32_t code, float argument) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   if (!state) return 0;
   PushCommand(*state, static_cast<OverlayCommand>(code), argument);
   return 1;
@@ -69,7 +69,7 @@ ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_PushCommand(int32_t id, int32_t code, 
 
 // A mouse record that the window thread decided is the overlay's: it is never handed to the game.
 ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_PushOverlaysEvent(int32_t id, int32_t kind, float x, float y, float delta) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   if (!state) return 0;
   PushEvent(*state, InputEvent{kind, x, y, delta}, Recipient::Overlay);
   return 1;
@@ -78,7 +78,7 @@ ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_PushOverlaysEvent(int32_t id, int32_t 
 // The stored status line as UTF-8 bytes: returns its length (at most `capacity` bytes are copied), or
 // -1 when the id is not registered.
 ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_CopyStatusText(int32_t id, uint8_t* out, int32_t capacity) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   if (!state) return -1;
   const StatusText text = *state->statusText.Lock();
   return CopyOut(text.data(), text.size(), out, capacity);
@@ -86,7 +86,7 @@ ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_CopyStatusText(int32_t id, uint8_t* ou
 
 // `which`: 0 the locomotive names, 1 the location names. -1 when the id is not registered.
 ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_NameCount(int32_t id, int32_t which) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   if (!state) return -1;
   return static_cast<int32_t>(((*state).*ListOf(which)).Lock()->names.size());
 }
@@ -94,7 +94,7 @@ ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_NameCount(int32_t id, int32_t which) {
 // One stored name as UTF-8 bytes: its length, or -1 when the id or the entry does not exist.
 ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_CopyName(int32_t id, int32_t which, int32_t index, uint8_t* out,
                                                    int32_t capacity) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   if (!state) return -1;
   NameEntry entry;
   {
@@ -107,7 +107,7 @@ ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_CopyName(int32_t id, int32_t which, in
 
 // 1 or 0, or -1 when the id is not registered.
 ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_GetCartwellInstalled(int32_t id) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   if (!state) return -1;
   return state->cartwellInstalled.load() ? 1 : 0;
 }
@@ -115,7 +115,7 @@ ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_GetCartwellInstalled(int32_t id) {
 // The texture and sub-rectangle as stored; 0 when the id is not registered.
 ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_GetFrameTexture(int32_t id, void** texture, float* u0, float* v0, float* u1,
                                                           float* v1) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   if (!state) return 0;
   *texture = state->frameTexture.Peek();
   *u0 = state->uvRect.u0.load();

@@ -17,6 +17,7 @@
 
 #include "orvik_api.h"
 #include "test_support.h"
+#include "window_events.h"
 #include "window_registry.h"
 
 namespace orvik {
@@ -50,11 +51,18 @@ std::string Fingerprint(int32_t id) {
   ORVIK_GetPersistedState(id, &follow, &sync, &rotation, &zoom);
   out << width << 'x' << height << " follow " << follow << " sync " << sync << " rotation " << Bits(rotation)
       << " zoom " << Bits(zoom);
-  if (WindowStatePtr state = FindWindowState(id)) {
+  if (WindowStatePtr state = Registry().Find(id)) {
     const std::size_t locos = state->locoNames.Lock()->names.size();
     const std::size_t locations = state->locationNames.Lock()->names.size();
-    out << " status '" << Stored(*state->statusText.Lock()) << "' queue " << state->eventQueue.Lock()->size()
-        << " locos " << locos << " locations " << locations << " texture " << state->frameTexture.Peek() << " uv "
+    // What the game would poll, put back as it was.
+    InputEvent waiting[EventQueue::kCapacity];
+    const int polled = PollEvents(*state, waiting, static_cast<int>(EventQueue::kCapacity));
+    for (int i = 0; i < polled; ++i) PushEvent(*state, waiting[i]);
+    out << " status '" << Stored(*state->statusText.Lock()) << "' queue " << polled;
+    for (int i = 0; i < polled; ++i)
+      out << ' ' << waiting[i].kind << ':' << Bits(waiting[i].x) << ',' << Bits(waiting[i].y) << ','
+          << Bits(waiting[i].delta);
+    out << " locos " << locos << " locations " << locations << " texture " << state->frameTexture.Peek() << " uv "
         << Bits(state->uvRect.u0.load()) << ',' << Bits(state->uvRect.v0.load()) << ',' << Bits(state->uvRect.u1.load())
         << ',' << Bits(state->uvRect.v1.load()) << " cartwell " << state->cartwellInstalled.load() << " open "
         << state->windowOpen.load();
@@ -149,7 +157,7 @@ class Abuse : public ::testing::TestWithParam<AbuseCase> {
   void SetUp() override {
     id_ = Open(u"Abuse");
     ASSERT_NE(id_, 0);
-    state_ = FindWindowState(id_);
+    state_ = Registry().Find(id_);
   }
   void TearDown() override {
     state_.reset();
@@ -249,10 +257,11 @@ const AbuseCase kCases[] = {
          std::memset(events, 0xAB, sizeof events);
          EXPECT_EQ(ORVIK_PollInputEvents(t.id(), poll.events, poll.capacity), 0) << poll.capacity;
          EXPECT_EQ(events[0].kind, static_cast<int32_t>(0xABABABAB));
-         EXPECT_EQ(t.state().eventQueue.Lock()->size(), 3u);
        }
+       // All three are still there, in their order.
        ASSERT_EQ(ORVIK_PollInputEvents(t.id(), events, 8), 3);
        EXPECT_EQ(events[0].x, 0.1f);
+       EXPECT_EQ(events[1].x, 0.2f);
        EXPECT_EQ(events[2].x, 0.3f);
      }},
 
@@ -418,13 +427,13 @@ const AbuseCase kCases[] = {
      [](Abuse& t) {
        const int running = standin::RunningWindowThreads();
        const int32_t id = t.Open();
-       std::weak_ptr<WindowState> record = FindWindowState(id);
+       std::weak_ptr<WindowState> record = Registry().Find(id);
        ORVIK_DestroyWindow(id);
        EXPECT_TRUE(record.expired());
        ORVIK_DestroyWindow(id);
-       EXPECT_EQ(FindWindowState(id), nullptr);
+       EXPECT_EQ(Registry().Find(id), nullptr);
        EXPECT_EQ(standin::RunningWindowThreads(), running);
-       EXPECT_NE(FindWindowState(t.id()), nullptr);  // and no other window went with it
+       EXPECT_NE(Registry().Find(t.id()), nullptr);  // and no other window went with it
      }},
 
     {"TwoThreadsDestroyingOneWindowBothReturnAndFreeItOnce",
@@ -433,7 +442,7 @@ const AbuseCase kCases[] = {
        for (int round = 0; round < 25; ++round) {
          const int32_t id = t.Open();
          ASSERT_NE(id, 0);
-         std::weak_ptr<WindowState> record = FindWindowState(id);
+         std::weak_ptr<WindowState> record = Registry().Find(id);
          std::atomic<int> ready{0};
          auto destroy = [&] {
            ready.fetch_add(1);
@@ -444,7 +453,7 @@ const AbuseCase kCases[] = {
          first.join();
          second.join();
          EXPECT_TRUE(record.expired()) << round;
-         EXPECT_EQ(FindWindowState(id), nullptr);
+         EXPECT_EQ(Registry().Find(id), nullptr);
          EXPECT_EQ(standin::RunningWindowThreads(), running) << round;
        }
      }},

@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "event_queue.h"
 #include "orvik_api.h"
 #include "pointer_route.h"
 #include "test_support.h"
+#include "window_events.h"
 #include "window_registry.h"
 
 namespace orvik {
@@ -56,7 +56,7 @@ TEST(Concurrency, CreatorsDestroyersSettersPollersAndFramesTogether) {
   });
   threads.emplace_back([&] {  // a "render thread": looks records up and works on them
     while (!stop.load()) {
-      WindowStatePtr state = FindWindowState(newestId.load());
+      WindowStatePtr state = Registry().Find(newestId.load());
       if (!state) continue;
       PushCommand(*state, OverlayCommand::SetRotation, 1.0f);
       auto names = state->locationNames.Lock();
@@ -66,7 +66,7 @@ TEST(Concurrency, CreatorsDestroyersSettersPollersAndFramesTogether) {
   });
   threads.emplace_back([&] {  // a "window thread" producer on whatever record is newest
     while (!stop.load()) {
-      if (WindowStatePtr state = FindWindowState(newestId.load())) {
+      if (WindowStatePtr state = Registry().Find(newestId.load())) {
         PushEvent(*state, InputEvent{0, 0.5f, 0.5f, 0.0f});
         RouteMove(*state, PointerAt{400.0f, 300.0f, 800, 600});  // the overlay's ring and footprint too
       }

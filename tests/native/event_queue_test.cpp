@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "debug_lines.h"
-#include "event_queue.h"
 #include "orvik_api.h"
 #include "test_support.h"
+#include "window_events.h"
 #include "window_registry.h"
 
 namespace orvik {
@@ -23,7 +23,7 @@ class Queue : public ::testing::Test {
   void SetUp() override {
     id_ = ORVIK_CreateWindow(u"Map", 800, 600);
     ASSERT_GT(id_, 0);
-    state_ = FindWindowState(id_);
+    state_ = Registry().Find(id_);
   }
   void TearDown() override { ORVIK_DestroyWindow(id_); }
   std::vector<int32_t> PollKinds(int capacity, std::vector<InputEvent>* records = nullptr) {
@@ -105,13 +105,19 @@ TEST(Ring, TakesInAnyChunkAcrossTheWrapInOrder) {
     EventQueue ring;
     std::vector<InputEvent> out(chunk);
     float pushed = 0, expected = 0;
+    std::size_t waiting = 0;
     for (int round = 0; round < 40; ++round) {
-      while (ring.size() < EventQueue::kCapacity) ring.Push(Mouse(InputEventKind::MouseMove, pushed++));
+      for (; waiting < EventQueue::kCapacity; ++waiting)
+        ASSERT_TRUE(ring.Push(Mouse(InputEventKind::MouseMove, pushed++)));
       const std::size_t taken = ring.PopInto(out.data(), chunk / 2 + 1);
       ASSERT_EQ(taken, std::min(chunk / 2 + 1, EventQueue::kCapacity)) << chunk;
       for (std::size_t i = 0; i < taken; ++i) ASSERT_EQ(out[i].x, expected++) << chunk << " round " << round;
-      ASSERT_EQ(ring.size(), EventQueue::kCapacity - taken);
+      waiting -= taken;
     }
+    // What is left comes out whole and in order.
+    std::vector<InputEvent> rest(EventQueue::kCapacity + 1);
+    ASSERT_EQ(ring.PopInto(rest.data(), rest.size()), waiting) << chunk;
+    for (std::size_t i = 0; i < waiting; ++i) ASSERT_EQ(rest[i].x, expected++) << chunk;
   }
 }
 
@@ -123,14 +129,12 @@ TEST_F(Queue, HandsTheGameItsOwnRecordsOnly) {
     bool overlayWantsMouse;
     int capacity;
     std::vector<int32_t> polled;
-    size_t left;
+    std::vector<int32_t> left;  // what the next poll then takes
   } cases[] = {
-      {false, 10, {0, 101, 3, 107}, 0},
-      {true, 10, {0, 101, 3, 107}, 0},
-      {false, 2, {0, 101}, 4},  // the overlay's press waits behind the capacity with the rest
-      {false, 3, {0, 101, 3}, 1},
-      {false, 0, {}, 6},
-      {false, -1, {}, 6},
+      {false, 10, {0, 101, 3, 107}, {}}, {true, 10, {0, 101, 3, 107}, {}},
+      {false, 2, {0, 101}, {3, 107}},  // the overlay's press waits behind the capacity with the rest
+      {false, 3, {0, 101, 3}, {107}},    {false, 0, {}, {0, 101, 3, 107}},
+      {false, -1, {}, {0, 101, 3, 107}},
   };
   for (const auto& c : cases) {
     PushEvent(*state_, Mouse(InputEventKind::MouseMove));
@@ -141,18 +145,21 @@ TEST_F(Queue, HandsTheGameItsOwnRecordsOnly) {
     PushCommand(*state_, OverlayCommand::SetRotation, 90.0f);
     state_->overlayWantsMouse.store(c.overlayWantsMouse);
     EXPECT_EQ(PollKinds(c.capacity), c.polled) << "case " << (&c - cases);
-    EXPECT_EQ(state_->eventQueue.Lock()->size(), c.left) << "case " << (&c - cases);
     state_->overlayWantsMouse.store(false);
-    PollKinds(10);
+    EXPECT_EQ(PollKinds(10), c.left) << "case " << (&c - cases);
   }
 }
 
 TEST_F(Queue, TheOverlaysRecordsTakeNoCapacity) {
   PushEvent(*state_, Mouse(InputEventKind::MouseMove), Recipient::Overlay);
   PushEvent(*state_, Mouse(InputEventKind::MouseMove), Recipient::Overlay);
+  PushEvent(*state_, Mouse(InputEventKind::LeftDown), Recipient::Overlay);
   PushCommand(*state_, OverlayCommand::JumpToLocation, 1.0f);
   EXPECT_EQ(PollKinds(2), std::vector<int32_t>{106});
-  EXPECT_TRUE(state_->eventQueue.Lock()->empty());
+  // The overlay's records left with the poll: a full queue of the game's commands finds room for
+  // every one (a press of the overlay's still waiting would leave the last one no move to give up).
+  for (std::size_t i = 0; i < EventQueue::kCapacity; ++i) PushCommand(*state_, OverlayCommand::JumpToLocation, 1.0f);
+  EXPECT_EQ(PollKinds(static_cast<int>(EventQueue::kCapacity)), std::vector<int32_t>(EventQueue::kCapacity, 106));
 }
 
 TEST_F(Queue, CommandRecordBytes) {
@@ -169,7 +176,7 @@ TEST_F(Queue, UnknownIdsAndNullArraysWriteNothing) {
   for (int32_t id : {0, -1, id_ + 1000}) EXPECT_EQ(ORVIK_PollInputEvents(id, &untouched, 1), 0);
   EXPECT_EQ(untouched.kind, 42);
   EXPECT_EQ(ORVIK_PollInputEvents(id_, nullptr, 5), 0);
-  EXPECT_EQ(state_->eventQueue.Lock()->size(), 1u);
+  EXPECT_EQ(PollKinds(5), std::vector<int32_t>{110});  // the command still waits
 }
 
 }  // namespace

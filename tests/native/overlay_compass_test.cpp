@@ -129,8 +129,9 @@ TEST_F(CompassTest, FullQueueStillTurnsTheMap) {
   for (int i = 0; i < 256; ++i) PushEvent(w.state(), InputEvent{5, 0.0f, 0.0f, 1.0f});
   w.MoveTo(kCentreX + 10.0f, kCentreY);
   w.Left(true);
-  EXPECT_EQ(w.Queued(), 256u);
-  EXPECT_TRUE(w.Commands().empty());
+  const std::vector<InputEvent> waiting = w.TakeAll();
+  EXPECT_EQ(waiting.size(), 256u);
+  for (const InputEvent& event : waiting) EXPECT_EQ(event.kind, 5);  // the wheel turns only, no command
   EXPECT_NEAR(w.state().mapRotation.load(), 90.0f, 1e-3);
 }
 

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "counted_heap.h"
-#include "event_queue.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "overlay.h"
 #include "overlay_headless.h"
 #include "ui_contexts.h"
+#include "window_events.h"
 #include "window_state.h"
 
 namespace orvik::testing {
@@ -89,19 +89,18 @@ class Window {
     Left(false);
   }
 
+  // Takes everything the game would poll.
+  std::vector<InputEvent> TakeAll() {
+    std::vector<InputEvent> records(EventQueue::kCapacity);
+    records.resize(static_cast<std::size_t>(PollEvents(*state_, records.data(), static_cast<int>(records.size()))));
+    return records;
+  }
   // Drains the queue, keeping only the commands.
   std::vector<Command> Commands() {
     std::vector<Command> commands;
-    auto queue = state_->eventQueue.Lock();
-    InputEvent event;
-    while (queue->Pop(event)) {
-      if (event.kind == static_cast<int32_t>(InputEventKind::Command)) {
-        commands.push_back({static_cast<int>(event.x), event.y});
-      }
-    }
+    for (const InputEvent& event : CommandRecords()) commands.push_back({static_cast<int>(event.x), event.y});
     return commands;
   }
-  std::size_t Queued() { return state_->eventQueue.Lock()->size(); }
 
   // As the game's setters do: each replacement moves its list's revision and the text revision.
   void SetLocations(const char16_t* text) { SetList(state_->locationNames, text); }
@@ -118,11 +117,8 @@ class Window {
   // Drains the queue, keeping the whole Command records.
   std::vector<InputEvent> CommandRecords() {
     std::vector<InputEvent> records;
-    auto queue = state_->eventQueue.Lock();
-    InputEvent event;
-    while (queue->Pop(event)) {
+    for (const InputEvent& event : TakeAll())
       if (event.kind == static_cast<int32_t>(InputEventKind::Command)) records.push_back(event);
-    }
     return records;
   }
 

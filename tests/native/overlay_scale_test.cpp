@@ -20,8 +20,8 @@ struct Geometry {
   float followLeft, gearLeft, buttonTop, buttonWidth, buttonHeight;
   float leastHeight;  // the compass shows in a client area taller than this
 };
-// An 800 x 600 client area. At 96 DPI the sizes of the original design; above it each size is scaled
-// and rounded to whole pixels, the toolbar as its buttons and margins add up.
+// An 800 x 600 client area. At 96 DPI the overlay's base sizes (overlay_metrics.h); above it each size
+// is scaled and rounded to whole pixels, the toolbar as its buttons and margins add up.
 const Geometry kGeometries[] = {
     {96, 578, 22, 698, 476, 92, 746, 772, 580, 22, 18, 134},
     {120, 571, 29, 671, 442, 116, 731, 764, 574, 28, 23, 171},

@@ -356,7 +356,7 @@ TEST_F(ScriptsTest, TextsSetThroughTheExportsAreLookedOver) {
   GameFolder folder;
   const int32_t id = ORVIK_CreateWindow(u"Map", 800, 600);
   ASSERT_NE(id, 0);
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   RunOverlayFrame(*state, 800, 600);
   const struct {
     const char* what;

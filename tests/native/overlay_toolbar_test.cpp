@@ -361,8 +361,9 @@ TEST_F(ToolbarTest, FullQueueDropsTheChoiceButClosesThePopup) {
   for (int i = 0; i < 256; ++i) PushEvent(w.state(), InputEvent{5, 1.0f, 2.0f, 1.0f});
   ASSERT_TRUE(ChooseFromSettings(w, {"Center on player"}));
   EXPECT_EQ(OpenPopups(), 0);
-  EXPECT_EQ(w.Queued(), 256u);
-  EXPECT_TRUE(w.Commands().empty());
+  const std::vector<InputEvent> waiting = w.TakeAll();
+  EXPECT_EQ(waiting.size(), 256u);
+  for (const InputEvent& event : waiting) EXPECT_EQ(event.kind, 5);  // the wheel turns only, no command
 }
 
 TEST_F(ToolbarTest, OpenPopupHoldsTheMouseWherever) {
@@ -440,12 +441,12 @@ TEST_F(ToolbarTest, WindowMenuTicksEachSwitchAndAsksForIt) {
       {"Borderless", &WindowState::borderless, WindowSwitch::Borderless},
       {"Full Screen", &WindowState::fullScreen, WindowSwitch::FullScreen},
   };
-  int frameWindow = 0;
+  int floatWindow = 0;
   standin::TakeSwitchRequests();
   for (const auto& c : cases) {
     for (const bool on : {false, true}) {
       Window w;
-      w.state().frameWindow.store(&frameWindow);
+      w.state().floatWindow.store(&floatWindow);
       for (const auto& other : cases) (w.state().*other.field).store(!on);
       (w.state().*c.field).store(on);
       OpenSettings(w);
@@ -460,7 +461,7 @@ TEST_F(ToolbarTest, WindowMenuTicksEachSwitchAndAsksForIt) {
       EXPECT_EQ(OpenPopups(), 0);
       const std::vector<standin::SwitchRequest> asked = standin::TakeSwitchRequests();
       ASSERT_EQ(asked.size(), 1u) << c.label;
-      EXPECT_EQ(asked[0].frame, &frameWindow);
+      EXPECT_EQ(asked[0].frame, &floatWindow);
       EXPECT_EQ(asked[0].which, c.which) << c.label;
       EXPECT_EQ((w.state().*c.field).load(), on) << c.label;
       EXPECT_TRUE(w.Commands().empty()) << c.label;

@@ -37,7 +37,7 @@ TEST_F(Registry, IdsCountUpAndFailedCreationsRetireTheirId) {
   EXPECT_EQ(ORVIK_CreateWindow(u"Two", 640, 480), 2);
   standin::SetCreationOutcome(CreationOutcome::Fails);
   EXPECT_EQ(ORVIK_CreateWindow(u"Three", 640, 480), 0);
-  EXPECT_EQ(FindWindowState(3), nullptr);
+  EXPECT_EQ(orvik::Registry().Find(3), nullptr);
   standin::SetClassRegistrationFails(true);
   EXPECT_EQ(ORVIK_CreateWindow(u"No class", 640, 480), 0);  // takes no id
   standin::SetClassRegistrationFails(false);
@@ -51,7 +51,7 @@ TEST_F(Registry, AWindowThatReportsTooLateIsRetiredAndLeftAlone) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ORVIK_CreateWindow(u"Late", 640, 480), 0);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
-  EXPECT_EQ(FindWindowState(1), nullptr);
+  EXPECT_EQ(orvik::Registry().Find(1), nullptr);
   standin::SetCreationOutcome(CreationOutcome::Created);
   // The late thread finds nobody waiting and ends on its own.
   for (int i = 0; i < 200 && standin::RunningWindowThreads() > 0; ++i)
@@ -122,7 +122,7 @@ TEST_F(Registry, AUserClosedWindowReportsClosedAndNoSizeAndIsFreedByDestroy) {
   EXPECT_EQ(h, 480);
   ORVIK_SetMapZoom(id, 321.0f);
   ASSERT_TRUE(standin::CloseByUser(id));
-  for (int i = 0; i < 200 && FindWindowState(id)->windowOpen.load(); ++i)
+  for (int i = 0; i < 200 && orvik::Registry().Find(id)->windowOpen.load(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(ORVIK_IsWindowOpen(id));
   EXPECT_FALSE(ORVIK_IsFrameDue(id));  // closed but still registered: nothing to compose
@@ -133,14 +133,14 @@ TEST_F(Registry, AUserClosedWindowReportsClosedAndNoSizeAndIsFreedByDestroy) {
   EXPECT_EQ(Read(id).zoom, 321.0f);  // still registered, still readable
   ORVIK_DestroyWindow(id);
   ORVIK_DestroyWindow(id);
-  EXPECT_EQ(FindWindowState(id), nullptr);
+  EXPECT_EQ(orvik::Registry().Find(id), nullptr);
   EXPECT_FALSE(ORVIK_IsWindowOpen(id));
 }
 
 TEST_F(Registry, DestroyClosesTheWindowSavesAndEndsItsThread) {
   folder_.MakeSettingsFolder();
   const int32_t id = ORVIK_CreateWindow(u"Map", 640, 480);
-  std::weak_ptr<WindowState> record = FindWindowState(id);
+  std::weak_ptr<WindowState> record = orvik::Registry().Find(id);
   ORVIK_SetMapRotation(id, 90.0f);
   ORVIK_DestroyWindow(id);
   EXPECT_NE(folder_.ReadSettings().find("mapRotation=90.00\r\n"), std::string::npos);
@@ -150,7 +150,7 @@ TEST_F(Registry, DestroyClosesTheWindowSavesAndEndsItsThread) {
 
 TEST_F(Registry, OnlyTheRecordAnIdMapsToNowIsStillRegistered) {
   const int32_t id = ORVIK_CreateWindow(u"Map", 640, 480);
-  const WindowStatePtr record = FindWindowState(id);
+  const WindowStatePtr record = orvik::Registry().Find(id);
   const WindowState other;
   EXPECT_TRUE(orvik::Registry().IsRegistered(id, record.get()));
   EXPECT_FALSE(orvik::Registry().IsRegistered(id, &other));

@@ -18,14 +18,14 @@
 namespace orvik {
 namespace {
 
-// Reads `text` into a fresh record, as the window thread would.
+// Reads `text` as the window thread reads its file.
 struct Loaded {
   explicit Loaded(const std::string& text) {
     std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    LoadSettingsStream(file, state);
+    values = LoadSettingsStream(file);
     std::fclose(file);
   }
-  WindowState state;
+  SettingsValues values;
 };
 
 TEST(SettingsReader, ConvertsValuesAsTheRuntimeDoes) {
@@ -36,36 +36,36 @@ TEST(SettingsReader, ConvertsValuesAsTheRuntimeDoes) {
     int32_t windowWidth;
     bool alwaysOnTop;
   } cases[] = {
-      {"windowX=12.9\n", 12, 900, false},
-      {"windowX=-0.5\n", 0, 900, false},
-      {"windowX=-12.9\n", -12, 900, false},
+      {"windowX=12.9\n", 12, 0, false},
+      {"windowX=-0.5\n", 0, 0, false},
+      {"windowX=-12.9\n", -12, 0, false},
       {"windowWidth=1e20\n", -1, kMin, false},
       {"windowWidth=nan\n", -1, kMin, false},
       {"windowWidth=-inf\n", -1, kMin, false},
       {"windowWidth=2147483520\n", -1, 2147483520, false},
       {"windowWidth=0x10\n", -1, 16, false},
       {"windowWidth=  640\n", -1, 640, false},
-      {"alwaysOnTop=2\n", -1, 900, true},
-      {"alwaysOnTop=nan\n", -1, 900, true},
-      {"alwaysOnTop=-0.0\n", -1, 900, false},
-      {"alwaysOnTop=0.0\n", -1, 900, false},
-      {"alwaysOnTop=abc\n", -1, 900, false},
-      {"alwaysOnTop=\n", -1, 900, false},
-      {"alwaysOnTop=1e-50\n", -1, 900, false},
-      {"alwaysOnTop=1e300\n", -1, 900, true},
-      {"windowX = 5\n", -1, 900, false},
-      {"WindowX=5\n", -1, 900, false},
-      {"  windowX=5\n", -1, 900, false},
-      {"windowX=5\nwindowX=7\n", 7, 900, false},
-      {"windowX\n=5\n", -1, 900, false},
-      {"garbage\n\xff\xfe\x01=2\nwindowX=3", 3, 900, false},
-      {"windowX=4=5\n", 4, 900, false},
+      {"alwaysOnTop=2\n", -1, 0, true},
+      {"alwaysOnTop=nan\n", -1, 0, true},
+      {"alwaysOnTop=-0.0\n", -1, 0, false},
+      {"alwaysOnTop=0.0\n", -1, 0, false},
+      {"alwaysOnTop=abc\n", -1, 0, false},
+      {"alwaysOnTop=\n", -1, 0, false},
+      {"alwaysOnTop=1e-50\n", -1, 0, false},
+      {"alwaysOnTop=1e300\n", -1, 0, true},
+      {"windowX = 5\n", -1, 0, false},
+      {"WindowX=5\n", -1, 0, false},
+      {"  windowX=5\n", -1, 0, false},
+      {"windowX=5\nwindowX=7\n", 7, 0, false},
+      {"windowX\n=5\n", -1, 0, false},
+      {"garbage\n\xff\xfe\x01=2\nwindowX=3", 3, 0, false},
+      {"windowX=4=5\n", 4, 0, false},
   };
   for (const auto& c : cases) {
     Loaded loaded(c.text);
-    EXPECT_EQ(loaded.state.windowX.load(), c.windowX) << c.text;
-    EXPECT_EQ(loaded.state.windowWidth.load(), c.windowWidth) << c.text;
-    EXPECT_EQ(loaded.state.alwaysOnTop.load(), c.alwaysOnTop) << c.text;
+    EXPECT_EQ(loaded.values.windowX, c.windowX) << c.text;
+    EXPECT_EQ(loaded.values.windowWidth, c.windowWidth) << c.text;
+    EXPECT_EQ(loaded.values.alwaysOnTop, c.alwaysOnTop) << c.text;
   }
 }
 
@@ -86,7 +86,7 @@ TEST(SettingsReader, StoresFiniteFloatsUncheckedAndNonFiniteOnesAsTheInitialValu
   };
   for (const auto& c : cases) {
     Loaded loaded(c.text);
-    const float rotation = loaded.state.mapRotation.load(), zoom = loaded.state.mapZoom.load();
+    const float rotation = loaded.values.mapRotation, zoom = loaded.values.mapZoom;
     EXPECT_EQ(rotation, c.mapRotation) << c.text;
     EXPECT_EQ(std::signbit(rotation), std::signbit(c.mapRotation)) << c.text;
     EXPECT_EQ(zoom, c.mapZoom) << c.text;
@@ -116,28 +116,27 @@ TEST(SettingsReader, SkipsAByteOrderMarkAtTheStartOnly) {
   };
   for (const auto& c : cases) {
     Loaded loaded(c.text);
-    EXPECT_EQ(loaded.state.windowX.load(), c.windowX) << c.text;
-    EXPECT_EQ(loaded.state.windowY.load(), c.windowY) << c.text;
+    EXPECT_EQ(loaded.values.windowX, c.windowX) << c.text;
+    EXPECT_EQ(loaded.values.windowY, c.windowY) << c.text;
   }
 }
 
 TEST(SettingsFile, AFileSavedWithAByteOrderMarkOpensWhereItWasSaved) {
   testing::GameFolder folder;
   folder.WriteSettings("\xEF\xBB\xBFwindowX=250\r\nwindowY=120\r\nmapZoom=750.0\r\n");
-  WindowState loaded;
-  LoadSettings(&loaded);
-  EXPECT_EQ(loaded.windowX.load(), 250);
-  EXPECT_EQ(loaded.windowY.load(), 120);
-  EXPECT_EQ(loaded.mapZoom.load(), 750.0f);
+  const SettingsValues loaded = LoadSettings(1);
+  EXPECT_EQ(loaded.windowX, 250);
+  EXPECT_EQ(loaded.windowY, 120);
+  EXPECT_EQ(loaded.mapZoom, 750.0f);
 }
 
 TEST(SettingsReader, ReadsLongLinesInPiecesOf127) {
   // The first piece is 127 'x'; the second starts with "windowY=8" and sets that key.
   Loaded split(std::string(127, 'x') + "windowY=8\n");
-  EXPECT_EQ(split.state.windowY.load(), 8);
+  EXPECT_EQ(split.values.windowY, 8);
   // A key whose '=' falls into the next piece is not the key any more.
   Loaded cut(std::string(120, ' ') + "windowX=5\n");
-  EXPECT_EQ(cut.state.windowX.load(), -1);
+  EXPECT_EQ(cut.values.windowX, -1);
 }
 
 TEST(SettingsWriter, WritesEveryLineExactly) {
@@ -147,9 +146,6 @@ TEST(SettingsWriter, WritesEveryLineExactly) {
   state.alwaysOnTop.store(true);
   state.syncRotation.store(true);
   state.mapRotation.store(45.5f);
-  // What was loaded at start never reaches the file: the placement is the window's own.
-  state.windowX.store(5);
-  state.windowMaximized.store(true);
   SaveSettings(ValuesToSave(SavedPlacement{OuterRect{-8, 20, 892, 720}, false}, state), state.settingsSlot);
   EXPECT_EQ(folder.ReadSettings(),
             "windowX=-8\r\nwindowY=20\r\nwindowWidth=900\r\nwindowHeight=700\r\nalwaysOnTop=1\r\n"
@@ -187,17 +183,17 @@ TEST(SettingsWriter, WritesTheInitialValueForANonFiniteRotationOrZoom) {
 
 TEST(SettingsReader, OlderFilesOpenRestoredAndKeepTheGameFocus) {
   const Loaded older("windowX=10\nwindowY=10\nmapZoom=250.0\n");
-  EXPECT_FALSE(older.state.windowMaximized.load());
-  EXPECT_TRUE(older.state.keepGameFocus.load());
-  EXPECT_EQ(older.state.mapFrameRate.load(), 0);  // the display's rate
-  EXPECT_FALSE(older.state.borderless.load());
-  EXPECT_FALSE(older.state.fullScreen.load());
+  EXPECT_FALSE(older.values.windowMaximized);
+  EXPECT_TRUE(older.values.keepGameFocus);
+  EXPECT_EQ(older.values.mapFrameRate, 0);  // the display's rate
+  EXPECT_FALSE(older.values.borderless);
+  EXPECT_FALSE(older.values.fullScreen);
   const Loaded newer("windowMaximized=1\nkeepGameFocus=0\nmapFrameRate=30\nborderless=1\nfullScreen=1\n");
-  EXPECT_TRUE(newer.state.windowMaximized.load());
-  EXPECT_FALSE(newer.state.keepGameFocus.load());
-  EXPECT_EQ(newer.state.mapFrameRate.load(), 30);
-  EXPECT_TRUE(newer.state.borderless.load());
-  EXPECT_TRUE(newer.state.fullScreen.load());
+  EXPECT_TRUE(newer.values.windowMaximized);
+  EXPECT_FALSE(newer.values.keepGameFocus);
+  EXPECT_EQ(newer.values.mapFrameRate, 30);
+  EXPECT_TRUE(newer.values.borderless);
+  EXPECT_TRUE(newer.values.fullScreen);
 }
 
 TEST(SettingsKeys, TheFuzzDictionaryNamesEveryKey) {
@@ -217,17 +213,22 @@ TEST(SettingsWriter, RoundTripsThroughTheFile) {
   saved.mapRotation.store(123.456f);
   saved.mapZoom.store(750.04f);
   SaveSettings(ValuesToSave(SavedPlacement{OuterRect{100, 200, 1000, 900}, true}, saved), saved.settingsSlot);
-  WindowState loaded;
-  LoadSettings(&loaded);
-  EXPECT_EQ(loaded.windowX.load(), 100);
-  EXPECT_EQ(loaded.windowY.load(), 200);
-  EXPECT_EQ(loaded.windowWidth.load(), 900);
-  EXPECT_EQ(loaded.windowHeight.load(), 700);
-  EXPECT_TRUE(loaded.followPlayer.load());
-  EXPECT_FALSE(loaded.syncRotation.load());
-  EXPECT_EQ(loaded.mapRotation.load(), 123.46f);
-  EXPECT_EQ(loaded.mapZoom.load(), 750.0f);
-  EXPECT_TRUE(loaded.windowMaximized.load());
+  const SettingsValues loaded = LoadSettings(saved.settingsSlot);
+  EXPECT_EQ(loaded.windowX, 100);
+  EXPECT_EQ(loaded.windowY, 200);
+  EXPECT_EQ(loaded.windowWidth, 900);
+  EXPECT_EQ(loaded.windowHeight, 700);
+  EXPECT_TRUE(loaded.followPlayer);
+  EXPECT_FALSE(loaded.syncRotation);
+  EXPECT_EQ(loaded.mapRotation, 123.46f);
+  EXPECT_EQ(loaded.mapZoom, 750.0f);
+  EXPECT_TRUE(loaded.windowMaximized);
+  // What the record keeps comes back onto a fresh record.
+  WindowState reopened;
+  KeepOnRecord(loaded, reopened);
+  EXPECT_TRUE(reopened.followPlayer.load());
+  EXPECT_EQ(reopened.mapRotation.load(), 123.46f);
+  EXPECT_EQ(reopened.mapZoom.load(), 750.0f);
 }
 
 // Each step of the save fails in turn, with and without a file there before: the old file keeps
@@ -281,10 +282,11 @@ TEST(SettingsSave, AStaleTemporaryFileFromACrashDoesNoHarm) {
   const std::string othersBytes = "windowX=66\r\nmapZoom=2";
   std::ofstream(folder.dir() + "/Orvik/" + OwnTemporaryName(), std::ios::binary) << "windowX=77\r\nmapZoom=1";
   std::ofstream(folder.dir() + "/Orvik/" + othersName, std::ios::binary) << othersBytes;
+  const SettingsValues values = LoadSettings(1);
+  EXPECT_EQ(values.mapZoom, 750.0f);
+  EXPECT_EQ(values.windowX, -1);
   WindowState loaded;
-  LoadSettings(&loaded);
-  EXPECT_EQ(loaded.mapZoom.load(), 750.0f);
-  EXPECT_EQ(loaded.windowX.load(), -1);
+  KeepOnRecord(values, loaded);
   loaded.mapZoom.store(250.0f);
   SaveSettings(ValuesToSave(SavedPlacement{OuterRect{0, 0, 640, 480}, false}, loaded), loaded.settingsSlot);
   EXPECT_NE(folder.ReadSettings().find("mapZoom=250.0\r\n"), std::string::npos);
@@ -325,9 +327,8 @@ TEST(SettingsFile, MissingFolderLoadsNothingAndSavesNothing) {
   testing::GameFolder folder;
   WindowState state;
   state.mapZoom.store(42.0f);
-  LoadSettings(&state);
-  LoadSettings(nullptr);
-  EXPECT_EQ(state.mapZoom.load(), 42.0f);
+  const SettingsValues none = LoadSettings(state.settingsSlot);
+  EXPECT_EQ(FormatSettings(none), FormatSettings(kInitialSettings));
   SaveSettings(ValuesToSave(SavedPlacement{}, state), state.settingsSlot);
   EXPECT_EQ(folder.ReadSettings(), "");
 }

@@ -87,7 +87,7 @@ TEST(Utf8, EncodesEveryRangeAndReplacesLoneSurrogates) {
 class StatusText : public ::testing::Test {
  protected:
   std::string Status() {
-    WindowStatePtr state = FindWindowState(id_);
+    WindowStatePtr state = Registry().Find(id_);
     auto text = state->statusText.Lock();
     EXPECT_EQ(text->back(), '\0');
     return text->data();
@@ -122,7 +122,7 @@ TEST_F(StatusText, FitsExactly254BytesAndCutsLongerCleanly) {
 TEST_F(StatusText, ListsReplaceWholeAndIgnoreNull) {
   ORVIK_SetLocationList(id_, u"A\nB\nC");
   ORVIK_SetLocoList(id_, u"Loco 1");
-  WindowStatePtr state = FindWindowState(id_);
+  WindowStatePtr state = Registry().Find(id_);
   EXPECT_EQ(Names(state->locationNames.Lock()->names), (std::vector<std::string>{"A", "B", "C"}));
   ORVIK_SetLocationList(id_, nullptr);
   EXPECT_EQ(state->locationNames.Lock()->names.size(), 3u);
@@ -133,7 +133,7 @@ TEST_F(StatusText, ListsReplaceWholeAndIgnoreNull) {
 
 // Each list counts the calls that set it on its window, the first being 1; a pick carries the count.
 TEST_F(StatusText, EachListCountsItsOwnSetsOnItsOwnWindow) {
-  WindowStatePtr state = FindWindowState(id_);
+  WindowStatePtr state = Registry().Find(id_);
   const auto revisions = [](WindowState& s) {
     return std::make_pair(s.locoNames.Lock()->revision, s.locationNames.Lock()->revision);
   };
@@ -151,7 +151,7 @@ TEST_F(StatusText, EachListCountsItsOwnSetsOnItsOwnWindow) {
   const int32_t other = ORVIK_CreateWindow(u"Second map", 320, 200);
   ASSERT_NE(other, 0);
   ORVIK_SetLocoList(other, u"Loco 9");
-  EXPECT_EQ(revisions(*FindWindowState(other)), std::make_pair(1u, 0u));
+  EXPECT_EQ(revisions(*Registry().Find(other)), std::make_pair(1u, 0u));
   EXPECT_EQ(revisions(*state), std::make_pair(1u, 3u));
   ORVIK_DestroyWindow(other);
 

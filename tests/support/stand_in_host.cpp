@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "guarded.h"
+#include "host_files.h"
 #include "render_seam.h"
 #include "text_utf8.h"
 #include "window_host.h"
@@ -94,7 +95,7 @@ class StandInPlatform final : public WindowPlatform {
     if (opening.state != nullptr) {
       Registry().WhileRegistered(opening.id, opening.state, [this](WindowState& state) {
         bound_ = &state;
-        state.frameWindow.store(&window_);
+        state.floatWindow.store(&window_);
       });
     }
     if (controls.outcome == standin::CreationOutcome::ReportsLate) {
@@ -117,7 +118,7 @@ class StandInPlatform final : public WindowPlatform {
     if (!created_) return;
     created_ = false;
     Ctl().liveWindows.Lock()->erase(&window_);
-    if (bound_ != nullptr) bound_->frameWindow.store(nullptr);
+    if (bound_ != nullptr) bound_->floatWindow.store(nullptr);
   }
 
   StandInScreen screen_;
@@ -175,14 +176,14 @@ bool WaitForWindowThread(WindowThread& thread, uint32_t timeoutMs) {
                                      [](bool finished) { return finished; });
 }
 
-void PostCloseRequest(NativeWindow frameWindow) {
+void PostCloseRequest(NativeWindow floatWindow) {
   auto live = Ctl().liveWindows.Lock();
-  auto* window = static_cast<StandInWindow*>(frameWindow);
+  auto* window = static_cast<StandInWindow*>(floatWindow);
   if (live->count(window) != 0) RequestClose(window);
 }
 
-void RequestWindowSwitch(NativeWindow frameWindow, WindowSwitch which) {
-  Ctl().switchRequests.Lock()->push_back({frameWindow, which});
+void RequestWindowSwitch(NativeWindow floatWindow, WindowSwitch which) {
+  Ctl().switchRequests.Lock()->push_back({floatWindow, which});
 }
 
 std::u16string ExecutablePath() {
@@ -271,7 +272,7 @@ void RemoveFile(const std::u16string& path) { std::remove(Narrow(path).c_str());
 struct PresentTarget {};
 void PresentTargetDeleter::operator()(PresentTarget* target) const noexcept { delete target; }
 
-void RenderEvent(int eventId) { (void)FindWindowState(eventId); }
+void RenderEvent(int eventId) { (void)Registry().Find(eventId); }
 
 // The stand-in composes nothing, so a frame is due whenever one could be seen.
 bool IsFrameDue(WindowState& state) {
@@ -300,10 +301,10 @@ void RefuseReplaces(int count) { Ctl().replaceRefusals.store(count); }
 void SetExecutablePath(const std::u16string& path) { *Ctl().executablePath.Lock() = path; }
 
 bool CloseByUser(int32_t id) {
-  WindowStatePtr state = FindWindowState(id);
+  WindowStatePtr state = Registry().Find(id);
   if (!state) return false;
   auto live = Ctl().liveWindows.Lock();
-  auto* window = static_cast<StandInWindow*>(state->frameWindow.load());
+  auto* window = static_cast<StandInWindow*>(state->floatWindow.load());
   if (window == nullptr || live->count(window) == 0) return false;
   RequestClose(window);
   return true;

@@ -119,7 +119,7 @@ struct PacedWindow {
     child = CreateWindowExW(0, L"PacingInProcess", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 320, 240, parent, nullptr,
                             windowClass.hInstance, nullptr);
     lab::PumpMessages(100);
-    state->frameWindow.store(parent);
+    state->floatWindow.store(parent);
     state->contentWindow.store(child);
     state->clientWidth.store(320);
     state->clientHeight.store(240);
@@ -127,10 +127,10 @@ struct PacedWindow {
     state->mapFrameRate.store(15);
     texture = textures::Solid(device, 0x305070);
     state->frameTexture.HandOver(texture.Get());
-    RegisterWindowState(kId, state);
+    Registry().Register(kId, state);
   }
   ~PacedWindow() {
-    UnregisterWindowState(kId);
+    Registry().Unregister(kId);
     TryReleaseSwapChain(*state);
     state->frameTexture.HandOver(nullptr);
     DestroyWindow(parent);
@@ -169,7 +169,7 @@ struct PacedWindow {
 TEST(CompositorPacingInprocess, ALatencyObjectThatIsNotSignalledMakesTheWindowNotDueEachSignalLetsOneFrameThrough) {
   ComPtr<ID3D11Device> device = NewDevice();
   EXPECT_TRUE(device);
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   {
     PacedWindow window(device.Get());
     RenderEvent(PacedWindow::kId);
@@ -195,13 +195,13 @@ TEST(CompositorPacingInprocess, ALatencyObjectThatIsNotSignalledMakesTheWindowNo
     EXPECT_EQ(window.PresentCount(), first + 1);
     EXPECT_TRUE(!IsFrameDue(*window.state));
   }
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 // a present that is still drawing is no frame: the next event composes again
 TEST(CompositorPacingInprocess, APresentThatIsStillDrawingIsNoFrameTheNextEventComposesAgain) {
   ComPtr<ID3D11Device> device = NewDevice();
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   {
     PacedWindow window(device.Get());
     RenderEvent(PacedWindow::kId);
@@ -224,13 +224,13 @@ TEST(CompositorPacingInprocess, APresentThatIsStillDrawingIsNoFrameTheNextEventC
     EXPECT_EQ(chain->references(), 0ul);
     delete chain;
   }
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 // a present that finds the device removed stops composing and lets the chain go until the next binding
 TEST(CompositorPacingInprocess, APresentThatFindsTheDeviceRemovedStopsComposingAndLetsTheChainGoUntilTheNextBinding) {
   ComPtr<ID3D11Device> device = NewDevice();
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   {
     PacedWindow window(device.Get());
     RenderEvent(PacedWindow::kId);
@@ -250,7 +250,7 @@ TEST(CompositorPacingInprocess, APresentThatFindsTheDeviceRemovedStopsComposingA
     }
     EXPECT_TRUE(!window.HasChain());  // nothing composes on the lost device
 
-    InitGraphics(device.Get());  // the engine's initialize event, here with the same device
+    InitGraphics(Graphics().Lock(), device.Get());  // the engine's initialize event, here with the same device
     EXPECT_TRUE(!Graphics().Lock()->deviceLost);
     EXPECT_TRUE(window.WaitUntilScheduleDue());
     RenderEvent(PacedWindow::kId);
@@ -258,13 +258,13 @@ TEST(CompositorPacingInprocess, APresentThatFindsTheDeviceRemovedStopsComposingA
     EXPECT_TRUE(window.PresentCount() >= 1u);
     delete chain;
   }
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 // a minimised window and one on no monitor are never due, and compose nothing; back in view they are
 TEST(CompositorPacingInprocess, AMinimisedWindowAndOneOnNoMonitorAreNeverDueAndComposeNothingBackInViewTheyAre) {
   ComPtr<ID3D11Device> device = NewDevice();
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   {
     PacedWindow window(device.Get());
     RenderEvent(PacedWindow::kId);
@@ -297,7 +297,7 @@ TEST(CompositorPacingInprocess, AMinimisedWindowAndOneOnNoMonitorAreNeverDueAndC
     TryReleaseSwapChain(*window.state);
     delete chain;
   }
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST(CompositorSwapchainInprocess,
      AChainIsMadeAtTheClientSizeKeptWhileTheSizeHoldsAndAcrossAMinimiseReplacedOnAResize) {
   ComPtr<ID3D11Device> device = NewDevice();
   EXPECT_TRUE(device);
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   TestWindow window;
   auto state = StateFor(window.child, 320, 240);
 
@@ -164,7 +164,7 @@ TEST(CompositorSwapchainInprocess,
     pipeline->context->OMGetRenderTargets(1, bound.ReleaseAndGetAddressOf(), nullptr);
     EXPECT_TRUE(!bound);
   }
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 // device bindings: the same device again changes nothing; a new binding replaces every window's chain
@@ -176,7 +176,7 @@ TEST(CompositorSwapchainInprocess, DeviceBindingsTheSameDeviceAgainChangesNothin
   TestWindow window;
   auto state = StateFor(window.child, 300, 200);
 
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   EXPECT_TRUE(Ensure(*state));
   ComPtr<IDXGISwapChain> first = Chain(*state);
   ID3D11VertexShader* shader = nullptr;
@@ -188,7 +188,7 @@ TEST(CompositorSwapchainInprocess, DeviceBindingsTheSameDeviceAgainChangesNothin
   }
   EXPECT_TRUE(shader != nullptr);
 
-  InitGraphics(device.Get());  // the engine announces the device it handed over at load
+  InitGraphics(Graphics().Lock(), device.Get());  // the engine announces the device it handed over at load
   {
     GraphicsAccess pipeline = Graphics().Lock();
     EXPECT_TRUE(pipeline->vertexShader.Get() == shader);
@@ -210,8 +210,8 @@ TEST(CompositorSwapchainInprocess, DeviceBindingsTheSameDeviceAgainChangesNothin
   for (const auto& b : bindings) {
     std::printf("  case: %s\n", b.name);
     ComPtr<IDXGISwapChain> before = Chain(*state);
-    if (b.shutDownFirst) ShutdownGraphics();
-    InitGraphics(b.next);
+    if (b.shutDownFirst) ShutdownGraphics(Graphics().Lock());
+    InitGraphics(Graphics().Lock(), b.next);
     EXPECT_TRUE(Ensure(*state));
     ComPtr<IDXGISwapChain> after = Chain(*state);
     EXPECT_EQ(ReferenceCount(before.Get()), ULONG{1});
@@ -223,7 +223,7 @@ TEST(CompositorSwapchainInprocess, DeviceBindingsTheSameDeviceAgainChangesNothin
   EXPECT_EQ(ReferenceCount(other.Get()), ULONG{1});
 
   EXPECT_TRUE(TryReleaseSwapChain(*state));
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
   EXPECT_EQ(ReferenceCount(device.Get()), deviceStart);
 }
 
@@ -231,7 +231,7 @@ TEST(CompositorSwapchainInprocess, DeviceBindingsTheSameDeviceAgainChangesNothin
 TEST(CompositorSwapchainInprocess,
      ReleaseOnTheWindowThreadRefusedWhileAFrameHoldsTheChainThenTheDeadWindowGetsNoNewChain) {
   ComPtr<ID3D11Device> device = NewDevice();
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   TestWindow window;
   auto state = StateFor(window.child, 200, 150);
   EXPECT_TRUE(Ensure(*state));
@@ -251,14 +251,14 @@ TEST(CompositorSwapchainInprocess,
   // The handle is still in the record; no chain is made for it again.
   EXPECT_TRUE(!Ensure(*state));
   EXPECT_TRUE(!Chain(*state));
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 // a window thread waiting to release makes the next frames stand aside instead of taking the chain again
 TEST(CompositorSwapchainInprocess,
      AWindowThreadWaitingToReleaseMakesTheNextFramesStandAsideInsteadOfTakingTheChainAgain) {
   ComPtr<ID3D11Device> device = NewDevice();
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   TestWindow window;
   auto state = StateFor(window.child, 200, 150);
   ComPtr<ID3D11Texture2D> texture = textures::Solid(device.Get(), 0x204060);
@@ -285,7 +285,7 @@ TEST(CompositorSwapchainInprocess,
   EXPECT_TRUE(!state->swapChainReleasePending.load());
   EXPECT_TRUE(!Chain(*state));
   state->frameTexture.HandOver(nullptr);
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 // no chain without a device or without a content window
@@ -295,13 +295,13 @@ TEST(CompositorSwapchainInprocess, NoChainWithoutADeviceOrWithoutAContentWindow)
   EXPECT_TRUE(!Ensure(*state));  // nothing bound
   EXPECT_TRUE(!Chain(*state));
   ComPtr<ID3D11Device> device = NewDevice();
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   auto windowless = StateFor(nullptr, 200, 150);
   EXPECT_TRUE(!Ensure(*windowless));
   EXPECT_TRUE(!Chain(*windowless));
   EXPECT_TRUE(Ensure(*state));
   EXPECT_TRUE(TryReleaseSwapChain(*state));
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 #include "compose_frame.h"
 #include "debug_output.h"
 #include "gtest_windows.h"
+#include "host_files.h"
 #include "lab_agent.h"
 #include "render_seam.h"
-#include "window_host.h"
 #include "window_state.h"
 
 namespace {
@@ -95,12 +95,12 @@ TEST(DiagnosticsInprocess, ACallThatFailsOnEveryFrameIsReportedOnceWithTheCodeTh
   state->frameTexture.HandOver(texture.Get());
 
   CaughtDebugOutput caught;
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   for (int frame = 0; frame < 20; ++frame) ComposeFrame(state.get());
   PrintLines();
   EXPECT_EQ(Count(expected), size_t{1});
   TryReleaseSwapChain(*state);
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
   DestroyWindow(window);
 }
 
@@ -135,7 +135,7 @@ TEST(DiagnosticsInprocess, EachWindowsChainIsNamedOnceFlipOrBltModelAResizeThatM
   ASSERT_TRUE(SUCCEEDED(device->CreateTexture2D(&desc, &data, texture.ReleaseAndGetAddressOf())));
 
   CaughtDebugOutput caught;
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   HWND windows[2] = {};
   std::shared_ptr<WindowState> states[2];
   for (int k = 0; k < 2; ++k) {
@@ -162,7 +162,7 @@ TEST(DiagnosticsInprocess, EachWindowsChainIsNamedOnceFlipOrBltModelAResizeThatM
     states[k]->frameTexture.HandOver(nullptr);
     DestroyWindow(windows[k]);
   }
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ ComPtr<ID3D11Texture2D> MultisampledTexture(ID3D11Device* device, DXGI_FORMAT fo
 TEST(FrameSourceInprocess, ATexturesViewIsMadeOnceAndKeptOverItsFramesTheNextTexturesReplacesItNoneForNoTexture) {
   ComPtr<ID3D11Device> device = NewDevice();
   ASSERT_TRUE(device);
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   Record record;
   ComPtr<ID3D11Texture2D> first = textures::Solid(device.Get(), 0x204060);
   ComPtr<ID3D11Texture2D> second = textures::Solid(device.Get(), 0x604020);
@@ -122,14 +122,14 @@ TEST(FrameSourceInprocess, ATexturesViewIsMadeOnceAndKeptOverItsFramesTheNextTex
   record.Show(nullptr);
   EXPECT_TRUE(!SourceOf(*record.state).texture);
   EXPECT_EQ(ReferenceCount(next.view.Get()), ULONG{1});
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 // a multisampled texture's resolve texture is kept for one of the same size and format, made anew otherwise
 TEST(FrameSourceInprocess, AMultisampledTexturesResolveTextureIsKeptForOneOfTheSameSizeAndFormatMadeAnewOtherwise) {
   ComPtr<ID3D11Device> device = NewDevice();
   ASSERT_TRUE(device);
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   Record record;
   const struct {
     const char* name;
@@ -167,7 +167,7 @@ TEST(FrameSourceInprocess, AMultisampledTexturesResolveTextureIsKeptForOneOfTheS
   record.Show(plain.Get());
   EXPECT_TRUE(!SourceOf(*record.state).resolved);
   EXPECT_EQ(ReferenceCount(before.resolved.Get()), ULONG{1});
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 // The objects belong to the device binding they were made in, as the window's chain does: the next
@@ -176,7 +176,7 @@ TEST(FrameSourceInprocess, AMultisampledTexturesResolveTextureIsKeptForOneOfTheS
 TEST(FrameSourceInprocess, WhatASourceMadeGoesAtTheNextFrameOfANewBindingAtTheWindowsCloseAndWithTheRecord) {
   ComPtr<ID3D11Device> device = NewDevice();
   ASSERT_TRUE(device);
-  InitGraphics(device.Get());
+  InitGraphics(Graphics().Lock(), device.Get());
   Record rebound;
   Record closed;
   auto ended = std::make_unique<Record>();
@@ -197,15 +197,15 @@ TEST(FrameSourceInprocess, WhatASourceMadeGoesAtTheNextFrameOfANewBindingAtTheWi
   EXPECT_EQ(ReferenceCount(endedHeld.view.Get()), ULONG{1});
 
   // A shutdown and the same device bound anew: a new binding all the same.
-  ShutdownGraphics();
-  InitGraphics(device.Get());
+  ShutdownGraphics(Graphics().Lock());
+  InitGraphics(Graphics().Lock(), device.Get());
   rebound.Show(multisampled.Get());
   const Held reboundAgain = SourceOf(*rebound.state);
   EXPECT_TRUE(reboundAgain.view && reboundAgain.view.Get() != reboundHeld.view.Get());
   EXPECT_TRUE(reboundAgain.resolved && reboundAgain.resolved.Get() != reboundHeld.resolved.Get());
   EXPECT_EQ(ReferenceCount(reboundHeld.view.Get()), ULONG{1});
   EXPECT_EQ(ReferenceCount(reboundHeld.resolved.Get()), ULONG{1});
-  ShutdownGraphics();
+  ShutdownGraphics(Graphics().Lock());
 }
 
 }  // namespace

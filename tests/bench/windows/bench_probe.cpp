@@ -114,11 +114,11 @@ ORVIK_EXPORT void ORVIK_CALL ORVIK_BenchStopCounting(OrvikBenchAllocations* out)
 }
 
 ORVIK_EXPORT void ORVIK_CALL ORVIK_BenchComposeEveryEvent(int eventId) {
-  if (orvik::WindowStatePtr state = orvik::FindWindowState(eventId)) orvik::ComposeFrame(state.get());
+  if (orvik::WindowStatePtr state = orvik::Registry().Find(eventId)) orvik::ComposeFrame(state.get());
 }
 
 ORVIK_EXPORT uint32_t ORVIK_CALL ORVIK_BenchPresentCount(int32_t id) {
-  orvik::WindowStatePtr state = orvik::FindWindowState(id);
+  orvik::WindowStatePtr state = orvik::Registry().Find(id);
   if (!state) return 0;
   auto present = state->present.Lock();
   UINT count = 0;
@@ -127,7 +127,7 @@ ORVIK_EXPORT uint32_t ORVIK_CALL ORVIK_BenchPresentCount(int32_t id) {
 }
 
 ORVIK_EXPORT void ORVIK_CALL ORVIK_BenchSetFrameRate(int32_t id, int32_t rate) {
-  if (orvik::WindowStatePtr state = orvik::FindWindowState(id)) state->mapFrameRate.store(rate);
+  if (orvik::WindowStatePtr state = orvik::Registry().Find(id)) state->mapFrameRate.store(rate);
 }
 
 ORVIK_EXPORT void ORVIK_CALL ORVIK_BenchSetOverlay(bool on) {

@@ -1,0 +1,28 @@
+// Pushing to and draining a window's queue under its lock; a record that finds no room is reported
+// once per process.
+#include "window_events.h"
+
+#include "diagnostics.h"
+#include "window_state.h"
+
+namespace orvik {
+
+void PushEvent(WindowState& state, const InputEvent& event, Recipient recipient) {
+  if (state.eventQueue.Lock()->Push(event, recipient)) return;
+  // Outside the queue's lock: the report takes none, but writes to the debugger. The code is the
+  // number of records waiting, none of them a move.
+  ReportFailure(FailureKind::EventQueueFull, "PushEvent", static_cast<long>(EventQueue::kCapacity));
+}
+
+void PushCommand(WindowState& state, OverlayCommand code, float argument, float delta) {
+  InputEvent event{static_cast<int32_t>(InputEventKind::Command), static_cast<float>(static_cast<int32_t>(code)),
+                   argument, delta};
+  PushEvent(state, event);
+}
+
+int PollEvents(WindowState& state, InputEvent* events, int capacity) {
+  if (capacity <= 0 || events == nullptr) return 0;
+  return static_cast<int>(state.eventQueue.Lock()->PopInto(events, static_cast<std::size_t>(capacity)));
+}
+
+}  // namespace orvik
