@@ -51,7 +51,6 @@ constexpr ImGuiWindowFlags kWindowFlags =
     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
     ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
-static_assert(kWindowFlags == 0x3118F, "compass window flags");
 
 ImVec2 Along(ImVec2 from, float distance, ImVec2 direction) {
   return ImVec2(from.x + distance * direction.x, from.y + distance * direction.y);

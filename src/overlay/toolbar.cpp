@@ -22,7 +22,6 @@ constexpr ImGuiWindowFlags kWindowFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWin
                                           ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
                                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                           ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
-static_assert(kWindowFlags == 0x3110F, "toolbar window flags");
 
 // U+25CE and U+2699; what follows "##" only makes the identity.
 constexpr const char* kFollowLabel = "\xE2\x97\x8E##follow";

@@ -99,9 +99,4 @@ void DestroyWindowContexts(SharedOverlay& overlay) {
 
 KeptOverlay& KeptOverlayOf(WindowState& state) { return static_cast<WindowUiContext&>(*state.overlayUi).kept; }
 
-ImGuiContext* UiContextOf(const WindowState& state) {
-  const auto* ui = static_cast<const WindowUiContext*>(state.overlayUi.get());
-  return ui != nullptr ? ui->Context() : nullptr;
-}
-
 }  // namespace orvik

@@ -92,7 +92,4 @@ void DestroyWindowContexts(SharedOverlay& overlay);
 // What the window's overlay kept from its last frames; only after WindowContext made the context.
 KeptOverlay& KeptOverlayOf(WindowState& state);
 
-// The window's context, or null before its first frame: for tests, on the thread that runs the frames.
-ImGuiContext* UiContextOf(const WindowState& state);
-
 }  // namespace orvik

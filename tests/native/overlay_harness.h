@@ -36,6 +36,13 @@ inline std::ostream& operator<<(std::ostream& out, const Command& c) {
   return out << "{" << c.code << ", " << c.argument << "}";
 }
 
+// The window's UI context as the overlay holds it in the record, or null before the window's first
+// frame and after the overlay shut down; read on the thread that runs the frames.
+inline ImGuiContext* UiContextOf(const WindowState& state) {
+  const auto* ui = static_cast<const WindowUiContext*>(state.overlayUi.get());
+  return ui != nullptr ? ui->Context() : nullptr;
+}
+
 // One window as the window thread would feed it: each input change is followed by one overlay frame.
 class Window {
  public:
