@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "float_bits.h"
 #include "orvik_api.h"
 #include "test_support.h"
 #include "window_events.h"
@@ -27,16 +28,8 @@ constexpr std::size_t kMiB = 1 << 20;
 constexpr int32_t kMaxId = std::numeric_limits<int32_t>::max();
 constexpr int32_t kMinInt = std::numeric_limits<int32_t>::min();
 
-uint32_t Bits(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-float FromBits(uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+using float_bits::Bits;
+using float_bits::FromBits;
 
 InputEvent Move(float x) { return {static_cast<int32_t>(InputEventKind::MouseMove), x, 0.5f, 0.0f}; }
 

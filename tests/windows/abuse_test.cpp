@@ -17,6 +17,7 @@
 
 #include "compositor_fixture.h"
 #include "engine_host.h"
+#include "float_bits.h"
 #include "gtest_windows.h"
 #include "lab_agent.h"
 #include "process_census.h"
@@ -34,16 +35,8 @@ constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
 constexpr int32_t kMinInt = std::numeric_limits<int32_t>::min();
 constexpr uint32_t kShown = 0x40A060;  // the colour every row's texture shows
 
-uint32_t Bits(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-float FromBits(uint32_t bits) {
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+using float_bits::Bits;
+using float_bits::FromBits;
 
 // --- the engine, one texture and a bystander window that no row may disturb -------------------------
 

@@ -1,5 +1,5 @@
-// Shared helpers of the compositor test programs: a plugin window driven through the engine
-// stand-in, textures of 4 x 4 coloured blocks, and reading the shown image back from the X screen.
+// Shared helpers of the compositor test programs: window_host_fixture.h's windows driven through the
+// engine stand-in, textures of 4 x 4 coloured blocks, and reading the shown image back from the X screen.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +18,7 @@
 #include "overlay_metrics.h"
 #include "settings_file.h"
 #include "test_textures.h"
+#include "window_host_fixture.h"
 
 namespace fixture {
 
@@ -48,16 +49,8 @@ inline bool HideFont(const wchar_t* name, bool hide) {
 
 // --- windows -----------------------------------------------------------------------------------------
 
-// Each window saves its placement on close and the next one would load it: start every window from
-// no settings file, so that it gets the size asked for.
-inline void ForgetSavedPlacement() { ClearSettings(); }
-
-struct PluginWindow {
-  int32_t id = 0;
-  HWND frame = nullptr;
-  HWND content = nullptr;
-  bool Valid() const { return id != 0 && frame != nullptr && content != nullptr; }
-};
+// A window opened through the engine stand-in is the same pair of windows with its id.
+using PluginWindow = OpenedWindow;
 
 // Opens a plugin window and waits until the plugin reports its measured client size.
 inline PluginWindow OpenWindow(EngineHost& host, const std::wstring& caption, int width = 480, int height = 360) {
@@ -106,12 +99,7 @@ inline SIZE ClientSize(const EngineHost& host, const PluginWindow& window) {
 
 // Resizes the float window's client area to w x h and waits until the plugin has seen it.
 inline bool ResizeClient(const EngineHost& host, const PluginWindow& window, int w, int h) {
-  RECT outer{}, client{};
-  GetWindowRect(window.frame, &outer);
-  GetClientRect(window.frame, &client);
-  const int frameW = (outer.right - outer.left) - client.right;
-  const int frameH = (outer.bottom - outer.top) - client.bottom;
-  SetWindowPos(window.frame, nullptr, 0, 0, w + frameW, h + frameH, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RequestClientSize(window.frame, w, h);
   return lab::WaitUntil(
       [&] {
         const SIZE size = ClientSize(host, window);

@@ -40,7 +40,7 @@ RECT ClientOnScreen(HWND window) {
   return RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
 }
 bool HasCaption(HWND window) { return (GetWindowLongW(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION; }
-bool Topmost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+using fixture::Topmost;
 bool Checked(HWND window, UINT command) {
   return (GetMenuState(GetSystemMenu(window, FALSE), command, MF_BYCOMMAND) & MF_CHECKED) != 0;
 }

@@ -27,7 +27,7 @@ void PrintRect(const char* what, const RECT& r) {
   std::printf("  %s: (%ld,%ld)-(%ld,%ld)\n", what, r.left, r.top, r.right, r.bottom);
 }
 
-bool Topmost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+using fixture::Topmost;
 bool MenuItemChecked(HWND window) {
   return (GetMenuState(GetSystemMenu(window, FALSE), fixture::kAlwaysOnTopCommand, MF_BYCOMMAND) & MF_CHECKED) != 0;
 }

@@ -36,6 +36,9 @@ inline void ClearSettings() {
   DeleteFileW(SettingsPath().c_str());
   DeleteOtherSlotFiles();
 }
+// Each window saves its placement on close and the next one would load it: a test that starts a window
+// from no settings file gets the size it asked for.
+inline void ForgetSavedPlacement() { ClearSettings(); }
 inline void RemoveSettingsFolder() {
   DeleteFileW(SettingsPath().c_str());
   DeleteOtherSlotFiles();

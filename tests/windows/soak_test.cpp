@@ -351,7 +351,7 @@ void WaitUntilQuiet(int threads = -1) {
 }
 
 // Every close also writes the file: file handles too.
-void ForgetSavedPlacement() { fixture::ClearSettings(); }
+using fixture::ForgetSavedPlacement;
 
 // 2,000 create/destroy cycles under frames, mouse input and device resets leave nothing behind
 TEST(Soak, Case2000CreateDestroyCyclesUnderFramesMouseInputAndDeviceResetsLeaveNothingBehind) {

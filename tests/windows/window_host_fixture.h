@@ -1,5 +1,5 @@
-// Shared helpers of the window-host test programs: Orvik.dll's exports, and counting this process's
-// float windows and threads (the settings file's helpers come with settings_file.h).
+// Shared helpers of every program that opens plugin windows: Orvik.dll's exports, finding, opening and
+// sizing float windows, counting threads (settings file: settings_file.h; engine: compositor_fixture.h).
 #pragma once
 
 #include <windows.h>
@@ -52,6 +52,7 @@ inline std::vector<HWND> FloatWindows() {
 }
 inline HWND FloatWindowTitled(const wchar_t* title) { return FindWindowW(kFloatClass, title); }
 inline HWND ContentOf(HWND frame) { return FindWindowExW(frame, nullptr, kContentClass, nullptr); }
+inline bool Topmost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
 // Threads and open handles of this process, counted as the reliability tests count them.
 using census::HandleCount;
@@ -78,6 +79,7 @@ struct OpenedWindow {
   int32_t id = 0;
   HWND frame = nullptr;
   HWND content = nullptr;
+  bool Valid() const { return id != 0 && frame != nullptr && content != nullptr; }
 };
 
 // Creates a window and waits until its thread has made the content window and shown it; the float
@@ -99,14 +101,20 @@ inline OpenedWindow OpenWindow(const wchar_t* title, int32_t width, int32_t heig
   return w;
 }
 
-// Sets the float window's outer size so that its client area is `width` by `height`.
-inline bool SetClientSize(HWND frame, int width, int height) {
+// Asks for the float window's outer size that makes its client area `width` by `height`; the caller
+// waits for whichever side of it (the window, the plugin) it checks.
+inline void RequestClientSize(HWND frame, int width, int height) {
   RECT outer{}, client{};
   GetWindowRect(frame, &outer);
   GetClientRect(frame, &client);
   const int frameX = (outer.right - outer.left) - client.right;
   const int frameY = (outer.bottom - outer.top) - client.bottom;
   SetWindowPos(frame, nullptr, 0, 0, width + frameX, height + frameY, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Sets the float window's outer size so that its client area is `width` by `height`.
+inline bool SetClientSize(HWND frame, int width, int height) {
+  RequestClientSize(frame, width, height);
   return lab::WaitUntil([&] { return ClientSize(frame) == Size{width, height}; }, 2000);
 }
 

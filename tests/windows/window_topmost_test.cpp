@@ -34,7 +34,6 @@ struct TopmostCase {
   bool topmostAtEnd;  // also the check mark and the saved alwaysOnTop
 };
 
-bool Topmost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 bool Checked(HWND window) {
   HMENU menu = GetSystemMenu(window, FALSE);
   return menu != nullptr && (GetMenuState(menu, kAlwaysOnTopCommand, MF_BYCOMMAND) & MF_CHECKED) != 0;
