@@ -19,14 +19,9 @@
 
 namespace {
 
-using namespace orvik;
+using textures::NewDevice;
 
-ComPtr<ID3D11Device> NewDevice() {
-  ComPtr<ID3D11Device> device;
-  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                    device.ReleaseAndGetAddressOf(), nullptr, nullptr);
-  return device;
-}
+using namespace orvik;
 
 // A chain that forwards to a real one, but answers the presents it is told to with a code of its own
 // (presenting nothing), as a full queue or a removed device would.

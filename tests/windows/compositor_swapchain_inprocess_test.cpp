@@ -23,13 +23,7 @@ namespace {
 
 using namespace orvik;
 using orvik::host::ReferenceCount;
-
-ComPtr<ID3D11Device> NewDevice() {
-  ComPtr<ID3D11Device> device;
-  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                    device.ReleaseAndGetAddressOf(), nullptr, nullptr);
-  return device;
-}
+using textures::NewDevice;
 
 // A top-level window with a child that stands in for the content window, owned by this thread.
 struct TestWindow {

@@ -18,6 +18,14 @@ namespace textures {
 
 using Microsoft::WRL::ComPtr;
 
+// A device of the test's own, on the same adapter the engine stand-in uses.
+inline ComPtr<ID3D11Device> NewDevice() {
+  ComPtr<ID3D11Device> device;
+  D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                    device.ReleaseAndGetAddressOf(), nullptr, nullptr);
+  return device;
+}
+
 // 0xRRGGBB as an R8G8B8A8 texel (red in the lowest byte), fully opaque.
 constexpr uint32_t Rgba8(uint32_t rgb) {
   return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
