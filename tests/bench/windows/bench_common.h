@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <wrl/client.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -15,6 +17,8 @@
 #include "engine_host.h"
 
 namespace bench {
+
+using Microsoft::WRL::ComPtr;
 
 struct Bench {
   orvik::host::EngineHost host;
