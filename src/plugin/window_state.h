@@ -15,6 +15,7 @@
 #include "guarded.h"
 #include "name_list.h"
 #include "pointer_feed.h"
+#include "remote_feed.h"
 #include "settings_keys.h"
 #include "touch_gestures.h"
 #include "window_host.h"
@@ -170,6 +171,9 @@ struct WindowState {
   // 0: the display's rate; 30 or 15: at most that many frames a second (the overlay's menu sets it).
   std::atomic<int32_t> mapFrameRate{kInitialSettings.mapFrameRate};
   int32_t settingsSlot = 1;  // window thread only: the settings file it loads and saves
+
+  // The remote view's viewers, pictures and their wish for frames (remote_feed.h).
+  RemoteFeed remote;
 };
 
 }  // namespace orvik
