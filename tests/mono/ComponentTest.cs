@@ -554,6 +554,7 @@ static partial class ComponentTest
         EventCases();
         FrameCases();
         CameraCases();
+        GameCameraCases();
         SampleCases();
         int result = Check.RunAll(args);
         TestHooks.RemoveGameFolders();

@@ -17,6 +17,8 @@ static class TestHooks
     [DllImport(Library)] public static extern void OrvikTest_SetCreationFails(int fails);
     [DllImport(Library)] public static extern int OrvikTest_CloseByUser(int id);
     [DllImport(Library)] public static extern int OrvikTest_SetClientSize(int id, int width, int height);
+    // `shown` true answers of each `asked` questions (asked 0: whenever the window has a size); id -1 clears all.
+    [DllImport(Library)] public static extern int OrvikTest_SetDueSchedule(int id, int shown, int asked);
     [DllImport(Library)] public static extern int OrvikTest_PushEvent(int id, int kind, float x, float y, float delta);
     [DllImport(Library)] public static extern int OrvikTest_PushCommand(int id, int code, float argument);
     [DllImport(Library)] public static extern int OrvikTest_PushOverlaysEvent(int id, int kind, float x, float y, float delta);

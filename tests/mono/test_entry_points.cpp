@@ -52,6 +52,19 @@ ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_SetClientSize(int32_t id, int32_t widt
   return 1;
 }
 
+// Due answers on a schedule: `shown` true of each `asked` questions (asked 0: whenever the window has a
+// size). 0 when the id is not registered; -1 clears every window's schedule.
+ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_SetDueSchedule(int32_t id, int32_t shown, int32_t asked) {
+  if (id == -1) {
+    standin::ClearDueSchedules();
+    return 1;
+  }
+  WindowStatePtr state = Registry().Find(id);
+  if (!state) return 0;
+  standin::SetDueSchedule(state.get(), shown, asked);
+  return 1;
+}
+
 // The producers' side of the queue: returns 0 when the id is not registered.
 ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_PushEvent(int32_t id, int32_t kind, float x, float y, float delta) {
   WindowStatePtr state = Registry().Find(id);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -37,7 +38,15 @@ struct CreationControls {
   uint32_t lateByMs = 0;
 };
 
+// A window's due answers: how many questions were asked, and how many of each `asked` are true.
+struct DueSchedule {
+  int shown = 0;
+  int asked = 0;
+  long long questions = 0;
+};
+
 struct Controls {
+  Guarded<std::map<const WindowState*, DueSchedule>> dueSchedules;
   Guarded<CreationControls> creation;
   Guarded<std::u16string> executablePath;
   Guarded<std::set<StandInWindow*>> liveWindows;
@@ -274,9 +283,20 @@ void PresentTargetDeleter::operator()(PresentTarget* target) const noexcept { de
 
 void RenderEvent(int eventId) { (void)Registry().Find(eventId); }
 
-// The stand-in composes nothing, so a frame is due whenever one could be seen.
+// The stand-in composes nothing, so a frame is due whenever one could be seen, or as its schedule
+// says. A question counts whether or not the window could be seen: the schedule's clock runs on.
 bool IsFrameDue(WindowState& state) {
-  return state.windowOpen.load() && state.clientWidth.load() > 0 && state.clientHeight.load() > 0;
+  bool scheduled = true;
+  {
+    auto schedules = Ctl().dueSchedules.Lock();
+    auto found = schedules->find(&state);
+    if (found != schedules->end()) {
+      DueSchedule& s = found->second;
+      ++s.questions;
+      scheduled = s.questions * s.shown / s.asked != (s.questions - 1) * s.shown / s.asked;
+    }
+  }
+  return scheduled && state.windowOpen.load() && state.clientWidth.load() > 0 && state.clientHeight.load() > 0;
 }
 
 bool TryReleaseSwapChain(WindowState& state) {
@@ -311,6 +331,17 @@ bool CloseByUser(int32_t id) {
 }
 
 int RunningWindowThreads() { return Ctl().runningThreads.load(); }
+
+void SetDueSchedule(const WindowState* state, int shown, int asked) {
+  auto schedules = Ctl().dueSchedules.Lock();
+  if (asked <= 0) {
+    schedules->erase(state);
+    return;
+  }
+  (*schedules)[state] = DueSchedule{shown, asked, 0};
+}
+
+void ClearDueSchedules() { Ctl().dueSchedules.Lock()->clear(); }
 
 std::vector<SwitchRequest> TakeSwitchRequests() {
   std::vector<SwitchRequest> taken;

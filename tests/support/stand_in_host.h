@@ -9,6 +9,10 @@
 #include "placement.h"
 #include "window_host.h"
 
+namespace orvik {
+struct WindowState;
+}  // namespace orvik
+
 namespace orvik::standin {
 
 // The stand-in's screen, which its windows are placed on: one monitor at the origin with a taskbar
@@ -46,5 +50,12 @@ struct SwitchRequest {
   WindowSwitch which = WindowSwitch::AlwaysOnTop;
 };
 std::vector<SwitchRequest> TakeSwitchRequests();
+// Makes the window's frame-due answers follow a schedule, as the plugin's pacing would: of each
+// `asked` questions `shown` are answered true, spread evenly (60 of 144 is a game at 144 frames a
+// second that asks every frame beside a 60 Hz window), and never while the window is closed or has no
+// size. `asked` 0 takes the schedule away: then a frame is due whenever it could be seen.
+void SetDueSchedule(const WindowState* state, int shown, int asked);
+// Takes every schedule away (records freed since may share an address with new ones).
+void ClearDueSchedules();
 
 }  // namespace orvik::standin

@@ -25,6 +25,10 @@ namespace StandIn
             QualitySettings.activeColorSpace = ColorSpace.Gamma;
             GraphicsSettings.currentRenderPipeline = null;
             EndOfFrameResumes = true;
+            RaisesContextEnd = true;
+            SceneView = false;
+            Preview = false;
+            sceneCamera.renders = previewCamera.renders = 0;
             FrameSeconds = 1f / 60f;
             TrackContents = false;
             SystemInfo.processorType = "Intel(R) Core(TM) i7-12700 CPU";
@@ -45,8 +49,20 @@ namespace StandIn
         {
             set { GraphicsSettings.currentRenderPipeline = value ? new ScriptablePipelineAsset() : null; }
         }
+        // A scriptable pipeline of its own kind (the HDRP stand-in's asset), which hears each context's end.
+        public static RenderPipelineAsset Pipeline { set { GraphicsSettings.currentRenderPipeline = value; } }
         // False plays the editor with its Scene view focused, where WaitForEndOfFrame does not resume.
         public static bool EndOfFrameResumes { get; set; }
+        // False plays a custom scriptable pipeline that raises only the camera callbacks: it calls neither
+        // RenderPipeline.EndContextRendering nor EndFrameRendering, so endContextRendering never comes.
+        public static bool RaisesContextEnd { get; set; }
+        // The editor's other views, each a context of its own in every frame: the Scene view's camera
+        // (rendered before the game's cameras) and a preview's (an inspector's, after them). Neither
+        // targets the map texture; on the built-in pipeline they raise Camera.onPreCull like any camera.
+        public static bool SceneView { get; set; }
+        public static bool Preview { get; set; }
+        static readonly Camera sceneCamera = new Camera { name = "SceneCamera", cameraType = CameraType.SceneView, enabled = false };
+        static readonly Camera previewCamera = new Camera { name = "Preview Camera", cameraType = CameraType.Preview, enabled = false };
 
         // Where the frame is: "update", "camera" (a camera renders: its callbacks, its command buffers,
         // its image effects; on a scriptable pipeline its end-of-camera callback), "end of context" or
@@ -62,6 +78,7 @@ namespace StandIn
         public static string Contents(RenderTexture texture) { return texture.content; }
 
         public static int Renders(Camera camera) { return camera.renders; }
+        public static int SceneViewRenders { get { return sceneCamera.renders; } }
         public static int NativePointerSyncs { get { return RenderTexture.syncs; } }
         // The texture's native pointer as the render thread knows it, without a sync (zero while not created).
         public static IntPtr NativePointer(RenderTexture texture) { return texture.IsCreated() ? texture.native : IntPtr.Zero; }
@@ -118,13 +135,37 @@ namespace StandIn
                 while (at > 0 && order[at - 1].depth > camera.depth) at--;
                 order.Insert(at, camera);
             }
+            if (SceneView) RenderView(sceneCamera);
             if (GraphicsSettings.currentRenderPipeline == null)
                 foreach (Camera camera in order) RenderBuiltIn(camera);
             else
-                RenderScriptable();
+                RenderScriptable(order);
+            if (Preview) RenderView(previewCamera);
             Phase = "end of frame";
             if (EndOfFrameResumes) MonoBehaviour.ResumeAtEndOfFrame();
             Phase = null;
+        }
+
+        static readonly List<Camera> single = new List<Camera>();
+
+        // One camera in a context of its own: an editor view, or a script's Camera.Render, which renders
+        // the camera whether it is enabled or not and refuses a camera that is rendering now.
+        internal static void RenderView(Camera camera)
+        {
+            if (camera.rendering) throw new InvalidOperationException("Camera.Render on a camera that is rendering");
+            string phase = Phase;
+            Phase = "camera";
+            if (GraphicsSettings.currentRenderPipeline == null)
+            {
+                RenderBuiltIn(camera);
+            }
+            else
+            {
+                single.Clear();
+                single.Add(camera);
+                RenderScriptable(single);
+            }
+            Phase = phase;
         }
 
         // A built-in camera: pre-cull and pre-render callbacks, the scene, the post-render callback, then
@@ -132,6 +173,7 @@ namespace StandIn
         // when there are any, and the command buffers at their events.
         static void RenderBuiltIn(Camera camera)
         {
+            camera.rendering = true;
             if (Camera.onPreCull != null) Camera.onPreCull(camera);
             if (Camera.onPreRender != null) Camera.onPreRender(camera);
             camera.renders++;
@@ -150,24 +192,28 @@ namespace StandIn
             }
             RunBuffers(camera, CameraEvent.AfterImageEffects);
             RunBuffers(camera, CameraEvent.AfterEverything);
+            camera.rendering = false;
         }
 
-        // A scriptable pipeline as URP renders: each base camera, and a stacked one into a picture of
-        // its own; its end-of-camera callback comes before its overlays render, and the stack's picture
-        // reaches the target only with the last overlay camera. Camera command buffers do not run.
-        static void RenderScriptable()
+        // A scriptable pipeline as URP renders one context: each base camera, and a stacked one into a
+        // picture of its own; its end-of-camera callback comes before its overlays render, and the
+        // stack's picture reaches the target only with the last overlay camera. Camera command buffers
+        // do not run. The context ends with endContextRendering, unless the pipeline raises none.
+        static void RenderScriptable(List<Camera> cameras)
         {
             var context = new ScriptableRenderContext(contextQueue);
             contextCameras.Clear();
-            foreach (Camera camera in order)
+            foreach (Camera camera in cameras)
             {
                 if (camera.isOverlay) continue;
+                camera.rendering = true;
                 contextCameras.Add(camera);
                 int overlays = 0;
                 foreach (Camera overlay in camera.overlays) if (overlay.isActiveAndEnabled) overlays++;
                 RenderTexture target = camera.targetTexture;
                 RenderTexture surface = overlays > 0 ? new RenderTexture(64, 64, 0) : target;
                 camera.renders++;
+                GraphicsSettings.currentRenderPipeline.CameraRendered(camera);
                 Draw(camera, surface);
                 RenderPipelineManager.RaiseEndCamera(context, camera);
                 foreach (Camera overlay in camera.overlays)
@@ -175,13 +221,18 @@ namespace StandIn
                     if (!overlay.isActiveAndEnabled) continue;
                     contextCameras.Add(overlay);
                     overlay.renders++;
+                    GraphicsSettings.currentRenderPipeline.CameraRendered(overlay);
                     Draw(overlay, surface);
                     if (--overlays == 0 && target != null) target.content = surface.content;
                     RenderPipelineManager.RaiseEndCamera(context, overlay);
                 }
+                camera.rendering = false;
             }
+            string phase = Phase;
             Phase = "end of context";
-            RenderPipelineManager.RaiseEndContext(context, contextCameras);
+            if (RaisesContextEnd) RenderPipelineManager.RaiseEndContext(context, contextCameras);
+            GraphicsSettings.currentRenderPipeline.ContextRendered(context);
+            Phase = phase;
             contextQueue.Clear();
         }
 

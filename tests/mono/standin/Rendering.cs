@@ -72,6 +72,16 @@ namespace UnityEngine
             get { return aa; }
             set { RefuseWhileCreated("antiAliasing"); aa = value; }
         }
+        // Multisampled and bound as such: the engine does not resolve it, so sampling it as a plain
+        // texture (a blit) reads no picture; ResolveAntiAliasedSurface does.
+        bool ms;
+        public bool bindTextureMS
+        {
+            get { return ms; }
+            set { RefuseWhileCreated("bindTextureMS"); ms = value; }
+        }
+        internal bool SamplesUnresolved { get { return ms && aa > 1; } }
+        public void ResolveAntiAliasedSurface(RenderTexture target) { PluginEvents.Resolve(this, target); }
         // The engine refuses a new size or format on a created texture: it must be released first.
         public override int width { get { return w; } set { RefuseWhileCreated("width"); w = value; } }
         public override int height { get { return h; } set { RefuseWhileCreated("height"); h = value; } }
@@ -193,6 +203,12 @@ namespace UnityEngine
         public GameObject gameObject { get; internal set; }
         public Transform transform { get { return gameObject != null ? gameObject.transform : null; } }
         public T GetComponent<T>() where T : Component { return gameObject != null ? gameObject.GetComponent<T>() : null; }
+        public Component GetComponent(Type type)
+        {
+            if (gameObject == null) return null;
+            foreach (Component c in gameObject.components) if (type.IsInstanceOfType(c)) return c;
+            return null;
+        }
     }
 
     public sealed class Transform : Component
@@ -213,6 +229,7 @@ namespace UnityEngine
     }
 
     public enum CameraClearFlags { Skybox = 1, Color = 2, SolidColor = 2, Depth = 3, Nothing = 4 }
+    public enum CameraType { Game = 1, SceneView = 2, Preview = 4, VR = 8, Reflection = 16 }
 
     // A camera's own callbacks and command buffers; Engine.Frame renders the scene's enabled cameras in
     // the engine's order and counts each render.
@@ -231,6 +248,11 @@ namespace UnityEngine
         public float aspect { get { return targetTexture != null ? (float)targetTexture.width / targetTexture.height : 1f; } }
         internal readonly List<KeyValuePair<CameraEvent, CommandBuffer>> buffers = new List<KeyValuePair<CameraEvent, CommandBuffer>>();
         internal int renders;
+        internal bool rendering;
+        public CameraType cameraType { get; set; } = CameraType.Game;
+        // Renders the camera now, enabled or not, with its callbacks, command buffers and image effects;
+        // on a scriptable pipeline as a context of its own.
+        public void Render() { StandIn.Engine.RenderView(this); }
         // A scriptable pipeline's camera stack (URP): a base camera's overlays, drawn over its picture.
         internal readonly List<Camera> overlays = new List<Camera>();
         internal bool isOverlay;
@@ -305,8 +327,20 @@ namespace UnityEngine
             LastBlitSource = source;
             LastBlitDest = dest;
             var from = source as RenderTexture;
-            if (from != null) dest.content = from.content;
+            if (from != null) dest.content = from.SamplesUnresolved ? "unresolved" : from.content;
         }
+
+        // The engine's resolve: into a single-sampled texture of the same size and format.
+        internal static void Resolve(RenderTexture source, RenderTexture target)
+        {
+            if (!source || !target) throw new NullReferenceException("resolve with a destroyed texture");
+            if (target.width != source.width || target.height != source.height || target.graphicsFormat != source.graphicsFormat || target.antiAliasing != 1)
+                throw new ArgumentException("a resolve target of another size, format or sample count");
+            if (!target.IsCreated()) target.Create();
+            ResolveCount++;
+            target.content = source.content;
+        }
+        public static int ResolveCount;
     }
 
     public class YieldInstruction { }
@@ -358,7 +392,13 @@ namespace UnityEngine.Rendering
     public enum CameraEvent { AfterForwardAlpha = 17, BeforeImageEffects = 18, AfterImageEffects = 19, AfterEverything = 20 }
 
     public class ScriptableObject : Object { }
-    public abstract class RenderPipelineAsset : ScriptableObject { }
+    // What a pipeline of its own does beside the callbacks everyone hears (the HDRP stand-in keeps
+    // per-camera history), told of each camera it renders and of each context's end.
+    public abstract class RenderPipelineAsset : ScriptableObject
+    {
+        protected internal virtual void CameraRendered(Camera camera) { }
+        protected internal virtual void ContextRendered(ScriptableRenderContext context) { }
+    }
 
     public static class GraphicsSettings
     {
@@ -381,13 +421,14 @@ namespace UnityEngine.Rendering
             public RenderTexture dest;
             public IntPtr callback;
             public int eventId;
-            public bool isBlit;
+            public bool isBlit, isResolve;
         }
         readonly List<Command> commands = new List<Command>();
         public string name { get; set; }
         public void Clear() { commands.Clear(); }
         public void Blit(Texture source, RenderTargetIdentifier dest) { commands.Add(new Command { source = source, dest = dest.texture, isBlit = true }); }
         public void IssuePluginEvent(IntPtr callback, int eventID) { commands.Add(new Command { callback = callback, eventId = eventID }); }
+        public void ResolveAntiAliasedSurface(RenderTexture rt, RenderTexture target) { commands.Add(new Command { source = rt, dest = target, isResolve = true }); }
         public void Release() { commands.Clear(); }
         public void Dispose() { Release(); }
         internal void Execute()
@@ -395,7 +436,9 @@ namespace UnityEngine.Rendering
             for (int i = 0; i < commands.Count; i++)
             {
                 Command c = commands[i];
-                if (c.isBlit) PluginEvents.Blit(c.source, c.dest); else PluginEvents.Issue(c.callback, c.eventId);
+                if (c.isResolve) PluginEvents.Resolve((RenderTexture)c.source, c.dest);
+                else if (c.isBlit) PluginEvents.Blit(c.source, c.dest);
+                else PluginEvents.Issue(c.callback, c.eventId);
             }
         }
     }
