@@ -207,7 +207,7 @@ static partial class ComponentTest
             issued = PluginEvents.IssuedCount;
             for (int i = 0; i < 3; i++) Frame(window);
             Check.Equal(1, closedEvents, "WindowClosed raised once");
-            Check.Equal(1, moves, "no poll after closing");
+            Check.Equal(2, moves, "one last poll when the close is seen, which delivers what the window queued, then none");
             Check.Equal(issued, PluginEvents.IssuedCount, "no render event after closing");
             Check.Equal(0, window.WindowId, "no window id");
             Check.Equal(-1, TestHooks.OrvikTest_CopyStatusText(id, new byte[4], 4), "the closed window's record is freed");

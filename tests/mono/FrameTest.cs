@@ -131,7 +131,7 @@ static partial class ComponentTest
             }
         });
 
-        Check.Case("the native pointer is asked for when the texture changed, otherwise once a second", () =>
+        Check.Case("the native pointer is asked for only when the texture changed, or when the game says it did", () =>
         {
             // Each change comes after the component's Update, right before the cameras render.
             var changes = new[]
@@ -150,11 +150,11 @@ static partial class ComponentTest
                 var camera = new Camera { targetTexture = texture };
                 OrvikMapWindow window = Enabled(texture);
                 int id = window.WindowId;
-                // Steady frames: one sync for the first frame, then the backstop once a second.
+                // Steady frames: one sync, for the first frame; none after, however long.
                 int syncs = Engine.NativePointerSyncs;
                 for (int i = 0; i < 120; i++) Frame(window, camera);
                 int steady = Engine.NativePointerSyncs - syncs;
-                Check.True(steady >= 2 && steady <= 3, c.name + ": " + steady + " syncs in 120 frames at 60 a second (one a frame before)");
+                Check.Equal(1, steady, c.name + ": syncs in 120 frames at 60 a second (one a frame before)");
                 RenderTexture changed = texture;
                 Engine.Frame(() => { EngineSession.Message(window, "Update")(); c.change(window, changed); }, camera);
                 if (!texture.IsCreated()) texture.Create();
@@ -167,8 +167,18 @@ static partial class ComponentTest
                     Frame(window, camera);
                     frames++;
                 }
-                int limit = c.seen ? 1 : 61;
-                Check.True(frames <= limit, c.name + ": the plugin holds the live pointer after " + frames + " frames, at most " + limit);
+                if (c.seen)
+                {
+                    Check.True(frames <= 1, c.name + ": the plugin holds the live pointer after " + frames + " frames, at most 1");
+                }
+                else
+                {
+                    // Nothing the main thread can see changed: the game says so with RefreshTexture.
+                    Check.Equal(90, frames, c.name + ": not seen by itself (the plugin keeps the old texture)");
+                    window.RefreshTexture();
+                    Frame(window, camera);
+                    Check.Equal(Engine.NativePointer(shown), HeldTexture(id), c.name + ": seen in the frame after RefreshTexture");
+                }
                 Send(window, "OnDisable");
             }
         });

@@ -12,6 +12,14 @@ using UnityEngine.Rendering.HighDefinition;
 
 static partial class ComponentTest
 {
+    // A play session whose windows answer as the stand-in's plugin does unless a check sets a schedule
+    // (a freed record's schedule would otherwise pass to a new one at its address).
+    static void StartSession()
+    {
+        EngineSession.Start();
+        TestHooks.OrvikTest_SetDueSchedule(-1, 0, 0);
+    }
+
     // A game at 144 frames a second that asks every frame beside a 60 Hz window: 60 true answers.
     static void DueAt60Of144(OrvikMapWindow window) { TestHooks.OrvikTest_SetDueSchedule(window.WindowId, 60, 144); }
 
@@ -36,12 +44,10 @@ static partial class ComponentTest
     sealed class RenderedFrames : IDisposable
     {
         public readonly List<int> frames = new List<int>();
-        readonly Camera camera;
         readonly Camera.CameraCallback preCull;
         readonly Action<ScriptableRenderContext, Camera> endCamera;
         public RenderedFrames(Camera camera)
         {
-            this.camera = camera;
             preCull = c => { if (c == camera && GraphicsSettings.currentRenderPipeline == null) frames.Add(Time.frameCount); };
             endCamera = (context, c) => { if (c == camera) frames.Add(Time.frameCount); };
             Camera.onPreCull += preCull;
@@ -76,7 +82,7 @@ static partial class ComponentTest
             };
             foreach (var s in setups)
             {
-                EngineSession.Start();
+                StartSession();
                 Engine.ScriptablePipeline = s.scriptable;
                 Engine.SceneView = s.sceneView;
                 Engine.Preview = s.preview;
@@ -117,7 +123,7 @@ static partial class ComponentTest
             };
             foreach (var s in setups)
             {
-                EngineSession.Start();
+                StartSession();
                 Engine.ScriptablePipeline = s.scriptable;
                 Engine.TrackContents = true;
                 var texture = Created(64, 64);
@@ -157,7 +163,7 @@ static partial class ComponentTest
             foreach (bool gameKeepsHistory in new[] { false, true })
             {
                 string name = gameKeepsHistory ? "history kept by the game" : "history not kept by the game";
-                EngineSession.Start();
+                StartSession();
                 Engine.Pipeline = new HDRenderPipelineAsset();
                 var texture = Created(64, 64);
                 var holder = new GameObject("map");
@@ -193,7 +199,7 @@ static partial class ComponentTest
             };
             foreach (var s in setups)
             {
-                EngineSession.Start();
+                StartSession();
                 Engine.ScriptablePipeline = true;
                 Engine.RaisesContextEnd = false;
                 Engine.EndOfFrameResumes = s.endOfFrame;
@@ -208,8 +214,8 @@ static partial class ComponentTest
                     for (int i = 0; i < frames; i++) Frame(window, map);
                     PluginEvents.OnIssue = null;
                     // Without the end of the frame, the next frame's Update sends the one before: the last waits.
-                    List<int> expected = rendered.frames;
-                    if (!s.endOfFrame) expected = expected.GetRange(0, expected.Count - 1);
+                    var expected = new List<int>();
+                    foreach (int f in rendered.frames) if (s.endOfFrame || f < Time.frameCount) expected.Add(s.endOfFrame ? f : f + 1);
                     Check.Equal(string.Join(" ", expected), string.Join(" ", events.Of(window.WindowId)), s.name + ": one event for each frame the map rendered in");
                     Check.True(events.phases.TrueForAll(p => p == (s.endOfFrame ? "end of frame" : "update")), s.name + ": after the frame's cameras");
                 }
@@ -222,7 +228,7 @@ static partial class ComponentTest
             foreach (bool minimisedFirst in new[] { true, false })
             {
                 string name = minimisedFirst ? "the minimised window's component first" : "the shown window's component first";
-                EngineSession.Start();
+                StartSession();
                 var texture = Created(64, 64);
                 Camera map = NamedCamera("map", texture, 0f);
                 OrvikMapWindow minimised = EngineSession.Enabled(texture);
@@ -251,7 +257,7 @@ static partial class ComponentTest
             foreach (bool beforeUpdate in new[] { true, false })
             {
                 string name = beforeUpdate ? "turned on before the component's Update" : "turned on after it";
-                EngineSession.Start();
+                StartSession();
                 var texture = Created(64, 64);
                 Camera map = NamedCamera("map", texture, 0f);
                 OrvikMapWindow window = EngineSession.Enabled(texture);
@@ -279,7 +285,7 @@ static partial class ComponentTest
         {
             foreach (ColorSpace space in new[] { ColorSpace.Gamma, ColorSpace.Linear })
             {
-                EngineSession.Start();
+                StartSession();
                 Engine.ColourSpace = space;
                 Engine.TrackContents = true;
                 var texture = new RenderTexture(64, 64, 0, RenderTextureFormat.ARGBHalf, RenderTextureReadWrite.Default) { name = "map", antiAliasing = 4, bindTextureMS = true };
@@ -305,7 +311,7 @@ static partial class ComponentTest
 
         Check.Case("the records the window queued as it closed reach the game before WindowClosed", () =>
         {
-            EngineSession.Start();
+            StartSession();
             var texture = Created(64, 64);
             OrvikMapWindow window = EngineSession.Enabled(texture);
             int id = window.WindowId;

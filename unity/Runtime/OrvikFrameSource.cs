@@ -8,26 +8,30 @@ namespace Orvik
 {
     internal sealed class OrvikFrameSource
     {
-        // GetNativeTexturePtr waits for the render thread, so it is asked only when the texture changed
-        // in a way the main thread can see, and otherwise at most this often, for a re-creation it cannot.
-        const float PointerBackstopSeconds = 1f;
-
         // What the plugin holds now, so that only changes cross over.
         IntPtr handedPointer;
         int handedWidth, handedHeight;
         Vector4 handedRect;
         RenderTexture converted;
+        // A map bound as multisampled is resolved into this first (same size and format, one sample).
+        RenderTexture resolved;
         RenderTexture loggedConversionOf;
         // What the last GetNativeTexturePtr saw.
         RenderTexture syncedTexture;
         int syncedWidth, syncedHeight, syncedAntiAliasing;
+        bool syncedBoundMS;
         GraphicsFormat syncedFormat;
         IntPtr syncedPointer;
-        float syncedAt;
         bool syncRequested;
 
         /// <summary>The texture to blit the map into before the event, or null when the map goes as it is.</summary>
         public RenderTexture ConversionTarget { get; private set; }
+
+        /// <summary>
+        /// The texture to resolve the map into before the blit, or null: a multisampled map bound as
+        /// such (bindTextureMS) is not resolved by the engine, and a blit would read no picture from it.
+        /// </summary>
+        public RenderTexture ResolveTarget { get; private set; }
 
         /// <summary>
         /// Hands the plugin the map's current texture and rectangle when they changed, and says whether a
@@ -38,6 +42,7 @@ namespace Orvik
         public bool Prepare(int windowId, RenderTexture map, Rect rect, bool flipVertically, UnityEngine.Object context)
         {
             ConversionTarget = null;
+            ResolveTarget = null;
             if (map == null || !map.IsCreated())
             {
                 DropIfDead(windowId, map);
@@ -48,11 +53,13 @@ namespace Orvik
             {
                 shown = ConvertedCopy(map, context);
                 ConversionTarget = shown;
+                ResolveTarget = map.antiAliasing > 1 && map.bindTextureMS ? ResolvedCopy(map) : null;
             }
             else
             {
                 DestroyCopy();
             }
+            if (ResolveTarget == null) DestroyResolved();
             IntPtr pointer = NativePointer(shown);
             bool recreated = handedPointer != IntPtr.Zero &&
                              (pointer != handedPointer || shown.width != handedWidth || shown.height != handedHeight);
@@ -91,26 +98,33 @@ namespace Orvik
         {
             if (converted != null) UnityEngine.Object.Destroy(converted);
             converted = null;
+            DestroyResolved();
         }
 
-        // The pointer changes only when the texture is (re-)created. A new object, size, format,
-        // sample count or a release shows here without asking the render thread; a Release and Create
-        // at the same size between two frames does not, and waits for the backstop (the plugin keeps
-        // its own reference, so meanwhile the window shows the old picture, never freed memory).
+        void DestroyResolved()
+        {
+            if (resolved != null) UnityEngine.Object.Destroy(resolved);
+            resolved = null;
+        }
+
+        // The pointer changes only when the texture is (re-)created, and every re-creation but one shows
+        // here without asking the render thread: a new object, size, format, sample count, binding, or a
+        // release seen in a frame. A Release and Create with nothing changed between two frames does not
+        // show (nor does the engine re-creating it after losing the device); RefreshTexture() says so.
+        // Meanwhile the plugin keeps its own reference: the window shows the old picture, never freed memory.
         IntPtr NativePointer(RenderTexture texture)
         {
-            float now = Time.realtimeSinceStartup;
             bool unchanged = ReferenceEquals(texture, syncedTexture) && texture.width == syncedWidth && texture.height == syncedHeight &&
                              texture.graphicsFormat == syncedFormat && texture.antiAliasing == syncedAntiAliasing &&
-                             syncedPointer != IntPtr.Zero;
-            if (unchanged && !syncRequested && now - syncedAt < PointerBackstopSeconds && now >= syncedAt) return syncedPointer;
+                             texture.bindTextureMS == syncedBoundMS && syncedPointer != IntPtr.Zero;
+            if (unchanged && !syncRequested) return syncedPointer;
             syncedPointer = texture.GetNativeTexturePtr();
             syncedTexture = texture;
             syncedWidth = texture.width;
             syncedHeight = texture.height;
             syncedFormat = texture.graphicsFormat;
             syncedAntiAliasing = texture.antiAliasing;
-            syncedAt = now;
+            syncedBoundMS = texture.bindTextureMS;
             syncRequested = false;
             return syncedPointer;
         }
@@ -142,6 +156,23 @@ namespace Orvik
             if (QualitySettings.activeColorSpace == ColorSpace.Linear && !map.sRGB)
                 reason = (reason == null ? "" : reason + ", and ") + map.graphicsFormat + " without sRGB conversion in linear colour space";
             return reason;
+        }
+
+        // Ours, like the copy: re-made when the map's size or format changes, created again when lost.
+        RenderTexture ResolvedCopy(RenderTexture map)
+        {
+            if (resolved != null && (resolved.width != map.width || resolved.height != map.height || resolved.graphicsFormat != map.graphicsFormat))
+                DestroyResolved();
+            if (resolved == null)
+            {
+                resolved = new RenderTexture(map.width, map.height, 0, map.graphicsFormat)
+                {
+                    name = "Orvik resolve of the map",
+                    hideFlags = HideFlags.HideAndDontSave,
+                };
+            }
+            if (!resolved.IsCreated()) resolved.Create();
+            return resolved;
         }
 
         RenderTexture ConvertedCopy(RenderTexture map, UnityEngine.Object context)

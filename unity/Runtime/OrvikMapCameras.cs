@@ -8,11 +8,22 @@ namespace Orvik
 {
     internal sealed class OrvikMapCameras
     {
+        // A camera this component turned off, and the HDRP history setting it had before the component
+        // first paused it.
+        struct Paused
+        {
+            public Camera camera;
+            public bool hadPersistentHistory;
+            public bool historyHeld;
+        }
+
         readonly Func<RenderTexture> mapTexture;
         readonly Func<Camera> mapCameraField;
         Camera[] enabledCameras = new Camera[8];
-        // Cameras this component turned off, to be turned on again; never one the game turned off.
-        readonly List<Camera> paused = new List<Camera>();
+        // Each camera at most once; never one the game turned off, nor one it turned back on.
+        readonly List<Paused> paused = new List<Paused>();
+        // Cameras the game turned on again this frame while the component held them off: left on.
+        readonly List<Camera> turnedOnByTheGame = new List<Camera>();
 
         public OrvikMapCameras(Func<RenderTexture> mapTexture, Func<Camera> mapCameraField)
         {
@@ -52,18 +63,22 @@ namespace Orvik
         }
 
         /// <summary>
-        /// For a frame the window will not show, turns off every enabled camera that draws only into
-        /// the map texture; for one it will, turns on again those it turned off. True when the map's
-        /// cameras sit this frame out. A camera that draws anywhere else is never touched.
+        /// For a frame no window will show, turns off every enabled camera that draws only into the map
+        /// texture; for one a window will, turns on again those it turned off. True when the map's
+        /// cameras sit this frame out. A camera that draws anywhere else is never touched, and one the
+        /// game turned on again while it was off stays on and leaves the list: the game decided.
         /// </summary>
         public bool SkipFrame(bool skip)
         {
             RenderTexture map = mapTexture();
+            turnedOnByTheGame.Clear();
             for (int i = paused.Count - 1; i >= 0; i--)
             {
-                Camera camera = paused[i];
-                if (skip && camera != null && map != null && camera.targetTexture == map) continue;
-                if (camera != null) camera.enabled = true;
+                Camera camera = paused[i].camera;
+                bool stillOurs = camera != null && !camera.enabled && map != null && camera.targetTexture == map;
+                if (skip && stillOurs) continue;
+                if (camera != null && camera.enabled) turnedOnByTheGame.Add(camera);
+                Let(paused[i], stillOurs);
                 paused.RemoveAt(i);
             }
             if (!skip || map == null) return false;
@@ -71,15 +86,29 @@ namespace Orvik
             for (int i = 0; i < count; i++)
             {
                 Camera camera = enabledCameras[i];
-                if (camera.targetTexture != map) continue;
+                if (camera.targetTexture != map || turnedOnByTheGame.Contains(camera) || !OrvikCameraHistory.MayPause(camera)) continue;
+                var entry = new Paused { camera = camera };
+                entry.historyHeld = OrvikCameraHistory.Hold(camera, out entry.hadPersistentHistory);
                 camera.enabled = false;
-                paused.Add(camera);
+                paused.Add(entry);
             }
             return paused.Count > 0;
         }
 
+        /// <summary>True while this component holds cameras off.</summary>
+        public bool Pausing { get { return paused.Count > 0; } }
+
         /// <summary>Turns on again every camera this component turned off.</summary>
         public void ResumeAll() { SkipFrame(false); }
+
+        // Gives the camera back as the component found it: on (unless the game has taken it over
+        // already), its history setting as it was.
+        static void Let(Paused entry, bool turnOn)
+        {
+            if (entry.camera == null) return;
+            if (turnOn) entry.camera.enabled = true;
+            if (entry.historyHeld) OrvikCameraHistory.Release(entry.camera, entry.hadPersistentHistory);
+        }
 
         int EnabledCameras()
         {

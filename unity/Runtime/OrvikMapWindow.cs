@@ -50,6 +50,8 @@ namespace Orvik
         OrvikRenderRoute route;
         IntPtr renderEventFunc;
         int windowId;
+        int askedFrame = int.MinValue;
+        bool wantsFrame;
         bool enabledByEngine;
         bool quitting;
 
@@ -143,8 +145,8 @@ namespace Orvik
 
         /// <summary>
         /// Hands the map texture's native pointer over again before the next frame. Needed only after the game
-        /// released and created the texture again at its old size and format: the component sees every other
-        /// change at once, and this one within a second.
+        /// released and created the texture again with nothing changed, between two frames (or the engine did,
+        /// after losing the graphics device): the component sees every other change at once, by itself.
         /// </summary>
         public void RefreshTexture() { frameSource.RequestPointerSync(); }
 
@@ -215,12 +217,37 @@ namespace Orvik
             OrvikNative.ORVIK_GetWindowSize(windowId, out w, out h);
             ClientSize = new Vector2Int(w, h);
             if (matchClientSize) FollowClientSize();
+            DrainEvents();
+            if (windowId == 0) return;
+            // The map's cameras sit the frame out only when no open window that shows this texture is due.
+            bool skip = renderMapOnlyWhenShown && !OpenWindows.AnyWants(mapTexture);
+            bool satOut = mapCameras.SkipFrame(skip);
+            // Another window on the same texture may have turned its cameras off first.
+            route.FrameStarts(satOut || (skip && OpenWindows.AnyPausing(mapTexture)));
+        }
+
+        /// <summary>True while this component holds map cameras off.</summary>
+        internal bool PausesCameras { get { return mapCameras != null && mapCameras.Pausing; } }
+
+        /// <summary>
+        /// Whether this window wants this frame's map: asked of the plugin once a frame, by whichever
+        /// component on the same texture needs it first. A window that renders every frame always does.
+        /// </summary>
+        internal bool WantsFrame()
+        {
+            int frame = Time.frameCount;
+            if (askedFrame != frame)
+            {
+                askedFrame = frame;
+                wantsFrame = !renderMapOnlyWhenShown || OrvikNative.ORVIK_IsFrameDue(windowId);
+            }
+            return wantsFrame;
+        }
+
+        void DrainEvents()
+        {
             int count = OrvikNative.ORVIK_PollInputEvents(windowId, events);
             for (int i = 0; i < count; i++) Dispatch(ref events[i]);
-            if (windowId == 0) return;
-            bool skip = renderMapOnlyWhenShown && !OrvikNative.ORVIK_IsFrameDue(windowId);
-            if (mapCameras.SkipFrame(skip)) route.SkipFrame();
-            route.CatchUp();
         }
 
         bool Open()
@@ -254,12 +281,15 @@ namespace Orvik
             if (mapCameras == null) mapCameras = new OrvikMapCameras(() => mapTexture, () => mapCamera);
             if (route == null) route = new OrvikRenderRoute(this, mapCameras, BuildFrame, DropDeadTexture);
             route.Attach();
+            askedFrame = int.MinValue;
+            OpenWindows.Add(this);
             OrvikRaise.Raise(windowOpened, this);
             return true;
         }
 
         void Close()
         {
+            OpenWindows.Remove(this);
             if (mapCameras != null) mapCameras.ResumeAll();
             if (route != null) route.Detach();
             frameSource.ReleaseConversion();
@@ -268,10 +298,12 @@ namespace Orvik
             ClientSize = new Vector2Int(0, 0);
         }
 
-        // The player closed the window: the record is freed at once (its thread has ended), and nothing
-        // more goes to it, neither frames nor polls.
+        // The player closed the window: what it queued as it closed (the release of a press the game
+        // held) is raised first; then the record is freed (its thread has ended), and nothing more goes
+        // to it, neither frames nor polls.
         void ClosedByPlayer()
         {
+            DrainEvents();
             Close();
             OrvikRaise.Raise(windowClosed, this);
         }
@@ -314,7 +346,13 @@ namespace Orvik
             commands.Clear();
             if (windowId == 0 || !OrvikNative.ORVIK_IsWindowOpen(windowId)) return false;
             if (!frameSource.Prepare(windowId, mapTexture, textureRect, flipVertically, this)) return false;
-            if (frameSource.ConversionTarget != null) commands.Blit(mapTexture, frameSource.ConversionTarget);
+            RenderTexture source = mapTexture;
+            if (frameSource.ResolveTarget != null)
+            {
+                commands.ResolveAntiAliasedSurface(mapTexture, frameSource.ResolveTarget);
+                source = frameSource.ResolveTarget;
+            }
+            if (frameSource.ConversionTarget != null) commands.Blit(source, frameSource.ConversionTarget);
             commands.IssuePluginEvent(renderEventFunc, windowId);
             return true;
         }

@@ -1,6 +1,6 @@
 // When the render event goes out: once a frame, after the last camera that draws the map. On the
 // built-in pipeline a command buffer at CameraEvent.AfterEverything of the last map camera; on
-// scriptable ones the end of the context that rendered a map camera; without one, the frame's end.
+// scriptable ones the end of the context that rendered a map camera; otherwise the frame's end.
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -27,10 +27,16 @@ namespace Orvik
         readonly WaitForEndOfFrame endOfFrame = new WaitForEndOfFrame();
         Coroutine endOfFrameLoop;
         bool attached;
-        int issuedFrame = int.MinValue;
-        int mapCameraFrame = int.MinValue;
+        // The last frame an event was tried for (sent, or refused by the texture's checks): one a frame.
+        int triedFrame = int.MinValue;
+        // The last frame a map camera was seen rendering, and the last the map cameras sat out.
+        int renderedFrame = int.MinValue;
+        int skippedFrame = int.MinValue;
+        // The last frame whose Update ran: before it, this frame's cameras are not decided yet.
+        int updatedFrame = int.MinValue;
         int attachedFrame;
-        // Built-in pipeline: the camera that carries the buffer, chosen at the frame's first pre-cull.
+        // Built-in pipeline: the camera that carries the buffer, chosen once the component has turned
+        // cameras off or on for the frame (a pre-cull that comes earlier chooses for the time being).
         Camera bufferCamera;
         int chosenFrame = int.MinValue;
         // Scriptable pipelines: a map camera ended inside the context now rendering.
@@ -84,18 +90,21 @@ namespace Orvik
         }
 
         /// <summary>
-        /// Called early in each frame: a frame that ended without an event, although no map camera
-        /// rendered in it, gets it now. That is the editor with its Scene view focused, where the end of
-        /// the frame is not resumed.
+        /// Called in each Update once the cameras are set for the frame: puts the buffer on the camera
+        /// that will render the map last, and sends the frame before's event if its end never came
+        /// (the editor with its Scene view focused, where the end of the frame is not resumed).
         /// </summary>
-        public void CatchUp()
+        public void FrameStarts(bool mapCamerasSitOut)
         {
-            int last = Time.frameCount - 1;
-            if (last > attachedFrame && !MapCameraRendered(last)) Issue(null, last);
+            int frame = Time.frameCount;
+            updatedFrame = frame;
+            if (mapCamerasSitOut) skippedFrame = frame;
+            int last = frame - 1;
+            if (last > attachedFrame && IsOwed(last)) Issue(null, last);
+            if (GraphicsSettings.currentRenderPipeline != null) return;
+            chosenFrame = frame;
+            MoveBuffer(cameras.LastMapCamera());
         }
-
-        /// <summary>The map cameras sit this frame out: no event stands in for them.</summary>
-        public void SkipFrame() { mapCameraFrame = Time.frameCount; }
 
         // Built-in pipeline. The first pre-cull of a frame puts the buffer on the last map camera; that
         // camera's own pre-cull fills it, so that it runs after the camera's image effects and resolve.
@@ -115,12 +124,13 @@ namespace Orvik
             if (cameras.IsMapCamera(camera)) Seen(camera);
             if (camera != bufferCamera) return;
             // A camera rendered twice in a frame (Camera.Render) runs its buffer twice: once is enough.
-            if (issuedFrame >= frame || !build(commands))
+            if (triedFrame >= frame)
             {
                 commands.Clear();
                 return;
             }
-            issuedFrame = frame;
+            triedFrame = frame;
+            if (!build(commands)) commands.Clear();
         }
 
         void MoveBuffer(Camera to)
@@ -151,7 +161,10 @@ namespace Orvik
                 Seen(rendered[i]);
                 mapCamera = true;
             }
-            if (mapCamera || !MapCameraRendered(Time.frameCount - 1)) Issue(context, Time.frameCount); else dropDeadTexture();
+            int frame = Time.frameCount;
+            // A context without a map camera (the Scene view's, a preview's, a script's camera) sends a
+            // map the game fills itself, once this frame's cameras are decided.
+            if (mapCamera || (updatedFrame == frame && FilledByTheGame(frame))) Issue(context, frame); else dropDeadTexture();
         }
 
         IEnumerator EndOfFrameLoop()
@@ -159,26 +172,32 @@ namespace Orvik
             while (true)
             {
                 yield return endOfFrame;
-                if (!MapCameraRendered(Time.frameCount - 1)) Issue(null, Time.frameCount); else dropDeadTexture();
+                mapCameraInContext = false;
+                int frame = Time.frameCount;
+                if (IsOwed(frame)) Issue(null, frame); else dropDeadTexture();
             }
         }
 
         void Seen(Camera camera)
         {
             SeenMapCamera = camera;
-            mapCameraFrame = Time.frameCount;
+            renderedFrame = Time.frameCount;
         }
 
-        // A map camera that rendered in this frame or the one before owns the route; the end-of-frame
-        // route stands in only for a map no camera renders (one the game fills itself).
-        bool MapCameraRendered(int sinceFrame) { return mapCameraFrame >= sinceFrame; }
+        // A frame is owed its event at its end when none was tried for it and a map camera rendered in
+        // it without a route that sends it (a script's Camera.Render, a pipeline without context end),
+        // or when no camera draws the map at all.
+        bool IsOwed(int frame) { return triedFrame < frame && (renderedFrame == frame || FilledByTheGame(frame)); }
+
+        // No map camera rendered or sat out in this frame or the one before: the game fills the texture.
+        bool FilledByTheGame(int frame) { return renderedFrame < frame - 1 && skippedFrame < frame - 1; }
 
         // One event stands for one frame; `frame` is the one whose map it shows.
         void Issue(ScriptableRenderContext? context, int frame)
         {
-            if (!attached || issuedFrame >= frame) return;
+            if (!attached || triedFrame >= frame) return;
+            triedFrame = frame;
             if (!build(commands)) return;
-            issuedFrame = frame;
             if (context.HasValue)
             {
                 ScriptableRenderContext c = context.Value;
