@@ -442,21 +442,30 @@ static partial class ComponentTest
 
             var routes = new[]
             {
-                new { name = "built-in, map camera", scriptable = false, camera = true, hdr = false, skips = false },
-                new { name = "scriptable, map camera", scriptable = true, camera = true, hdr = false, skips = false },
-                new { name = "built-in, end of frame", scriptable = false, camera = false, hdr = false, skips = false },
-                new { name = "scriptable, end of context", scriptable = true, camera = false, hdr = false, skips = false },
-                new { name = "linear HDR copy", scriptable = false, camera = true, hdr = true, skips = false },
-                new { name = "map camera off on every other frame", scriptable = false, camera = true, hdr = false, skips = true },
+                new { name = "built-in, map camera", scriptable = false, camera = true, hdr = false, skips = false, hdrp = false },
+                new { name = "scriptable, map camera", scriptable = true, camera = true, hdr = false, skips = false, hdrp = false },
+                new { name = "built-in, end of frame", scriptable = false, camera = false, hdr = false, skips = false, hdrp = false },
+                new { name = "scriptable, end of context", scriptable = true, camera = false, hdr = false, skips = false, hdrp = false },
+                new { name = "linear HDR copy", scriptable = false, camera = true, hdr = true, skips = false, hdrp = false },
+                new { name = "map camera off on every other frame", scriptable = false, camera = true, hdr = false, skips = true, hdrp = false },
+                new { name = "HDRP, map camera off on every other frame, its history kept", scriptable = true, camera = true, hdr = false, skips = true, hdrp = true },
             };
             foreach (var route in routes)
             {
                 EngineSession.Start();
                 Engine.ScriptablePipeline = route.scriptable;
+                if (route.hdrp) Engine.Pipeline = new UnityEngine.Rendering.HighDefinition.HDRenderPipelineAsset();
                 if (route.hdr) Engine.ColourSpace = ColorSpace.Linear;
                 var texture = new RenderTexture(64, 64, 0, route.hdr ? RenderTextureFormat.ARGBHalf : RenderTextureFormat.ARGB32, RenderTextureReadWrite.Linear);
                 texture.Create();
                 Camera camera = route.camera ? new Camera { targetTexture = texture } : null;
+                if (route.hdrp)
+                {
+                    var holder = new GameObject("map");
+                    camera = holder.AddComponent<Camera>();
+                    camera.targetTexture = texture;
+                    holder.AddComponent<UnityEngine.Rendering.HighDefinition.HDAdditionalCameraData>();
+                }
                 var window = Enabled(texture);
                 int id = window.WindowId;
                 int moves = 0, jumps = 0;
@@ -485,6 +494,7 @@ static partial class ComponentTest
                 Check.Equal(0L, allocated, route.name + ": bytes allocated over 200 frames");
                 Check.Equal(issued + (route.skips ? 100 : 200), PluginEvents.IssuedCount, route.name + ": one render event a frame shown");
                 if (route.skips) Check.Equal(105, Engine.Renders(camera), route.name + ": the map camera rendered on the frames shown");
+                if (route.hdrp) Check.Equal(1, UnityEngine.Rendering.HighDefinition.HDRenderPipelineAsset.HistoryCreations(camera), route.name + ": its history made once");
                 Check.Equal(210, moves, route.name + ": moves raised");
                 Check.Equal(210, jumps, route.name + ": jumps raised");
                 Send(window, "OnDisable");

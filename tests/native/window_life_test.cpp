@@ -5,9 +5,12 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "orvik_api.h"
+#include "pointer_route.h"
 #include "test_support.h"
+#include "window_events.h"
 #include "window_registry.h"
 
 namespace orvik {
@@ -43,6 +46,43 @@ TEST(WindowLife, AWindowOpensWhereThePlacementPutsItAndSavesThatPlaceOnClose) {
     EXPECT_FALSE(ORVIK_IsWindowOpen(id));
     EXPECT_EQ(folder.ReadSettings().rfind(c.placed, 0), 0u) << folder.ReadSettings();
     ORVIK_DestroyWindow(id);
+  }
+  EXPECT_EQ(standin::RunningWindowThreads(), 0);
+}
+
+// A press the game holds as the window closes gets its release, queued before the window reads as
+// closed: a game that polls until then sees every drag end.
+TEST(WindowLife, TheGamesHeldPressesAreReleasedBeforeTheWindowReadsAsClosed) {
+  const struct {
+    const char* name;
+    bool left, right;
+    std::vector<int32_t> kinds;  // the records polled once the window reads as closed
+  } cases[] = {
+      {"nothing held", false, false, {}},
+      {"the left button held", true, false, {1, 2}},
+      {"both held", true, true, {1, 3, 2, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::GameFolder folder;
+    const int32_t id = ORVIK_CreateWindow(u"Map", 640, 480);
+    ASSERT_NE(id, 0);
+    WindowStatePtr state = Registry().Find(id);
+    ASSERT_TRUE(state);
+    // The window thread waits for the close; its pointer is the test's until then.
+    const PointerAt at{320.0f, 240.0f, 640, 480};
+    if (c.left) RouteButton(*state, MouseButton::Left, true, at);
+    if (c.right) RouteButton(*state, MouseButton::Right, true, at);
+    ASSERT_TRUE(standin::CloseByUser(id));
+    for (int i = 0; i < 400 && ORVIK_IsWindowOpen(id); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(ORVIK_IsWindowOpen(id));
+    InputEvent events[8];
+    const int n = ORVIK_PollInputEvents(id, events, 8);
+    std::vector<int32_t> kinds;
+    for (int i = 0; i < n; ++i) kinds.push_back(events[i].kind);
+    EXPECT_EQ(kinds, c.kinds);
+    ORVIK_DestroyWindow(id);
+    EXPECT_FALSE(state->leftButtonDown.load() || state->rightButtonDown.load());
   }
   EXPECT_EQ(standin::RunningWindowThreads(), 0);
 }
