@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "pointer_route.h"
 #include "window_registry.h"
 
 namespace orvik {
@@ -41,8 +42,10 @@ int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& pl
 
   platform.Show(state && Registry().IsRegistered(opening.id, state.get()));
   platform.RunUntilDestroyed();
-  // However the window ended, a record whose id still lives reads as closed from now on.
+  // However the window ended, a record whose id still lives reads as closed from now on, and the
+  // game has the release of every press it held before it reads so.
   if (state) {
+    RouteCaptureLoss(*state);
     Registry().WhileRegistered(opening.id, state.get(), [](WindowState& record) { record.windowOpen.store(false); });
     // Nothing shows the game's texture any more: its reference goes now, not with the record.
     state->frameTexture.Close();
@@ -52,6 +55,8 @@ int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& pl
 
 void SaveOnClose(WindowState& state, const SavedPlacement& placement) {
   SaveSettings(ValuesToSave(placement, state), state.settingsSlot);
+  // The capture goes with the window, after this: its releases are queued while the game still polls.
+  RouteCaptureLoss(state);
   state.windowOpen.store(false);
 }
 

@@ -47,7 +47,7 @@ class WindowPlatform {
 int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& platform);
 
 // The close of a float window: the record's settings saved to its slot's file with the placement the
-// window has now, and the record marked closed.
+// window has now, the release of each press the game holds queued, and the record marked closed.
 void SaveOnClose(WindowState& state, const SavedPlacement& placement);
 
 }  // namespace orvik
