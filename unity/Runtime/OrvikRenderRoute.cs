@@ -106,8 +106,9 @@ namespace Orvik
             MoveBuffer(cameras.LastMapCamera());
         }
 
-        // Built-in pipeline. The first pre-cull of a frame puts the buffer on the last map camera; that
-        // camera's own pre-cull fills it, so that it runs after the camera's image effects and resolve.
+        // Built-in pipeline. A pre-cull that comes before the component's Update (a camera a script
+        // renders first, the Scene view's) puts the buffer on the last map camera for the time being;
+        // that camera's own pre-cull fills it, so that it runs after its image effects and resolve.
         void OnPreCull(Camera camera)
         {
             if (GraphicsSettings.currentRenderPipeline != null)
