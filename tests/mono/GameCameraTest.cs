@@ -252,7 +252,7 @@ static partial class ComponentTest
             }
         });
 
-        Check.Case("a map camera the game turns on again is left on, and the component's list stays bounded", () =>
+        Check.Case("a map camera the game turns on again is left on from then on, and the component's list stays bounded", () =>
         {
             foreach (bool beforeUpdate in new[] { true, false })
             {
@@ -275,7 +275,8 @@ static partial class ComponentTest
                     most = Math.Max(most, PausedCount(window));
                 }
                 Check.True(most <= 1, name + ": at most one paused camera listed, " + most + " after 1000 frames");
-                Check.True(Engine.Renders(map) >= 500, name + ": the game's camera renders (" + Engine.Renders(map) + " of 1000)");
+                // Turned on before the Update, it sits out the first frame only: the game keeps it from then on.
+                Check.True(Engine.Renders(map) >= 999, name + ": the game's camera renders (" + Engine.Renders(map) + " of 1000)");
                 Send(window, "OnDisable");
                 Check.True(map.enabled, name + ": on once the component is disabled");
             }

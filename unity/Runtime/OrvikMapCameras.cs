@@ -22,8 +22,9 @@ namespace Orvik
         Camera[] enabledCameras = new Camera[8];
         // Each camera at most once; never one the game turned off, nor one it turned back on.
         readonly List<Paused> paused = new List<Paused>();
-        // Cameras the game turned on again this frame while the component held them off: left on.
-        readonly List<Camera> turnedOnByTheGame = new List<Camera>();
+        // Cameras the game turned on again while the component held them off: the game keeps them, and
+        // the component does not pause them again until it lets every camera go (ResumeAll).
+        readonly List<Camera> leftToTheGame = new List<Camera>();
 
         public OrvikMapCameras(Func<RenderTexture> mapTexture, Func<Camera> mapCameraField)
         {
@@ -66,27 +67,28 @@ namespace Orvik
         /// For a frame no window will show, turns off every enabled camera that draws only into the map
         /// texture; for one a window will, turns on again those it turned off. True when the map's
         /// cameras sit this frame out. A camera that draws anywhere else is never touched, and one the
-        /// game turned on again while it was off stays on and leaves the list: the game decided.
+        /// game turned on again while it was off stays on and is not paused again: the game decided.
         /// </summary>
         public bool SkipFrame(bool skip)
         {
             RenderTexture map = mapTexture();
-            turnedOnByTheGame.Clear();
             for (int i = paused.Count - 1; i >= 0; i--)
             {
                 Camera camera = paused[i].camera;
                 bool stillOurs = camera != null && !camera.enabled && map != null && camera.targetTexture == map;
                 if (skip && stillOurs) continue;
-                if (camera != null && camera.enabled) turnedOnByTheGame.Add(camera);
+                if (camera != null && camera.enabled && !leftToTheGame.Contains(camera)) leftToTheGame.Add(camera);
                 Let(paused[i], stillOurs);
                 paused.RemoveAt(i);
             }
+            for (int i = leftToTheGame.Count - 1; i >= 0; i--)
+                if (leftToTheGame[i] == null) leftToTheGame.RemoveAt(i);
             if (!skip || map == null) return false;
             int count = EnabledCameras();
             for (int i = 0; i < count; i++)
             {
                 Camera camera = enabledCameras[i];
-                if (camera.targetTexture != map || turnedOnByTheGame.Contains(camera) || !OrvikCameraHistory.MayPause(camera)) continue;
+                if (camera.targetTexture != map || leftToTheGame.Contains(camera) || !OrvikCameraHistory.MayPause(camera)) continue;
                 var entry = new Paused { camera = camera };
                 entry.historyHeld = OrvikCameraHistory.Hold(camera, out entry.hadPersistentHistory);
                 camera.enabled = false;
@@ -98,8 +100,12 @@ namespace Orvik
         /// <summary>True while this component holds cameras off.</summary>
         public bool Pausing { get { return paused.Count > 0; } }
 
-        /// <summary>Turns on again every camera this component turned off.</summary>
-        public void ResumeAll() { SkipFrame(false); }
+        /// <summary>Turns on again every camera this component turned off, and forgets those it left to the game.</summary>
+        public void ResumeAll()
+        {
+            SkipFrame(false);
+            leftToTheGame.Clear();
+        }
 
         // Gives the camera back as the component found it: on (unless the game has taken it over
         // already), its history setting as it was.

@@ -221,7 +221,8 @@ namespace Orvik
             if (windowId == 0) return;
             // The map's cameras sit the frame out only when no open window that shows this texture is due.
             bool skip = renderMapOnlyWhenShown && !OpenWindows.AnyWants(mapTexture);
-            bool satOut = mapCameras.SkipFrame(skip);
+            bool satOut = false;
+            if (renderMapOnlyWhenShown) satOut = mapCameras.SkipFrame(skip); else mapCameras.ResumeAll();
             // Another window on the same texture may have turned its cameras off first.
             route.FrameStarts(satOut || (skip && OpenWindows.AnyPausing(mapTexture)));
         }
