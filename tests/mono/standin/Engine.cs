@@ -29,6 +29,7 @@ namespace StandIn
             SceneView = false;
             Preview = false;
             sceneCamera.renders = previewCamera.renders = 0;
+            contextOpen = false;
             FrameSeconds = 1f / 60f;
             TrackContents = false;
             SystemInfo.processorType = "Intel(R) Core(TM) i7-12700 CPU";
@@ -201,6 +202,9 @@ namespace StandIn
         // do not run. The context ends with endContextRendering, unless the pipeline raises none.
         static void RenderScriptable(List<Camera> cameras)
         {
+            // A scriptable pipeline renders no camera from inside another one's rendering.
+            if (contextOpen) throw new InvalidOperationException("recursive rendering in a scriptable pipeline");
+            contextOpen = true;
             var context = new ScriptableRenderContext(contextQueue);
             contextCameras.Clear();
             foreach (Camera camera in cameras)
@@ -234,7 +238,10 @@ namespace StandIn
             GraphicsSettings.currentRenderPipeline.ContextRendered(context);
             Phase = phase;
             contextQueue.Clear();
+            contextOpen = false;
         }
+
+        static bool contextOpen;
 
         // A camera that clears starts the picture afresh; one that does not draws over what is there.
         static void Draw(Camera camera, RenderTexture surface)
