@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "window_classes.h"
+#include "window/window_classes.h"
 
 namespace orvik::host {
 namespace {

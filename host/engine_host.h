@@ -12,10 +12,10 @@
 #include <functional>
 #include <string>
 
-#include "orvik_api.h"
+#include "plugin/orvik_api.h"
+#include "plugin/unity_interfaces.h"
 #include "plugin_api.h"
 #include "render_thread.h"
-#include "unity_interfaces.h"
 
 namespace orvik::host {
 

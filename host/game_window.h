@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "guarded.h"
-#include "ready_event.h"
+#include "plugin/guarded.h"
+#include "plugin/ready_event.h"
 
 namespace orvik::host {
 

@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "orvik_api.h"
-#include "unity_interfaces.h"
+#include "plugin/orvik_api.h"
+#include "plugin/unity_interfaces.h"
 
 namespace orvik::host {
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "guarded.h"
+#include "plugin/guarded.h"
 
 namespace orvik::host {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "window_classes.h"
+#include "window/window_classes.h"
 
 namespace orvik::demo {
 namespace {

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "engine_host.h"
-#include "guarded.h"
-#include "input_event.h"
 #include "map_canvas.h"
 #include "map_painter.h"
 #include "map_view.h"
+#include "plugin/guarded.h"
+#include "plugin/input_event.h"
 #include "railway_world.h"
 
 namespace orvik::demo {

@@ -1,13 +1,13 @@
 // The compass window: an invisible button over a 92-pixel square turns drags into a bearing around
 // its centre, and a draw list paints the disc, ticks, needle and "N" at the current rotation.
-#include "compass.h"
+#include "overlay/compass.h"
 
 #include <cmath>
 
 #include "imgui.h"
-#include "overlay_metrics.h"
-#include "window_events.h"
-#include "window_state.h"
+#include "overlay/overlay_metrics.h"
+#include "plugin/window_events.h"
+#include "plugin/window_state.h"
 
 namespace orvik {
 namespace {

@@ -1,14 +1,14 @@
 // Reading and checking a font file with the TrueType reader the UI library ships. The library keeps its
 // own copy of the reader private, so this file compiles one of its own.
-#include "font_file.h"
+#include "overlay/font_file.h"
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 
-#include "diagnostics.h"
 #include "imgui_internal.h"
+#include "plugin/diagnostics.h"
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION

@@ -7,19 +7,19 @@
 #include <cstdint>
 #include <memory>
 
-#include "compass.h"
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "overlay.h"
-#include "overlay_backend.h"
-#include "overlay_fonts.h"
-#include "overlay_frame_reasons.h"
-#include "overlay_metrics.h"
-#include "pointer_feed.h"
-#include "text_characters.h"
-#include "toolbar.h"
-#include "ui_contexts.h"
-#include "window_state.h"
+#include "overlay/compass.h"
+#include "overlay/overlay.h"
+#include "overlay/overlay_backend.h"
+#include "overlay/overlay_fonts.h"
+#include "overlay/overlay_frame_reasons.h"
+#include "overlay/overlay_metrics.h"
+#include "overlay/text_characters.h"
+#include "overlay/toolbar.h"
+#include "overlay/ui_contexts.h"
+#include "plugin/pointer_feed.h"
+#include "plugin/window_state.h"
 
 namespace orvik {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "overlay_fonts.h"
+#include "overlay/overlay_fonts.h"
 
 struct ID3D11Device;
 struct ID3D11DeviceContext;

@@ -1,7 +1,7 @@
 // Building the overlay's font atlas, and building it again when texts bring characters it lacks or a
 // window asks for another size. Each file's character map is read once and kept; the files' bytes are
 // dropped after each build, and a new build reads again only the files that give it glyphs.
-#include "overlay_fonts.h"
+#include "overlay/overlay_fonts.h"
 
 #include <algorithm>
 #include <cmath>

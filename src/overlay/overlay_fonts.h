@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "font_file.h"
+#include "overlay/font_file.h"
 
 struct ImFont;
 struct ImFontAtlas;

@@ -1,13 +1,13 @@
 // Deciding whether a window's overlay runs its UI frame: the inputs compared field by field, the UI
 // library's own signs of motion read from its context, and a fingerprint of what a frame drew.
-#include "overlay_frame_reasons.h"
+#include "overlay/overlay_frame_reasons.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "pointer_route.h"
+#include "plugin/pointer_route.h"
 
 namespace orvik {
 namespace {

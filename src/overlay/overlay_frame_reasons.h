@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "window_state.h"
+#include "plugin/window_state.h"
 
 struct ImDrawData;
 struct ImGuiContext;

@@ -1,9 +1,9 @@
 // Looking a window's texts over for the characters they bring. Allocates nothing: a game that sets
 // its status line every frame costs one pass over at most 255 bytes a frame.
-#include "text_characters.h"
+#include "overlay/text_characters.h"
 
-#include "overlay_fonts.h"
-#include "window_state.h"
+#include "overlay/overlay_fonts.h"
+#include "plugin/window_state.h"
 
 namespace orvik {
 namespace {

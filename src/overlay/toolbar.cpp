@@ -1,17 +1,17 @@
 // The toolbar window and its settings popup. The flags shown here (follow highlight, sync tick) are
 // only read: the game owns them and answers the queued commands.
-#include "toolbar.h"
+#include "overlay/toolbar.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "imgui.h"
-#include "overlay_metrics.h"
-#include "window_events.h"
-#include "window_grip.h"
-#include "window_host.h"
-#include "window_state.h"
+#include "overlay/overlay_metrics.h"
+#include "plugin/window_events.h"
+#include "plugin/window_grip.h"
+#include "plugin/window_host.h"
+#include "plugin/window_state.h"
 
 namespace orvik {
 namespace {

@@ -1,6 +1,6 @@
 // Making and ending the overlay's UI contexts: each window's on its first frame, with the overlay's
 // style, ended with the window's record or when the overlay shuts down, whichever comes first.
-#include "ui_contexts.h"
+#include "overlay/ui_contexts.h"
 
 #include <algorithm>
 #include <cmath>

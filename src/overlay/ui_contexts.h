@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "guarded.h"
 #include "imgui.h"
-#include "overlay_backend.h"
-#include "overlay_fonts.h"
-#include "overlay_frame_reasons.h"
-#include "window_state.h"
+#include "overlay/overlay_backend.h"
+#include "overlay/overlay_fonts.h"
+#include "overlay/overlay_frame_reasons.h"
+#include "plugin/guarded.h"
+#include "plugin/window_state.h"
 
 namespace orvik {
 

@@ -1,6 +1,6 @@
 // Reporting a failure once per kind: one flag per kind, taken with an atomic exchange so that two
 // threads failing at once still write one line.
-#include "diagnostics.h"
+#include "plugin/diagnostics.h"
 
 #include <atomic>
 #include <cerrno>

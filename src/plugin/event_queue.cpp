@@ -1,6 +1,6 @@
 // The ring of a window's waiting records: room made from the moves when it is full, and only the
 // game's records handed over.
-#include "event_queue.h"
+#include "plugin/event_queue.h"
 
 namespace orvik {
 

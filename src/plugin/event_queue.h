@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 
-#include "input_event.h"
+#include "plugin/input_event.h"
 
 namespace orvik {
 

@@ -2,12 +2,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "orvik_api.h"
-#include "render_seam.h"
-#include "text_utf8.h"
-#include "window_events.h"
-#include "window_registry.h"
-#include "window_waits.h"
+#include "plugin/orvik_api.h"
+#include "plugin/render_seam.h"
+#include "plugin/text_utf8.h"
+#include "plugin/window_events.h"
+#include "plugin/window_registry.h"
+#include "plugin/window_waits.h"
 
 using namespace orvik;
 

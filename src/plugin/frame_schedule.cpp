@@ -1,6 +1,6 @@
 // The pacing arithmetic and the latency gate, kept apart from any graphics API so that the native tests
 // run them under the sanitizers.
-#include "frame_schedule.h"
+#include "plugin/frame_schedule.h"
 
 #include <algorithm>
 

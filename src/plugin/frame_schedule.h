@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "guarded.h"
+#include "plugin/guarded.h"
 
 namespace orvik {
 

@@ -1,6 +1,6 @@
 // Holding the game's texture for a window: one reference of the slot's own, taken at the hand-over
 // under Direct3D 11 or at the render thread's first look before the engine has said, never otherwise.
-#include "frame_texture.h"
+#include "plugin/frame_texture.h"
 
 namespace orvik {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "guarded.h"
+#include "plugin/guarded.h"
 
 namespace orvik {
 

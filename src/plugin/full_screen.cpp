@@ -1,5 +1,5 @@
 // The full-screen rules, on monitor layouts as data so that unplugged monitors can be tested anywhere.
-#include "full_screen.h"
+#include "plugin/full_screen.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // it leaves, also after its monitor has gone meanwhile.
 #pragma once
 
-#include "placement.h"
-#include "settings.h"
+#include "plugin/placement.h"
+#include "plugin/settings.h"
 
 namespace orvik {
 

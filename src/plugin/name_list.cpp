@@ -1,7 +1,7 @@
 // Building a NameList from a list text.
-#include "name_list.h"
+#include "plugin/name_list.h"
 
-#include "text_utf8.h"
+#include "plugin/text_utf8.h"
 
 namespace orvik {
 

@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
-#include "input_event.h"
-#include "orvik_exports.h"
+#include "plugin/input_event.h"
+#include "plugin/orvik_exports.h"
 
 #if defined(_WIN32)
 #define ORVIK_CALL __stdcall

@@ -1,6 +1,6 @@
 // The placement rule. Sums are taken in 64 bits and clamped to the 32-bit screen range: a settings
 // file may hold any 32-bit value, and no edge may wrap around.
-#include "placement.h"
+#include "plugin/placement.h"
 
 #include <algorithm>
 #include <limits>

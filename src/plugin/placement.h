@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "settings_keys.h"
+#include "plugin/settings_keys.h"
 
 namespace orvik {
 

@@ -1,5 +1,5 @@
 // The pointer ring's appends: runs of moves and of wheel turns folded, the latest state kept apart.
-#include "pointer_feed.h"
+#include "plugin/pointer_feed.h"
 
 namespace orvik {
 

@@ -1,9 +1,9 @@
 // Routing the window's mouse to the overlay's ring and the game's queue, with the ownership of every
 // press kept beside the window thread's pointer track.
-#include "pointer_route.h"
+#include "plugin/pointer_route.h"
 
-#include "window_events.h"
-#include "window_state.h"
+#include "plugin/window_events.h"
+#include "plugin/window_state.h"
 
 namespace orvik {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "guarded.h"
+#include "plugin/guarded.h"
 
 namespace orvik {
 

@@ -1,7 +1,7 @@
 // Reading and writing the settings file. The reader takes the file in 128-byte pieces as fgets does,
 // splits each piece at its first '=', and converts the value as atof does, rounded to a float; the
 // writer replaces the file in one step with a complete new one.
-#include "settings.h"
+#include "plugin/settings.h"
 
 #include <cerrno>
 #include <chrono>
@@ -14,9 +14,9 @@
 #include <thread>
 #include <type_traits>
 
-#include "diagnostics.h"
-#include "host_files.h"
-#include "window_state.h"
+#include "plugin/diagnostics.h"
+#include "plugin/host_files.h"
+#include "plugin/window_state.h"
 
 namespace orvik {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "placement.h"
-#include "settings_keys.h"
+#include "plugin/placement.h"
+#include "plugin/settings_keys.h"
 
 namespace orvik {
 

@@ -1,6 +1,6 @@
 // Taking and giving back settings slots. The set's lock is held only while a slot is taken or given
 // back, never while its file is read or written.
-#include "settings_slots.h"
+#include "plugin/settings_slots.h"
 
 namespace orvik {
 

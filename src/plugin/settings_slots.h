@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <set>
 
-#include "guarded.h"
+#include "plugin/guarded.h"
 
 namespace orvik {
 

@@ -1,5 +1,5 @@
 // UTF-16 to UTF-8, cut after the last whole character that fits.
-#include "text_utf8.h"
+#include "plugin/text_utf8.h"
 
 #include <cstdint>
 

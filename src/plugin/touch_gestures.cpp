@@ -1,6 +1,6 @@
 // The touch rule. Fingers are kept in landing order; the first two still down make the gesture, and
 // a pair that loses a finger hands over to the next two without a jump, or ends until all lift.
-#include "touch_gestures.h"
+#include "plugin/touch_gestures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "input_event.h"
+#include "plugin/input_event.h"
 
 namespace orvik {
 

@@ -1,9 +1,9 @@
 // Pushing to and draining a window's queue under its lock; a record that finds no room is reported
 // once per process.
-#include "window_events.h"
+#include "plugin/window_events.h"
 
-#include "diagnostics.h"
-#include "window_state.h"
+#include "plugin/diagnostics.h"
+#include "plugin/window_state.h"
 
 namespace orvik {
 

@@ -2,8 +2,8 @@
 // window's queue under its lock, drained by the game's poll.
 #pragma once
 
-#include "event_queue.h"
-#include "input_event.h"
+#include "plugin/event_queue.h"
+#include "plugin/input_event.h"
 
 namespace orvik {
 

@@ -1,5 +1,5 @@
 // The client area's parts: the resize edges of a window without borders and the toolbar's grip.
-#include "window_grip.h"
+#include "plugin/window_grip.h"
 
 #include <algorithm>
 #include <cmath>

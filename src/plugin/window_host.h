@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "ready_event.h"
-#include "window_switch_list.h"
+#include "plugin/ready_event.h"
+#include "plugin/window_switch_list.h"
 
 namespace orvik {
 

@@ -1,12 +1,12 @@
 // The sequence of a window thread, the platform's calls behind WindowPlatform. The record and the
 // settings slot are held until the thread ends: the window keeps the record's address, its close saves.
-#include "window_lifecycle.h"
+#include "plugin/window_lifecycle.h"
 
 #include <optional>
 #include <utility>
 
-#include "pointer_route.h"
-#include "window_registry.h"
+#include "plugin/pointer_route.h"
+#include "plugin/window_registry.h"
 
 namespace orvik {
 

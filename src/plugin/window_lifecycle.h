@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "placement.h"
-#include "settings.h"
-#include "window_host.h"
-#include "window_state.h"
+#include "plugin/placement.h"
+#include "plugin/settings.h"
+#include "plugin/window_host.h"
+#include "plugin/window_state.h"
 
 namespace orvik {
 

@@ -1,6 +1,6 @@
 // The registry of open windows. Its lock is held only for a search, an insertion or a removal; a
 // removed record is released by the caller, outside it.
-#include "window_registry.h"
+#include "plugin/window_registry.h"
 
 namespace orvik {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <unordered_map>
 
-#include "guarded.h"
-#include "settings_slots.h"
-#include "window_state.h"
+#include "plugin/guarded.h"
+#include "plugin/settings_slots.h"
+#include "plugin/window_state.h"
 
 namespace orvik {
 

@@ -1,5 +1,5 @@
 // Construction and destruction of a window's record.
-#include "window_state.h"
+#include "plugin/window_state.h"
 
 #include <cstring>
 

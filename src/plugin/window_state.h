@@ -8,17 +8,17 @@
 #include <limits>
 #include <memory>
 
-#include "event_queue.h"
-#include "frame_schedule.h"
-#include "frame_texture.h"
-#include "full_screen.h"
-#include "guarded.h"
-#include "name_list.h"
-#include "pointer_feed.h"
-#include "remote_feed.h"
-#include "settings_keys.h"
-#include "touch_gestures.h"
-#include "window_host.h"
+#include "plugin/event_queue.h"
+#include "plugin/frame_schedule.h"
+#include "plugin/frame_texture.h"
+#include "plugin/full_screen.h"
+#include "plugin/guarded.h"
+#include "plugin/name_list.h"
+#include "plugin/pointer_feed.h"
+#include "plugin/remote_feed.h"
+#include "plugin/settings_keys.h"
+#include "plugin/touch_gestures.h"
+#include "plugin/window_host.h"
 
 namespace orvik {
 

@@ -1,13 +1,13 @@
 // Building and releasing the shared blit objects on the engine's device, with the overlay on top;
 // a second binding of the bound device builds nothing, another device is let go of first.
-#include "blit_pipeline.h"
+#include "render/blit_pipeline.h"
 
 #include <d3dcompiler.h>
 #include <windows.h>
 
-#include "blit_shaders.h"
-#include "failed_call.h"
-#include "overlay.h"
+#include "overlay/overlay.h"
+#include "render/blit_shaders.h"
+#include "render/failed_call.h"
 
 namespace orvik {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "guarded.h"
+#include "plugin/guarded.h"
 
 namespace orvik {
 

@@ -1,6 +1,6 @@
 // Frame composition and the render event that asks for it: the blit into the window's chain, the
 // overlay, the present, all inside one capture and restore of the engine's state.
-#include "compose_frame.h"
+#include "render/compose_frame.h"
 
 #include <d3d11.h>
 
@@ -8,14 +8,14 @@
 #include <cstring>
 #include <utility>
 
-#include "blit_pipeline.h"
-#include "failed_call.h"
-#include "frame_source.h"
-#include "overlay.h"
-#include "pipeline_state_backup.h"
-#include "render_seam.h"
-#include "swap_chain.h"
-#include "window_registry.h"
+#include "overlay/overlay.h"
+#include "plugin/render_seam.h"
+#include "plugin/window_registry.h"
+#include "render/blit_pipeline.h"
+#include "render/failed_call.h"
+#include "render/frame_source.h"
+#include "render/pipeline_state_backup.h"
+#include "render/swap_chain.h"
 
 namespace orvik {
 namespace {

@@ -2,8 +2,8 @@
 // window's swap chain, the overlay on top, presented, and the engine's state left as it was.
 #pragma once
 
-#include "frame_pacing.h"
-#include "window_state.h"
+#include "plugin/window_state.h"
+#include "render/frame_pacing.h"
 
 namespace orvik {
 

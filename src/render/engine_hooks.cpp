@@ -5,10 +5,10 @@
 #include <atomic>
 #include <type_traits>
 
-#include "blit_pipeline.h"
-#include "frame_source.h"
-#include "orvik_exports.h"
-#include "unity_interfaces.h"
+#include "plugin/orvik_exports.h"
+#include "plugin/unity_interfaces.h"
+#include "render/blit_pipeline.h"
+#include "render/frame_source.h"
 
 namespace orvik {
 namespace {

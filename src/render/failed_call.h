@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "diagnostics.h"
+#include "plugin/diagnostics.h"
 
 namespace orvik {
 

@@ -2,7 +2,7 @@
 // see the window, and the flip chain's latency object; also the game's question beforehand. Nothing
 // here takes a lock that a frame holds: a render event that is not due returns without touching the
 // graphics, the chain or the overlay.
-#include "frame_pacing.h"
+#include "render/frame_pacing.h"
 
 #include <windows.h>
 
@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "render_seam.h"
+#include "plugin/render_seam.h"
 
 namespace orvik {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "window_state.h"
+#include "plugin/window_state.h"
 
 namespace orvik {
 

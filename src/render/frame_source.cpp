@@ -1,14 +1,14 @@
 // The game's texture made drawable for a window: its reference taken from the window's slot, its
 // device and format checked once when it changes, its view kept, a multisampled one resolved into a
 // texture of the window's own before each blit; and the references the slot takes, as COM's.
-#include "frame_source.h"
+#include "render/frame_source.h"
 
 #include <windows.h>
 
 #include <atomic>
 
-#include "failed_call.h"
-#include "texture_format.h"
+#include "render/failed_call.h"
+#include "render/texture_format.h"
 
 namespace orvik {
 namespace {

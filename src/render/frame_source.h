@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "blit_pipeline.h"
-#include "frame_texture.h"
-#include "window_state.h"
+#include "plugin/frame_texture.h"
+#include "plugin/window_state.h"
+#include "render/blit_pipeline.h"
 
 namespace orvik {
 

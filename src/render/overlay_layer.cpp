@@ -9,10 +9,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "failed_call.h"
 #include "imgui.h"
-#include "overlay_backend.h"
-#include "overlay_layer.h"
+#include "overlay/overlay_backend.h"
+#include "render/failed_call.h"
+#include "render/overlay_layer.h"
 
 namespace orvik::overlay_backend {
 

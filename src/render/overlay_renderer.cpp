@@ -7,12 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "diagnostics.h"
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
-#include "overlay_backend.h"
-#include "overlay_layer.h"
-#include "text_utf8.h"
+#include "overlay/overlay_backend.h"
+#include "plugin/diagnostics.h"
+#include "plugin/text_utf8.h"
+#include "render/overlay_layer.h"
 
 namespace orvik::overlay_backend {
 

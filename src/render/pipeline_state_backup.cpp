@@ -1,6 +1,6 @@
 // Capture and restore of the engine's pipeline state around a frame, piece by piece in the same
 // order both ways.
-#include "pipeline_state_backup.h"
+#include "render/pipeline_state_backup.h"
 
 namespace orvik {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "window_state.h"
+#include "plugin/window_state.h"
 
 namespace orvik {
 

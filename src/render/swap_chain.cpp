@@ -1,6 +1,6 @@
 // Per-window swap chains: made on the render thread for the content window, replaced when the
 // client size or the device binding changes, released by the window thread when the window goes.
-#include "swap_chain.h"
+#include "render/swap_chain.h"
 
 #include <windows.h>
 
@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "failed_call.h"
-#include "render_seam.h"
+#include "plugin/render_seam.h"
+#include "render/failed_call.h"
 
 namespace orvik {
 namespace {

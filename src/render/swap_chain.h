@@ -2,9 +2,9 @@
 // and with the device binding it was made in.
 #pragma once
 
-#include "blit_pipeline.h"
-#include "present_target.h"
-#include "window_state.h"
+#include "plugin/window_state.h"
+#include "render/blit_pipeline.h"
+#include "render/present_target.h"
 
 namespace orvik {
 

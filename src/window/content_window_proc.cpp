@@ -1,7 +1,7 @@
 // The content window covers the float window's client area at 0,0 and so receives the mouse; it
 // hands the mouse messages on to the float window, whose client coordinates are the same.
-#include "touch_input.h"
-#include "window_procs.h"
+#include "window/touch_input.h"
+#include "window/window_procs.h"
 
 namespace orvik {
 namespace {

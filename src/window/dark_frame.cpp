@@ -1,7 +1,7 @@
 // Dark frame through the desktop window manager, plus two undocumented ordinal exports of
 // uxtheme.dll that let the process and the window use dark mode. The library is never loaded here:
 // the calls happen only when the process already has it.
-#include "dark_frame.h"
+#include "window/dark_frame.h"
 
 #include <dwmapi.h>
 

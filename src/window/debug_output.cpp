@@ -2,7 +2,7 @@
 // debugger or a monitor of debug output shows it and nothing else sees it.
 #include <windows.h>
 
-#include "diagnostics.h"
+#include "plugin/diagnostics.h"
 
 namespace orvik {
 

@@ -3,17 +3,17 @@
 // and leave that end a press or a hover. Runs only on the window's own thread.
 #include <windowsx.h>
 
-#include "pointer_route.h"
-#include "render_seam.h"
-#include "touch_input.h"
-#include "window_classes.h"
-#include "window_dpi.h"
-#include "window_lifecycle.h"
-#include "window_modes.h"
-#include "window_placement.h"
-#include "window_procs.h"
-#include "window_registry.h"
-#include "window_switches.h"
+#include "plugin/pointer_route.h"
+#include "plugin/render_seam.h"
+#include "plugin/window_lifecycle.h"
+#include "plugin/window_registry.h"
+#include "window/touch_input.h"
+#include "window/window_classes.h"
+#include "window/window_dpi.h"
+#include "window/window_modes.h"
+#include "window/window_placement.h"
+#include "window/window_procs.h"
+#include "window/window_switches.h"
 
 namespace orvik {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "diagnostics.h"
-#include "host_files.h"
+#include "plugin/diagnostics.h"
+#include "plugin/host_files.h"
 
 namespace orvik {
 

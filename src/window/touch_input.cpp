@@ -1,10 +1,10 @@
 // The pointer calls are looked up by name, so that the plugin still loads where they do not exist
 // (before Windows 8, and in Wine builds without them).
-#include "touch_input.h"
+#include "window/touch_input.h"
 
-#include "touch_gestures.h"
-#include "window_events.h"
-#include "window_state.h"
+#include "plugin/touch_gestures.h"
+#include "plugin/window_events.h"
+#include "plugin/window_state.h"
 
 namespace orvik {
 namespace {

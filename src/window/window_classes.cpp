@@ -1,13 +1,13 @@
 // Registration of "Orvik_FloatWindow" and "Orvik_Content". Neither class is ever unregistered; both
 // are registered under the host executable's module, so they outlive this library in the process.
-#include "window_classes.h"
+#include "window/window_classes.h"
 
 #include <shellapi.h>
 
 #include <atomic>
 
-#include "window_host.h"
-#include "window_procs.h"
+#include "plugin/window_host.h"
+#include "window/window_procs.h"
 
 namespace orvik {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "window_switch_list.h"
+#include "plugin/window_switch_list.h"
 
 namespace orvik {
 

@@ -1,8 +1,8 @@
 // The float window's DPI, looked up by name so that the plugin still loads on systems older than the
 // call, and the handling of its change.
-#include "window_dpi.h"
+#include "window/window_dpi.h"
 
-#include "window_state.h"
+#include "plugin/window_state.h"
 
 namespace orvik {
 namespace {

@@ -1,16 +1,16 @@
 // Borderless and full screen on the system's side. The rules (full_screen.h, window_grip.h) are
 // portable; this file changes styles, asks where the monitors are and answers the hit test.
-#include "window_modes.h"
+#include "window/window_modes.h"
 
 #include <windowsx.h>
 
-#include "full_screen.h"
-#include "window_classes.h"
-#include "window_dpi.h"
-#include "window_grip.h"
-#include "window_placement.h"
-#include "window_state.h"
-#include "window_switches.h"
+#include "plugin/full_screen.h"
+#include "plugin/window_grip.h"
+#include "plugin/window_state.h"
+#include "window/window_classes.h"
+#include "window/window_dpi.h"
+#include "window/window_placement.h"
+#include "window/window_switches.h"
 
 namespace orvik {
 namespace {

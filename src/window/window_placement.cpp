@@ -1,6 +1,6 @@
 // The system's side of the placement rule, and the placement a close saves. The rule itself
 // (placement.cpp) is portable; this file only asks the system about monitors, frames and the window.
-#include "window_placement.h"
+#include "window/window_placement.h"
 
 namespace orvik {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "placement.h"
-#include "settings.h"
+#include "plugin/placement.h"
+#include "plugin/settings.h"
 
 namespace orvik {
 

@@ -1,6 +1,6 @@
 // System-menu items, topmost switching and activation of the float window. None of these calls
 // activates the window: the game keeps the keyboard whatever the player switches.
-#include "window_switches.h"
+#include "window/window_switches.h"
 
 namespace orvik {
 

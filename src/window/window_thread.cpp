@@ -1,14 +1,14 @@
 // The window thread: the system's side of a window's life (the float window, dark frame, system menu,
 // content window and message loop); and the creating side's start, wait and close.
-#include "window_thread.h"
+#include "window/window_thread.h"
 
-#include "dark_frame.h"
-#include "window_classes.h"
-#include "window_lifecycle.h"
-#include "window_modes.h"
-#include "window_placement.h"
-#include "window_procs.h"
-#include "window_switches.h"
+#include "plugin/window_lifecycle.h"
+#include "window/dark_frame.h"
+#include "window/window_classes.h"
+#include "window/window_modes.h"
+#include "window/window_placement.h"
+#include "window/window_procs.h"
+#include "window/window_switches.h"
 
 namespace orvik {
 namespace {

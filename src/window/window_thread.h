@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "window_host.h"
+#include "plugin/window_host.h"
 
 namespace orvik {
 

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "orvik_api.h"
-#include "window_events.h"
-#include "window_registry.h"
+#include "plugin/orvik_api.h"
+#include "plugin/window_events.h"
+#include "plugin/window_registry.h"
 
 using namespace orvik;
 using Clock = std::chrono::steady_clock;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "orvik_api.h"
+#include "plugin/orvik_api.h"
 
 namespace orvik::fuzz {
 

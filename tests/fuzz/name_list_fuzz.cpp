@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "fuzz_window.h"
-#include "name_list.h"
-#include "orvik_api.h"
+#include "plugin/name_list.h"
+#include "plugin/orvik_api.h"
+#include "plugin/window_registry.h"
 #include "utf_oracle.h"
-#include "window_registry.h"
 
 using namespace orvik;
 

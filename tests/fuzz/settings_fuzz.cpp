@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "settings.h"
+#include "plugin/settings.h"
+#include "plugin/window_state.h"
 #include "utf_oracle.h"
-#include "window_state.h"
 
 using namespace orvik;
 

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "fuzz_window.h"
-#include "orvik_api.h"
-#include "text_utf8.h"
+#include "plugin/orvik_api.h"
+#include "plugin/text_utf8.h"
+#include "plugin/window_registry.h"
 #include "utf_oracle.h"
-#include "window_registry.h"
 
 using namespace orvik;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The current declarations: each function here keeps the signature the export list gives it.
-#include "orvik_api.h"
+#include "plugin/orvik_api.h"
 
 #define EXPORT ORVIK_EXPORT
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "orvik_api.h"
+#include "plugin/orvik_api.h"
+#include "plugin/window_events.h"
+#include "plugin/window_registry.h"
 #include "stand_in_host.h"
-#include "window_events.h"
-#include "window_registry.h"
 
 using namespace orvik;
 

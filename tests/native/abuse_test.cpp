@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "float_bits.h"
-#include "orvik_api.h"
+#include "plugin/orvik_api.h"
+#include "plugin/window_events.h"
+#include "plugin/window_registry.h"
 #include "test_support.h"
-#include "window_events.h"
-#include "window_registry.h"
 
 namespace orvik {
 namespace {

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "orvik_api.h"
-#include "pointer_route.h"
+#include "plugin/orvik_api.h"
+#include "plugin/pointer_route.h"
+#include "plugin/window_events.h"
+#include "plugin/window_registry.h"
 #include "test_support.h"
-#include "window_events.h"
-#include "window_registry.h"
 
 namespace orvik {
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "debug_lines.h"
-#include "diagnostics.h"
-#include "font_file.h"
+#include "overlay/font_file.h"
+#include "plugin/diagnostics.h"
 
 namespace orvik {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "debug_lines.h"
-#include "orvik_api.h"
+#include "plugin/orvik_api.h"
+#include "plugin/window_events.h"
+#include "plugin/window_registry.h"
 #include "test_support.h"
-#include "window_events.h"
-#include "window_registry.h"
 
 namespace orvik {
 namespace {

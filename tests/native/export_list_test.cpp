@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "orvik_exports.h"
+#include "plugin/orvik_exports.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The pacing arithmetic: the interval a setting gives on a display, the schedule's average and its
 // answer to slow and stalling games, the promise to a game that asked, and the latency gate.
-#include "frame_schedule.h"
+#include "plugin/frame_schedule.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "frame_texture.h"
-#include "orvik_api.h"
+#include "plugin/frame_texture.h"
+#include "plugin/orvik_api.h"
+#include "plugin/window_registry.h"
 #include "stand_in_textures.h"
 #include "test_support.h"
-#include "window_registry.h"
 
 namespace orvik {
 namespace {

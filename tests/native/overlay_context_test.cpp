@@ -7,7 +7,7 @@
 
 #include "counted_heap.h"
 #include "overlay_harness.h"
-#include "pointer_route.h"
+#include "plugin/pointer_route.h"
 
 namespace orvik::testing {
 namespace {

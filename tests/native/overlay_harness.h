@@ -16,11 +16,11 @@
 #include "counted_heap.h"
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "overlay.h"
+#include "overlay/overlay.h"
+#include "overlay/ui_contexts.h"
 #include "overlay_headless.h"
-#include "ui_contexts.h"
-#include "window_events.h"
-#include "window_state.h"
+#include "plugin/window_events.h"
+#include "plugin/window_state.h"
 
 namespace orvik::testing {
 

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "counted_heap.h"
-#include "font_file.h"
-#include "orvik_api.h"
+#include "overlay/font_file.h"
 #include "overlay_harness.h"
+#include "plugin/orvik_api.h"
+#include "plugin/window_registry.h"
 #include "test_support.h"
-#include "window_registry.h"
 
 namespace orvik::testing {
 namespace {

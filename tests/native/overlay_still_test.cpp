@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "overlay_frame_reasons.h"
+#include "overlay/overlay_frame_reasons.h"
 #include "overlay_harness.h"
-#include "pointer_feed.h"
-#include "pointer_route.h"
+#include "plugin/pointer_feed.h"
+#include "plugin/pointer_route.h"
 
 namespace orvik::testing {
 namespace {

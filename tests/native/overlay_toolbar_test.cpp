@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "overlay_harness.h"
-#include "pointer_route.h"
+#include "plugin/pointer_route.h"
+#include "plugin/window_grip.h"
 #include "stand_in_host.h"
-#include "window_grip.h"
 
 namespace orvik::testing {
 namespace {

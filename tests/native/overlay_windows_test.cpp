@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "guarded.h"
 #include "overlay_harness.h"
-#include "window_registry.h"
+#include "plugin/guarded.h"
+#include "plugin/window_registry.h"
 
 namespace orvik::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <climits>
 #include <vector>
 
-#include "placement.h"
+#include "plugin/placement.h"
 
 namespace orvik {
 namespace {

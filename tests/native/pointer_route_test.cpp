@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "overlay_harness.h"
-#include "pointer_route.h"
+#include "plugin/pointer_route.h"
 
 namespace orvik::testing {
 namespace {

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
-#include "orvik_api.h"
+#include "plugin/orvik_api.h"
+#include "plugin/window_registry.h"
 #include "test_support.h"
-#include "window_registry.h"
 
 namespace orvik {
 namespace {

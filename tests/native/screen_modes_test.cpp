@@ -9,8 +9,8 @@
 #include <ostream>
 #include <vector>
 
-#include "full_screen.h"
-#include "window_grip.h"
+#include "plugin/full_screen.h"
+#include "plugin/window_grip.h"
 
 namespace orvik {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "orvik_api.h"
-#include "settings.h"
-#include "settings_slots.h"
+#include "plugin/orvik_api.h"
+#include "plugin/settings.h"
+#include "plugin/settings_slots.h"
 #include "test_support.h"
 
 namespace orvik {

@@ -10,10 +10,10 @@
 #include <iterator>
 #include <limits>
 
-#include "orvik_api.h"
-#include "settings.h"
+#include "plugin/orvik_api.h"
+#include "plugin/settings.h"
+#include "plugin/window_state.h"
 #include "test_support.h"
-#include "window_state.h"
 
 namespace orvik {
 namespace {

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "name_list.h"
-#include "orvik_api.h"
+#include "plugin/name_list.h"
+#include "plugin/orvik_api.h"
+#include "plugin/text_utf8.h"
+#include "plugin/window_registry.h"
 #include "test_support.h"
-#include "text_utf8.h"
-#include "window_registry.h"
 
 namespace orvik {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "touch_gestures.h"
+#include "plugin/touch_gestures.h"
 
 namespace orvik {
 namespace {

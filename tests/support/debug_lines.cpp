@@ -1,8 +1,8 @@
 // The stand-in side of WriteDebugLine: the lines go to a list under a mutex instead of a debugger.
 #include "debug_lines.h"
 
-#include "diagnostics.h"
-#include "guarded.h"
+#include "plugin/diagnostics.h"
+#include "plugin/guarded.h"
 
 namespace orvik {
 namespace {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "imgui.h"
-#include "overlay_backend.h"
+#include "overlay/overlay_backend.h"
 #include "overlay_headless.h"
 
 namespace orvik::overlay_backend {

@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "guarded.h"
-#include "host_files.h"
-#include "render_seam.h"
-#include "text_utf8.h"
-#include "window_host.h"
-#include "window_lifecycle.h"
-#include "window_registry.h"
+#include "plugin/guarded.h"
+#include "plugin/host_files.h"
+#include "plugin/render_seam.h"
+#include "plugin/text_utf8.h"
+#include "plugin/window_host.h"
+#include "plugin/window_lifecycle.h"
+#include "plugin/window_registry.h"
 
 namespace orvik {
 namespace {

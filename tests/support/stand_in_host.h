@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "placement.h"
-#include "window_host.h"
+#include "plugin/placement.h"
+#include "plugin/window_host.h"
 
 namespace orvik {
 struct WindowState;

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <map>
 
-#include "window_state.h"
+#include "plugin/window_state.h"
 
 namespace orvik {
 namespace {

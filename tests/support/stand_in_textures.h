@@ -2,7 +2,7 @@
 // to draw with, and how many references the plugin holds to each pointer, without touching it.
 #pragma once
 
-#include "frame_texture.h"
+#include "plugin/frame_texture.h"
 
 namespace orvik::standin {
 

@@ -15,7 +15,7 @@
 #include "engine_host.h"
 #include "gtest_windows.h"
 #include "lab_agent.h"
-#include "overlay_metrics.h"
+#include "overlay/overlay_metrics.h"
 #include "settings_file.h"
 #include "test_textures.h"
 #include "window_host_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "compositor_fixture.h"
 #include "debug_output.h"
-#include "input_event.h"
+#include "plugin/input_event.h"
 
 namespace {
 

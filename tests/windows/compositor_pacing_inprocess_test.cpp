@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <deque>
 
-#include "blit_pipeline.h"
 #include "gtest_windows.h"
 #include "lab_agent.h"
-#include "present_target.h"
-#include "render_seam.h"
+#include "plugin/render_seam.h"
+#include "plugin/window_registry.h"
+#include "plugin/window_state.h"
+#include "render/blit_pipeline.h"
+#include "render/present_target.h"
 #include "test_textures.h"
-#include "window_registry.h"
-#include "window_state.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "compositor_fixture.h"
+#include "plugin/window_waits.h"
 #include "process_census.h"
-#include "window_waits.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <mutex>
 #include <thread>
 
-#include "blit_pipeline.h"
-#include "compose_frame.h"
 #include "engine_host.h"
 #include "gtest_windows.h"
 #include "lab_agent.h"
-#include "present_target.h"
-#include "render_seam.h"
-#include "swap_chain.h"
+#include "plugin/render_seam.h"
+#include "plugin/window_state.h"
+#include "render/blit_pipeline.h"
+#include "render/compose_frame.h"
+#include "render/present_target.h"
+#include "render/swap_chain.h"
 #include "test_textures.h"
-#include "window_state.h"
 
 namespace {
 

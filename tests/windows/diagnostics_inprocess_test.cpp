@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "blit_pipeline.h"
-#include "compose_frame.h"
 #include "debug_output.h"
 #include "gtest_windows.h"
-#include "host_files.h"
 #include "lab_agent.h"
-#include "render_seam.h"
-#include "window_state.h"
+#include "plugin/host_files.h"
+#include "plugin/render_seam.h"
+#include "plugin/window_state.h"
+#include "render/blit_pipeline.h"
+#include "render/compose_frame.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "engine_host.h"
 #include "gtest_windows.h"
 #include "lab_agent.h"
-#include "overlay_metrics.h"
+#include "overlay/overlay_metrics.h"
 #include "window_host_fixture.h"
 
 namespace e2e {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "gtest_windows.h"
-#include "orvik_api.h"
+#include "plugin/orvik_api.h"
 #include "plugin_api.h"
 
 namespace {

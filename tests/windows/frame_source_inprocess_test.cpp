@@ -5,16 +5,16 @@
 
 #include <memory>
 
-#include "blit_pipeline.h"
-#include "compose_frame.h"
 #include "engine_host.h"
-#include "frame_source.h"
 #include "gtest_windows.h"
 #include "lab_agent.h"
-#include "present_target.h"
-#include "render_seam.h"
+#include "plugin/render_seam.h"
+#include "plugin/window_state.h"
+#include "render/blit_pipeline.h"
+#include "render/compose_frame.h"
+#include "render/frame_source.h"
+#include "render/present_target.h"
 #include "test_textures.h"
-#include "window_state.h"
 
 namespace {
 

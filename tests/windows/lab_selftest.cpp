@@ -7,9 +7,9 @@
 
 #include <atomic>
 
-#include "../../src/render/blit_shaders.h"
 #include "gtest_windows.h"
 #include "lab_agent.h"
+#include "render/blit_shaders.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "gtest_windows.h"
 #include "imgui.h"
-#include "overlay_backend.h"
+#include "overlay/overlay_backend.h"
 
 namespace {
 

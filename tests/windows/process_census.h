@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "window_classes.h"
+#include "window/window_classes.h"
 
 namespace census {
 

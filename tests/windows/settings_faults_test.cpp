@@ -11,7 +11,7 @@
 #include <string>
 
 #include "gtest_windows.h"
-#include "settings_keys.h"
+#include "plugin/settings_keys.h"
 #include "window_host_fixture.h"
 
 using namespace fixture;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "lab_agent.h"
-#include "orvik_api.h"
+#include "plugin/orvik_api.h"
 #include "plugin_api.h"
 #include "process_census.h"
 #include "settings_file.h"
-#include "window_classes.h"
+#include "window/window_classes.h"
 
 namespace fixture {
 

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "blit_shaders.h"
-#include "pipeline_state_backup.h"
-#include "texture_format.h"
+#include "render/blit_shaders.h"
+#include "render/pipeline_state_backup.h"
+#include "render/texture_format.h"
 
 namespace bench {
 namespace {

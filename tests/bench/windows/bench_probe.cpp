@@ -8,12 +8,12 @@
 #include <new>
 
 #include "bench_probe.h"
-#include "blit_pipeline.h"
-#include "compose_frame.h"
 #include "imgui.h"
-#include "overlay.h"
-#include "present_target.h"
-#include "window_registry.h"
+#include "overlay/overlay.h"
+#include "plugin/window_registry.h"
+#include "render/blit_pipeline.h"
+#include "render/compose_frame.h"
+#include "render/present_target.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "orvik_api.h"
+#include "plugin/orvik_api.h"
 
 struct OrvikBenchAllocations {
   static constexpr int kSites = 32;   // call stacks kept, the first ones counted
