@@ -147,8 +147,8 @@ std::vector<ExportCall> EveryExport() {
          EXPECT_EQ(width, 0);
          EXPECT_EQ(height, 0);
        }},
-      {"ORVIK_IsWindowOpen", [](int32_t id) { EXPECT_TRUE(!Api().isWindowOpen(id)); }},
-      {"ORVIK_IsFrameDue", [](int32_t id) { EXPECT_TRUE(!Api().isFrameDue(id)); }},
+      {"ORVIK_IsWindowOpen", [](int32_t id) { EXPECT_FALSE(Api().isWindowOpen(id)); }},
+      {"ORVIK_IsFrameDue", [](int32_t id) { EXPECT_FALSE(Api().isFrameDue(id)); }},
       {"ORVIK_GetPersistedState",
        [](int32_t id) {
          int32_t follow = -7, sync = -7;
@@ -212,7 +212,7 @@ const Row kRows[] = {
        {
          RowWindow gone(L"Orvik abuse retired");
          retired = gone.id();
-         EXPECT_TRUE(retired != 0);
+         EXPECT_NE(retired, 0);
        }
        for (int32_t id : {0, -1, kMaxInt, kMinInt, retired, retired + 1000}) {
          for (const ExportCall& call : EveryExport()) {
@@ -220,7 +220,7 @@ const Row kRows[] = {
            call.call(id);
          }
        }
-       EXPECT_TRUE(Fingerprint(TheLab().bystander.id) == before);
+       EXPECT_EQ(Fingerprint(TheLab().bystander.id), before);
        EXPECT_EQ(QueuedRecords(TheLab().bystander.id), 0);
        EXPECT_TRUE(StillShows(TheLab().bystander));
      }},
@@ -261,7 +261,7 @@ const Row kRows[] = {
        TheLab().host.RenderEvents(row.id(), 2);
        EXPECT_TRUE(StillShows(row.window));
        const int32_t untitled = Api().createWindow(nullptr, 200, 150);
-       EXPECT_TRUE(untitled != 0);
+       EXPECT_NE(untitled, 0);
        TheLab().host.RenderEvents(untitled, 2);
        Api().destroyWindow(untitled);
        EXPECT_EQ(census::FloatWindowCount(), 2);  // the bystander and the row's
@@ -361,11 +361,11 @@ const Row kRows[] = {
          const size_t at = saved.find(key);
          return at == std::string::npos ? std::string("(none)") : saved.substr(at, saved.find('\r', at) - at);
        };
-       EXPECT_TRUE(line("mapRotation=") == "mapRotation=45.50");
-       EXPECT_TRUE(line("mapZoom=") == "mapZoom=500.0");
+       EXPECT_EQ(line("mapRotation="), "mapRotation=45.50");
+       EXPECT_EQ(line("mapZoom="), "mapZoom=500.0");
        // fixture::OpenWindow forgets the file; this window must read it.
        const int32_t again = Api().createWindow(u"Orvik abuse saved floats again", 320, 240);
-       EXPECT_TRUE(again != 0);
+       EXPECT_NE(again, 0);
        float rotation = 0, zoom = 0;
        Api().getPersistedState(again, nullptr, nullptr, &rotation, &zoom);
        EXPECT_EQ(rotation, 45.5f);
@@ -391,7 +391,7 @@ const Row kRows[] = {
        // made and torn down inside the call); the plugin then holds a window that has already closed.
        const std::u16string huge(kMiB, u'm');
        const int32_t id = Api().createWindow(huge.c_str(), 320, 240);
-       EXPECT_TRUE(id != 0);
+       EXPECT_NE(id, 0);
        lab::PumpMessages(200);
        HWND frame = OtherFloatWindow({TheLab().bystander.frame});
        int32_t width = -1, height = -1;
@@ -409,7 +409,7 @@ const Row kRows[] = {
          TheLab().host.RenderEvents(id, 3);
        }
        Api().destroyWindow(id);
-       EXPECT_TRUE(OtherFloatWindow({TheLab().bystander.frame}) == nullptr);
+       EXPECT_EQ(OtherFloatWindow({TheLab().bystander.frame}), nullptr);
        RowWindow after(L"Orvik abuse after the caption");
        EXPECT_TRUE(after.window.Valid());
      }},
@@ -445,10 +445,10 @@ const Row kRows[] = {
          Api().getWindowSize(id, &width, &height);
          std::printf("    %d x %d: id %d, reads %d x %d\n", size, size, id, width, height);
          Api().destroyWindow(id);
-         EXPECT_TRUE(FindWindowW(orvik::kFloatWindowClassName, L"Orvik abuse size") == nullptr);
+         EXPECT_EQ(FindWindowW(orvik::kFloatWindowClassName, L"Orvik abuse size"), nullptr);
        }
        RowWindow after(L"Orvik abuse after sizes");
-       EXPECT_TRUE(after.id() != 0);
+       EXPECT_NE(after.id(), 0);
      }},
 
     {"bools passed as 32-bit words: only the lowest byte counts, and reads give 0 or 1",
@@ -480,10 +480,10 @@ const Row kRows[] = {
        const int threads = census::ThreadCount();
        RowWindow row(L"Orvik abuse twice");
        Api().destroyWindow(row.id());
-       EXPECT_TRUE(!IsWindow(row.window.frame));
+       EXPECT_FALSE(IsWindow(row.window.frame));
        Api().destroyWindow(row.id());
        EXPECT_TRUE(lab::WaitUntil([&] { return census::ThreadCount() <= threads; }, 3000));
-       EXPECT_TRUE(Fingerprint(TheLab().bystander.id) != Fingerprint(0));  // the bystander is still there
+       EXPECT_NE(Fingerprint(TheLab().bystander.id), Fingerprint(0));  // the bystander is still there
      }},
 
     {"ORVIK_DestroyWindow from two threads at once, under frames and calls from a third: each window goes once",
@@ -517,8 +517,8 @@ const Row kRows[] = {
          done.store(true);
          meddler.join();
          TheLab().host.Render().StopLoop();
-         EXPECT_TRUE(!IsWindow(row.window.frame));
-         EXPECT_TRUE(FindWindowW(orvik::kFloatWindowClassName, L"Orvik abuse race") == nullptr);
+         EXPECT_FALSE(IsWindow(row.window.frame));
+         EXPECT_EQ(FindWindowW(orvik::kFloatWindowClassName, L"Orvik abuse race"), nullptr);
        }
        EXPECT_TRUE(lab::WaitUntil([&] { return census::ThreadCount() <= threads; }, 3000));
        EXPECT_TRUE(StillShows(TheLab().bystander));

@@ -57,7 +57,7 @@ TEST(CompositorLifecycle, DeviceAtLoadThenTheInitializeEventAndForeignEventsOneS
   engine.host.CallPluginLoad();
   EXPECT_TRUE(engine.host.DeviceEventsRegistered());
   const ULONG bound = engine.host.DeviceReferences();
-  EXPECT_TRUE(bound > engine.startReferences);
+  EXPECT_GT(bound, engine.startReferences);
   // The engine announces the device it already handed over: nothing is built twice.
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
   EXPECT_TRUE(ReferencesReach(engine.host, bound));
@@ -90,7 +90,7 @@ TEST(CompositorLifecycle, AfterAShutdownEventTheNextFrameBindsTheTexturesDeviceA
   EXPECT_TRUE(engine.Shows(window, 0x8040C0));
   // The device goes first; the window's chain survives it and goes with the window.
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
-  EXPECT_TRUE(engine.host.DeviceReferences() > engine.startReferences);
+  EXPECT_GT(engine.host.DeviceReferences(), engine.startReferences);
   engine.host.Api().destroyWindow(window.id);
   EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
 }
@@ -111,16 +111,16 @@ TEST(CompositorLifecycle, TheEngineReplacesItsDeviceTheOldDevicesChainIsNotPrese
 
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
   EXPECT_TRUE(engine.host.RecreateDevice());
-  EXPECT_TRUE(engine.host.Device() != old.Get());
+  EXPECT_NE(engine.host.Device(), old.Get());
   const ULONG newStart = engine.host.DeviceReferences();
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
-  EXPECT_TRUE(engine.host.DeviceReferences() > newStart);
+  EXPECT_GT(engine.host.DeviceReferences(), newStart);
   const DrawWork staleWork = RenderEventWork(engine.host, window.id);
   if (staleWork.counted) {
     EXPECT_EQ(staleWork.pixels, UINT64{0});
   }
   stale.Reset();
-  EXPECT_TRUE(orvik::host::ReferenceCount(old.Get()) > 1);
+  EXPECT_GT(orvik::host::ReferenceCount(old.Get()), 1);
   EXPECT_TRUE(engine.Shows(window, 0x40A0C0));
   // Only this test's own reference is left on the old device: the plugin made the window a new chain.
   EXPECT_EQ(orvik::host::ReferenceCount(old.Get()), ULONG{1});
@@ -138,11 +138,11 @@ TEST(CompositorLifecycle, UnityPluginUnloadStopsDeviceEventsAndKeepsTheObjectsFr
   EXPECT_TRUE(engine.Shows(window, 0x60A0E0));
   const ULONG beforeUnload = engine.host.DeviceReferences();
   engine.host.CallPluginUnload();
-  EXPECT_TRUE(!engine.host.DeviceEventsRegistered());
+  EXPECT_FALSE(engine.host.DeviceEventsRegistered());
   EXPECT_EQ(engine.host.DeviceReferences(), beforeUnload);
   EXPECT_TRUE(engine.Shows(window, 0xE0A060));
   engine.host.Api().destroyWindow(window.id);
-  EXPECT_TRUE(engine.host.DeviceReferences() > engine.startReferences);
+  EXPECT_GT(engine.host.DeviceReferences(), engine.startReferences);
   engine.host.FreePlugin();
   EXPECT_TRUE(PluginGone());
   EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
@@ -173,7 +173,7 @@ TEST(CompositorLifecycle, EnginesThatHandOverNoDeviceAtLoadTheFirstFrameWithATex
     engine.host.RenderEvent(window.id);
     EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
     EXPECT_TRUE(engine.Shows(window, 0x20C0C0));
-    EXPECT_TRUE(engine.host.DeviceReferences() > engine.startReferences);
+    EXPECT_GT(engine.host.DeviceReferences(), engine.startReferences);
     engine.host.Api().destroyWindow(window.id);
     engine.host.FreePlugin();
     EXPECT_TRUE(PluginGone());
@@ -255,7 +255,7 @@ TEST(CompositorLifecycle, TheGamesTextureIsHeldFromTheHandOverTheGameMayLetGoOfI
     EXPECT_TRUE(PaintOver(window, 0xFF00FF));
     engine.host.RenderEvents(window.id, 3);
     EXPECT_TRUE(ShowsSolid(window, 0x50A0D0));
-    EXPECT_TRUE(!witness.Destroyed());
+    EXPECT_FALSE(witness.Destroyed());
     // Another texture takes its place: the old one's reference and view go, and with them the texture.
     ComPtr<ID3D11Texture2D> next = SolidTexture(engine.host, 0xD0A050);
     engine.host.Api().setFrameTexture(window.id, next.Get(), 0, 0, 1, 1);
@@ -381,7 +381,7 @@ TEST(CompositorLifecycle, AnEngineDrawingWithAnotherAPIWindowsAndEventsWorkNothi
     engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
     engine.host.RenderEvents(window.id, kFrames);
     if (c.touchesTexture) {
-      EXPECT_TRUE(texture.Calls() >= 2 * kFrames);
+      EXPECT_GE(texture.Calls(), 2 * kFrames);
     } else {
       EXPECT_EQ(texture.Calls(), 0);
       EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
@@ -402,7 +402,7 @@ TEST(CompositorLifecycle, AnEngineThatReportsItsAPIOnlyOnceItsDeviceExistsTheIni
   const PluginWindow window = OpenWindow(engine.host, L"lifecycle late renderer");
   engine.host.SetRenderer(kUnityGfxRendererD3D11);
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
-  EXPECT_TRUE(engine.host.DeviceReferences() > engine.startReferences);
+  EXPECT_GT(engine.host.DeviceReferences(), engine.startReferences);
   EXPECT_TRUE(engine.Shows(window, 0x30C060));
   // And the other way: an initialize event under another API lets the device go.
   engine.host.Api().destroyWindow(window.id);
@@ -416,7 +416,7 @@ TEST(CompositorLifecycle, UnityPluginLoadWithoutAnInterfaceTableKeepsTheTableSto
   Engine engine;
   engine.host.CallPluginLoad();
   const ULONG bound = engine.host.DeviceReferences();
-  EXPECT_TRUE(bound > engine.startReferences);
+  EXPECT_GT(bound, engine.startReferences);
   engine.host.Api().pluginLoad(nullptr);
   EXPECT_TRUE(engine.host.DeviceEventsRegistered());
   EXPECT_TRUE(ReferencesReach(engine.host, bound));

@@ -170,13 +170,13 @@ TEST(CompositorPacingInprocess, ALatencyObjectThatIsNotSignalledMakesTheWindowNo
     RenderEvent(PacedWindow::kId);
     EXPECT_TRUE(window.HasChain());
     const UINT first = window.PresentCount();
-    EXPECT_TRUE(first >= 1u);
+    EXPECT_GE(first, 1u);
 
     // In place of the chain's own object (Wine's chains have none): a semaphore, as the system's is.
     HANDLE semaphore = CreateSemaphoreW(nullptr, 0, 8, nullptr);
     window.state->latencyGate.Lock()->waitable = std::shared_ptr<void>(semaphore, [](void* h) { CloseHandle(h); });
     EXPECT_TRUE(window.WaitUntilScheduleDue());
-    EXPECT_TRUE(!IsFrameDue(*window.state));
+    EXPECT_FALSE(IsFrameDue(*window.state));
     for (int i = 0; i < 3; ++i) RenderEvent(PacedWindow::kId);
     EXPECT_EQ(window.PresentCount(), first);
 
@@ -188,7 +188,7 @@ TEST(CompositorPacingInprocess, ALatencyObjectThatIsNotSignalledMakesTheWindowNo
     EXPECT_TRUE(window.WaitUntilScheduleDue());
     RenderEvent(PacedWindow::kId);  // the one signal is spent
     EXPECT_EQ(window.PresentCount(), first + 1);
-    EXPECT_TRUE(!IsFrameDue(*window.state));
+    EXPECT_FALSE(IsFrameDue(*window.state));
   }
   ShutdownGraphics(Graphics().Lock());
 }
@@ -209,7 +209,7 @@ TEST(CompositorPacingInprocess, APresentThatIsStillDrawingIsNoFrameTheNextEventC
     RenderEvent(PacedWindow::kId);
     RenderEvent(PacedWindow::kId);  // back to back: both still due, as neither reached the screen
     EXPECT_EQ(chain->presents, 2);
-    EXPECT_TRUE((chain->lastFlags & DXGI_PRESENT_DO_NOT_WAIT) != 0u);
+    EXPECT_NE(chain->lastFlags & DXGI_PRESENT_DO_NOT_WAIT, 0u);
     RenderEvent(PacedWindow::kId);  // the real present
     EXPECT_EQ(chain->presents, 3);
     EXPECT_EQ(window.PresentCount(), before + 1);
@@ -236,21 +236,21 @@ TEST(CompositorPacingInprocess, APresentThatFindsTheDeviceRemovedStopsComposingA
     EXPECT_TRUE(window.WaitUntilScheduleDue());
     RenderEvent(PacedWindow::kId);
     EXPECT_EQ(chain->presents, 1);
-    EXPECT_TRUE(!window.HasChain());
+    EXPECT_FALSE(window.HasChain());
     EXPECT_EQ(chain->references(), 0ul);  // the plugin holds no reference to it any more
     EXPECT_TRUE(Graphics().Lock()->deviceLost);
     for (int i = 0; i < 3; ++i) {
       EXPECT_TRUE(window.WaitUntilScheduleDue());
       RenderEvent(PacedWindow::kId);
     }
-    EXPECT_TRUE(!window.HasChain());  // nothing composes on the lost device
+    EXPECT_FALSE(window.HasChain());  // nothing composes on the lost device
 
     InitGraphics(Graphics().Lock(), device.Get());  // the engine's initialize event, here with the same device
-    EXPECT_TRUE(!Graphics().Lock()->deviceLost);
+    EXPECT_FALSE(Graphics().Lock()->deviceLost);
     EXPECT_TRUE(window.WaitUntilScheduleDue());
     RenderEvent(PacedWindow::kId);
     EXPECT_TRUE(window.HasChain());
-    EXPECT_TRUE(window.PresentCount() >= 1u);
+    EXPECT_GE(window.PresentCount(), 1u);
     delete chain;
   }
   ShutdownGraphics(Graphics().Lock());

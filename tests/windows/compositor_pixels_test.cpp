@@ -134,7 +134,7 @@ TEST(CompositorPixels, MultisampledThePictureShowsInEveryFormatTheBlitViewsAlsoW
     std::printf("  case: %s\n", c.name);
     ComPtr<ID3D11Texture2D> texture = MultisampledBlockTexture(Host(), c.format, c.viewFormat, c.side, c.samples);
     if (!texture) {
-      EXPECT_TRUE(c.samples > 4);
+      EXPECT_GT(c.samples, 4);
       std::printf("  this device makes no such texture: case not run\n");
       continue;
     }

@@ -85,11 +85,11 @@ TEST(CompositorRaces, WindowsCreatedAndDestroyedUnderARenderThreadAtFullSpeedAnd
   std::printf("  %d windows, %ld rounds of render events, %d device losses\n", created, frames.load(),
               deviceEvents.load());
   EXPECT_EQ(created, kCycles);
-  EXPECT_TRUE(frames.load() > kCycles);
+  EXPECT_GT(frames.load(), kCycles);
   // Every window thread has ended.
   std::printf("  threads: %d after the warm-up, %d at the end\n", threadsAtStart, threadsAtEnd);
-  EXPECT_TRUE(threadsAtEnd <= threadsAtStart);
-  EXPECT_TRUE(orvik::host::FindFloatWindow(L"compositor races") == nullptr);
+  EXPECT_LE(threadsAtEnd, threadsAtStart);
+  EXPECT_EQ(orvik::host::FindFloatWindow(L"compositor races"), nullptr);
 
   // Nothing of the windows is left on the device: after a shutdown it is back where the load left it
   // (the last initialize event rebuilt the shared objects).
@@ -132,7 +132,7 @@ TEST(CompositorRaces, WindowsClosedByTheirUserWhileTheirFramesRunBackToBackClose
   // A close that queued for the pair behind the frames would take as long as the frames keep coming;
   // the game's destroy call stops waiting for a window thread after kThreadEndWaitMs, so every close
   // must be over within that.
-  EXPECT_TRUE(closeTimes.back() < orvik::kThreadEndWaitMs);
+  EXPECT_LT(closeTimes.back(), orvik::kThreadEndWaitMs);
 }
 
 }  // namespace

@@ -389,7 +389,7 @@ TEST(CompositorState, TheEnginesPipelineStateIsTheSameAfterARenderEventWhateverT
         std::printf("    %llu vertices drawn\n", static_cast<unsigned long long>(work.vertices));
       }
       if (work.counted) {
-        EXPECT_TRUE(work.vertices <= c.mostVertices);
+        EXPECT_LE(work.vertices, c.mostVertices);
       }
       EXPECT_TRUE(ShowsSolid(window, c.colour));
     } else if (work.counted) {

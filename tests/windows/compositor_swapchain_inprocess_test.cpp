@@ -122,7 +122,7 @@ TEST(CompositorSwapchainInprocess,
   EXPECT_EQ(ChainSize(first.Get()).cx, 320L);
   EXPECT_EQ(ChainSize(first.Get()).cy, 240L);
   EXPECT_TRUE(Ensure(*state));
-  EXPECT_TRUE(Chain(*state).Get() == first.Get());
+  EXPECT_EQ(Chain(*state).Get(), first.Get());
 
   const struct {
     int w, h;
@@ -130,13 +130,13 @@ TEST(CompositorSwapchainInprocess,
   for (const auto& m : minimised) {
     state->clientWidth.store(m.w);
     state->clientHeight.store(m.h);
-    EXPECT_TRUE(!Ensure(*state));
-    EXPECT_TRUE(Chain(*state).Get() == first.Get());
+    EXPECT_FALSE(Ensure(*state));
+    EXPECT_EQ(Chain(*state).Get(), first.Get());
   }
   state->clientWidth.store(320);
   state->clientHeight.store(240);
   EXPECT_TRUE(Ensure(*state));
-  EXPECT_TRUE(Chain(*state).Get() == first.Get());
+  EXPECT_EQ(Chain(*state).Get(), first.Get());
 
   // One pixel wider: the old view is unbound from the context before the old chain goes.
   {
@@ -146,7 +146,7 @@ TEST(CompositorSwapchainInprocess,
     pipeline->context->OMSetRenderTargets(1, &view, nullptr);
   }
   state->clientWidth.store(321);
-  EXPECT_TRUE(Chain(*state).Get() == first.Get());  // nothing happens until the next frame's call
+  EXPECT_EQ(Chain(*state).Get(), first.Get());  // nothing happens until the next frame's call
   EXPECT_TRUE(Ensure(*state));
   ComPtr<IDXGISwapChain> second = Chain(*state);
   EXPECT_EQ(ChainSize(second.Get()).cx, 321L);
@@ -156,7 +156,7 @@ TEST(CompositorSwapchainInprocess,
     GraphicsAccess pipeline = Graphics().Lock();
     ComPtr<ID3D11RenderTargetView> bound;
     pipeline->context->OMGetRenderTargets(1, bound.ReleaseAndGetAddressOf(), nullptr);
-    EXPECT_TRUE(!bound);
+    EXPECT_FALSE(bound);
   }
   ShutdownGraphics(Graphics().Lock());
 }
@@ -180,16 +180,16 @@ TEST(CompositorSwapchainInprocess, DeviceBindingsTheSameDeviceAgainChangesNothin
     shader = pipeline->vertexShader.Get();
     generation = pipeline->generation;
   }
-  EXPECT_TRUE(shader != nullptr);
+  EXPECT_NE(shader, nullptr);
 
   InitGraphics(Graphics().Lock(), device.Get());  // the engine announces the device it handed over at load
   {
     GraphicsAccess pipeline = Graphics().Lock();
-    EXPECT_TRUE(pipeline->vertexShader.Get() == shader);
+    EXPECT_EQ(pipeline->vertexShader.Get(), shader);
     EXPECT_EQ(pipeline->generation, generation);
   }
   EXPECT_TRUE(Ensure(*state));
-  EXPECT_TRUE(Chain(*state).Get() == first.Get());
+  EXPECT_EQ(Chain(*state).Get(), first.Get());
   first.Reset();
 
   const struct {
@@ -211,7 +211,7 @@ TEST(CompositorSwapchainInprocess, DeviceBindingsTheSameDeviceAgainChangesNothin
     EXPECT_EQ(ReferenceCount(before.Get()), ULONG{1});
     ComPtr<ID3D11Device> chainDevice;
     if (after) after->GetDevice(IID_PPV_ARGS(chainDevice.ReleaseAndGetAddressOf()));
-    EXPECT_TRUE(chainDevice.Get() == b.next);
+    EXPECT_EQ(chainDevice.Get(), b.next);
   }
   // Bound to `device` again: `other` is let go entirely.
   EXPECT_EQ(ReferenceCount(other.Get()), ULONG{1});
@@ -233,18 +233,18 @@ TEST(CompositorSwapchainInprocess,
 
   {
     HeldPresentLock frame(*state);
-    EXPECT_TRUE(!TryReleaseSwapChain(*state));
+    EXPECT_FALSE(TryReleaseSwapChain(*state));
   }
-  EXPECT_TRUE(Chain(*state).Get() == chain.Get());
-  EXPECT_TRUE(!state->present.Lock()->contentWindowDestroyed);
+  EXPECT_EQ(Chain(*state).Get(), chain.Get());
+  EXPECT_FALSE(state->present.Lock()->contentWindowDestroyed);
 
   EXPECT_TRUE(TryReleaseSwapChain(*state));
-  EXPECT_TRUE(!Chain(*state));
+  EXPECT_FALSE(Chain(*state));
   EXPECT_EQ(ReferenceCount(chain.Get()), ULONG{1});
   EXPECT_TRUE(state->present.Lock()->contentWindowDestroyed);
   // The handle is still in the record; no chain is made for it again.
-  EXPECT_TRUE(!Ensure(*state));
-  EXPECT_TRUE(!Chain(*state));
+  EXPECT_FALSE(Ensure(*state));
+  EXPECT_FALSE(Chain(*state));
   ShutdownGraphics(Graphics().Lock());
 }
 
@@ -259,10 +259,10 @@ TEST(CompositorSwapchainInprocess,
   state->frameTexture.HandOver(texture.Get());
   ComposeFrame(state.get());
   EXPECT_TRUE(Chain(*state));
-  EXPECT_TRUE(!state->swapChainReleasePending.load());
+  EXPECT_FALSE(state->swapChainReleasePending.load());
 
   HeldPresentLock frame(*state);
-  EXPECT_TRUE(!TryReleaseSwapChain(*state));
+  EXPECT_FALSE(TryReleaseSwapChain(*state));
   EXPECT_TRUE(state->swapChainReleasePending.load());
   // The next frame returns at once rather than queueing for the pair behind the one holding it.
   std::atomic<bool> nextFrameDone{false};
@@ -276,8 +276,8 @@ TEST(CompositorSwapchainInprocess,
   next.join();
 
   EXPECT_TRUE(TryReleaseSwapChain(*state));
-  EXPECT_TRUE(!state->swapChainReleasePending.load());
-  EXPECT_TRUE(!Chain(*state));
+  EXPECT_FALSE(state->swapChainReleasePending.load());
+  EXPECT_FALSE(Chain(*state));
   state->frameTexture.HandOver(nullptr);
   ShutdownGraphics(Graphics().Lock());
 }
@@ -286,13 +286,13 @@ TEST(CompositorSwapchainInprocess,
 TEST(CompositorSwapchainInprocess, NoChainWithoutADeviceOrWithoutAContentWindow) {
   TestWindow window;
   auto state = StateFor(window.child, 200, 150);
-  EXPECT_TRUE(!Ensure(*state));  // nothing bound
-  EXPECT_TRUE(!Chain(*state));
+  EXPECT_FALSE(Ensure(*state));  // nothing bound
+  EXPECT_FALSE(Chain(*state));
   ComPtr<ID3D11Device> device = NewDevice();
   InitGraphics(Graphics().Lock(), device.Get());
   auto windowless = StateFor(nullptr, 200, 150);
-  EXPECT_TRUE(!Ensure(*windowless));
-  EXPECT_TRUE(!Chain(*windowless));
+  EXPECT_FALSE(Ensure(*windowless));
+  EXPECT_FALSE(Chain(*windowless));
   EXPECT_TRUE(Ensure(*state));
   EXPECT_TRUE(TryReleaseSwapChain(*state));
   ShutdownGraphics(Graphics().Lock());

@@ -42,10 +42,9 @@ TEST(DiagnosticsInprocess, TheDebugOutputIsCaughtHereALineOfOutputDebugStringWAr
 TEST(DiagnosticsInprocess, ASettingsFileThatCannotBeMadeIsReportedOnceWithItsCallAndCodeAMissingOneToReadIsNot) {
   CaughtDebugOutput caught;
   const std::u16string missingFolder = u"C:\\orvik-diagnostics-no-such-folder\\";
-  EXPECT_TRUE(OpenFile(missingFolder + u"config.ini", "r") == nullptr);
+  EXPECT_EQ(OpenFile(missingFolder + u"config.ini", "r"), nullptr);
   EXPECT_EQ(Count("Orvik: _wfopen_s failed: 0x00000002\n"), size_t{0});
-  for (int attempt = 0; attempt < 3; ++attempt)
-    EXPECT_TRUE(OpenFile(missingFolder + u"config.ini.tmp", "wb") == nullptr);
+  for (int attempt = 0; attempt < 3; ++attempt) EXPECT_EQ(OpenFile(missingFolder + u"config.ini.tmp", "wb"), nullptr);
   EXPECT_EQ(Count("Orvik: _wfopen_s failed: 0x00000002\n"), size_t{1});
   PrintLines();
 }
@@ -86,7 +85,7 @@ TEST(DiagnosticsInprocess, ACallThatFailsOnEveryFrameIsReportedOnceWithTheCodeTh
   RegisterClassExW(&windowClass);
   HWND window = CreateWindowExW(0, L"DiagnosticsInProcess", L"diagnostics", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
                                 200, 150, nullptr, nullptr, windowClass.hInstance, nullptr);
-  ASSERT_TRUE(window != nullptr);
+  ASSERT_NE(window, nullptr);
   lab::PumpMessages(100);
   auto state = std::make_shared<WindowState>();
   state->contentWindow.store(window);

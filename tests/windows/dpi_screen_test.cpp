@@ -126,7 +126,7 @@ Measured Measure(const PluginWindow& window, int dpi, const Expected& e) {
 // The overlay stands as the window's DPI says: `dpi` in window pixels of a client area `client`.
 void CheckOverlay(const Measured& m, SIZE client, const Expected& e, int dpi) {
   const double pixel = static_cast<double>(dpi) / kScreenDpi;  // one screen pixel, in window pixels
-  EXPECT_TRUE(m.mapShare > 0.99);
+  EXPECT_GT(m.mapShare, 0.99);
   EXPECT_NEAR(m.toolbar, e.toolbar, 1.5 * pixel);
   EXPECT_NEAR(m.discWidth, 2 * e.disc, 2 * pixel);
   EXPECT_NEAR(m.discCentreX, client.cx - e.gap - e.compass / 2.0, 1.5 * pixel);

@@ -128,7 +128,7 @@ TEST(E2eFocus, ClicksDragsWheelATitleBarDragAndAnOverlayMenuChoiceLeaveTheGameTh
   // A choice in the overlay's settings menu.
   Menu popup;
   EXPECT_TRUE(OpenSettings(session, popup));
-  EXPECT_TRUE(popup.rows.size() >= 2);
+  EXPECT_GE(popup.rows.size(), 2);
   if (popup.rows.size() >= 2) {
     const POINT sync = popup.Row(1);
     EXPECT_TRUE(session.Press(session.Screen(sync.x, sync.y)));
@@ -166,7 +166,7 @@ TEST(E2eFocus, SwitchedOffAClickOnTheMapTakesTheKeyboardSwitchedOnAgainItLeavesI
   EXPECT_TRUE(session.Press(session.Screen(200, 150)));
   EXPECT_TRUE(lab::WaitUntil([&] { return GetForegroundWindow() == frame; }, 3000));
   ReportForeground("a click on the map with the switch off", frame, game);
-  EXPECT_TRUE(!GameGetsKey(game, "g", 'G'));
+  EXPECT_FALSE(GameGetsKey(game, "g", 'G'));
 
   PostMessageW(frame, WM_SYSCOMMAND, fixture::kKeepGameFocusCommand, 0);
   EXPECT_TRUE(lab::WaitUntil([&] { return (GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0; }, 3000));

@@ -33,7 +33,7 @@ TEST(E2eMap, ADragOverTheMapArrivesAsPressMovesAndReleaseWhereThePointerWasAndPa
   session.Frames(2);
   const GameSnapshot snap = session.Snap();
   const std::vector<InputEvent>& r = snap.received;
-  EXPECT_TRUE(r.size() >= 4);
+  EXPECT_GE(r.size(), 4);
   if (r.size() < 4) {
     PrintReceived(r);
     return;

@@ -56,7 +56,7 @@ TEST(E2eOverlay, DraggingTheCompassTurnsTheNeedleAndHandsTheGameSetRotationAndNo
   const POINT centre = session.CompassCentre();
   lab::Image shot;
   EXPECT_TRUE(session.ShotOfClient(shot));
-  EXPECT_TRUE(AngleBetween(NeedleBearing(shot, centre), 0.0) < 8.0);
+  EXPECT_LT(AngleBetween(NeedleBearing(shot, centre), 0.0), 8.0);
 
   // Hover first: once the overlay has drawn the compass's tooltip it holds the mouse, and the game
   // sees none of it.
@@ -73,7 +73,7 @@ TEST(E2eOverlay, DraggingTheCompassTurnsTheNeedleAndHandsTheGameSetRotationAndNo
   const float expected = static_cast<float>(std::atan2(float(dx), -float(dy)) * 57.295776f);
   GameSnapshot snap = session.Snap();
   const std::vector<float> rotations = CommandArguments(snap.received, OverlayCommand::SetRotation);
-  EXPECT_TRUE(rotations.size() >= 3);  // once per frame while held
+  EXPECT_GE(rotations.size(), 3);  // once per frame while held
   if (!rotations.empty()) {
     EXPECT_NEAR(rotations.back(), expected, 0.01);
   }
@@ -87,7 +87,7 @@ TEST(E2eOverlay, DraggingTheCompassTurnsTheNeedleAndHandsTheGameSetRotationAndNo
   EXPECT_TRUE(SettledShot(session, shot));
   const double needle = NeedleBearing(shot, centre);
   std::printf("  needle at %.1f degrees, pointer bearing %.1f\n", needle, expected);
-  EXPECT_TRUE(AngleBetween(needle, expected) < 8.0);
+  EXPECT_LT(AngleBetween(needle, expected), 8.0);
 
   // A right-click on the compass puts north back up.
   EXPECT_TRUE(session.Step("mousemove %ld %ld", start.x, start.y));
@@ -176,7 +176,7 @@ TEST(E2eOverlay, TheSettingsPopupJumpsToTheThirdStationAndClosesDirectlyAndThrou
     for (const Box& box : open) {
       const double share = DarkShare(after, box, session.Client().cy - kToolbarRows);
       if (share > 0.2) std::printf("  %.0f%% of a menu's place is still dark\n", share * 100);
-      EXPECT_TRUE(share < 0.2);
+      EXPECT_LT(share, 0.2);
     }
   }
 }
@@ -197,8 +197,7 @@ TEST(E2eOverlay, TheSyncItemHandsTheGameToggleSyncRotationAndTheGamesAnswerTicks
   };
   Menu popup;
   EXPECT_TRUE(OpenSettings(session, popup));
-  EXPECT_EQ(popup.rows.size(), kSettingsPopupRows);
-  if (popup.rows.size() != kSettingsPopupRows) return;
+  ASSERT_EQ(popup.rows.size(), kSettingsPopupRows);
   EXPECT_EQ(tickPixels(popup), 0);
   const POINT sync = popup.Row(1);
   EXPECT_TRUE(session.Press(session.Screen(sync.x, sync.y)));
@@ -214,19 +213,18 @@ TEST(E2eOverlay, TheSyncItemHandsTheGameToggleSyncRotationAndTheGamesAnswerTicks
   EXPECT_NEAR(persisted.rotation, session.Snap().view.rotation, 1.0);
   lab::Image shot;
   EXPECT_TRUE(SettledShot(session, shot));
-  EXPECT_TRUE(AngleBetween(NeedleBearing(shot, session.CompassCentre()), session.Snap().view.rotation) < 8.0);
+  EXPECT_LT(AngleBetween(NeedleBearing(shot, session.CompassCentre()), session.Snap().view.rotation), 8.0);
 
   Menu again;
   EXPECT_TRUE(OpenSettings(session, again));
-  EXPECT_EQ(again.rows.size(), kSettingsPopupRows);
-  if (again.rows.size() != kSettingsPopupRows) return;
+  ASSERT_EQ(again.rows.size(), kSettingsPopupRows);
   std::printf("  tick: %d light pixels before, %d after\n", tickPixels(popup), tickPixels(again));
-  EXPECT_TRUE(tickPixels(again) > 4);
+  EXPECT_GT(tickPixels(again), 4);
   // A click on the map closes the popup.
   EXPECT_TRUE(session.Press(session.Screen(40, 200)));
   lab::Image closed;
   EXPECT_TRUE(SettledShot(session, closed));
-  EXPECT_TRUE(DarkShare(closed, again.box, session.Client().cy - kToolbarRows) < 0.2);
+  EXPECT_LT(DarkShare(closed, again.box, session.Client().cy - kToolbarRows), 0.2);
 }
 
 // the follow button hands the game ToggleFollowPlayer and turns green when the game follows
@@ -241,7 +239,7 @@ TEST(E2eOverlay, TheFollowButtonHandsTheGameToggleFollowPlayerAndTurnsGreenWhenT
   const uint32_t green = 0x2E852E;  // (0.18, 0.52, 0.18)
   lab::Image shot;
   EXPECT_TRUE(session.ShotOfClient(shot));
-  for (const POINT& p : face) EXPECT_TRUE(!lab::ColourNear(shot.At(p.x, p.y), green, 16));
+  for (const POINT& p : face) EXPECT_FALSE(lab::ColourNear(shot.At(p.x, p.y), green, 16));
   EXPECT_EQ(PersistedOf(session).follow, 0);
 
   session.Game().ClearReceived();
@@ -268,9 +266,9 @@ TEST(E2eOverlay, TheFollowButtonHandsTheGameToggleFollowPlayerAndTurnsGreenWhenT
   EXPECT_TRUE(SettledShot(session, shot));
   snap = session.Snap();
   EXPECT_EQ(CommandArguments(snap.received, OverlayCommand::ToggleFollowPlayer).size(), size_t(2));
-  EXPECT_TRUE(!snap.followPlayer);
+  EXPECT_FALSE(snap.followPlayer);
   EXPECT_EQ(PersistedOf(session).follow, 0);
-  for (const POINT& p : face) EXPECT_TRUE(!lab::ColourNear(shot.At(p.x, p.y), green, 16));
+  for (const POINT& p : face) EXPECT_FALSE(lab::ColourNear(shot.At(p.x, p.y), green, 16));
 }
 
 // "15" chosen in the map frame rate menu with the pointer is kept in the window's settings file
@@ -281,8 +279,7 @@ TEST(E2eOverlay, Case15ChosenInTheMapFrameRateMenuWithThePointerIsKeptInTheWindo
     ASSERT_TRUE(session.Ready());
     Menu popup;
     EXPECT_TRUE(OpenSettings(session, popup));
-    EXPECT_EQ(popup.rows.size(), kSettingsPopupRows);
-    if (popup.rows.size() != kSettingsPopupRows) return;
+    ASSERT_EQ(popup.rows.size(), kSettingsPopupRows);
     Menu rates;
     // "Map frame rate" is the row before "Window", the last.
     EXPECT_TRUE(OpenSubmenu(session, popup, kSettingsPopupRows - 2, rates));
@@ -295,7 +292,7 @@ TEST(E2eOverlay, Case15ChosenInTheMapFrameRateMenuWithThePointerIsKeptInTheWindo
   }
   const std::string saved = fixture::ReadSettings();
   if (saved.find("mapFrameRate=15\r\n") == std::string::npos) std::printf("  saved:\n%s\n", saved.c_str());
-  EXPECT_TRUE(saved.find("mapFrameRate=15\r\n") != std::string::npos);
+  EXPECT_NE(saved.find("mapFrameRate=15\r\n"), std::string::npos);
 }
 
 // at 15 frames a second a compass drag and a click on the follow button still reach the game
@@ -314,7 +311,7 @@ TEST(E2eOverlay, At15FramesASecondACompassDragAndAClickOnTheFollowButtonStillRea
   const float expected = static_cast<float>(std::atan2(float(dx), -float(dy)) * 57.295776f);
   GameSnapshot snap = session.Snap();
   const std::vector<float> rotations = CommandArguments(snap.received, OverlayCommand::SetRotation);
-  EXPECT_TRUE(!rotations.empty());
+  EXPECT_FALSE(rotations.empty());
   if (!rotations.empty()) {
     EXPECT_NEAR(rotations.back(), expected, 0.01);
   }

@@ -172,7 +172,7 @@ TEST(E2ePointer, ACompassDragWhoseCaptureIsTakenAwayStopsTurningTheCompass) {
   EXPECT_TRUE(session.Step("mousemove %ld %ld", session.Screen(centre.x + 20, centre.y).x,
                            session.Screen(centre.x + 20, centre.y).y));
   const GameSnapshot turning = session.Snap();
-  EXPECT_TRUE(!CommandArguments(turning.received, OverlayCommand::SetRotation).empty());
+  EXPECT_FALSE(CommandArguments(turning.received, OverlayCommand::SetRotation).empty());
   CancelMode(session);
   EXPECT_TRUE(session.Frames(3));
   session.Game().ClearReceived();

@@ -114,16 +114,16 @@ TEST(E2eScreen, BorderlessTakesTheFrameAwayAroundTheMapAndGivesItBackTheMapStayi
   EXPECT_TRUE(SettledShot(session, without));
   const double sameWithout = SameShare(framed, without);
   std::printf("  same pixels without borders: %.3f\n", sameWithout);
-  EXPECT_TRUE(sameWithout > 0.95);
+  EXPECT_GT(sameWithout, 0.95);
 
   EXPECT_TRUE(Switch(session, kBorderless, [&] { return HasCaption(frame); }));
   const RECT back = ClientOnScreen(frame);
   PrintRect("client with the frame back", back);
   EXPECT_TRUE(SameRect(back, client));
-  EXPECT_TRUE(!Checked(frame, kBorderless));
+  EXPECT_FALSE(Checked(frame, kBorderless));
   lab::Image again;
   EXPECT_TRUE(SettledShot(session, again));
-  EXPECT_TRUE(SameShare(framed, again) > 0.95);
+  EXPECT_GT(SameShare(framed, again), 0.95);
 }
 
 // a borderless window moves by its toolbar and resizes by its edges, and the game keeps the keyboard
@@ -132,9 +132,9 @@ TEST(E2eScreen, ABorderlessWindowMovesByItsToolbarAndResizesByItsEdgesAndTheGame
   orvik::host::GameWindow game(L"Stand-in game", kGameWindow);
   Session session;
   ASSERT_TRUE(session.Ready());
-  ASSERT_TRUE(game.Handle() != nullptr);
+  ASSERT_NE(game.Handle(), nullptr);
   const HWND frame = session.Frame();
-  EXPECT_TRUE(!HasCaption(frame));
+  EXPECT_FALSE(HasCaption(frame));
   EXPECT_TRUE(Checked(frame, kBorderless));
   EXPECT_TRUE(Click({(kGameWindow.left + kGameWindow.right) / 2, (kGameWindow.top + kGameWindow.bottom) / 2}));
   EXPECT_TRUE(lab::WaitUntil([&] { return game.IsForeground(); }, 3000));
@@ -218,7 +218,7 @@ TEST(E2eScreen, FullScreenCoversTheMonitorWithTheMapTopmostAndComesBackToWhereTh
     const POINT bottom[] = {{2, screen.bottom - 3}, {screen.right - 3, screen.bottom - 3}};
     for (const POINT& p : top) {
       std::printf("  corner (%ld,%ld): %06X\n", p.x, p.y, shot.At(p.x, p.y));
-      EXPECT_TRUE(Brightest(shot.At(p.x, p.y)) > 80);
+      EXPECT_GT(Brightest(shot.At(p.x, p.y)), 80);
     }
     for (const POINT& p : bottom) {
       std::printf("  corner (%ld,%ld): %06X\n", p.x, p.y, shot.At(p.x, p.y));
@@ -230,8 +230,8 @@ TEST(E2eScreen, FullScreenCoversTheMonitorWithTheMapTopmostAndComesBackToWhereTh
     PrintRect("back", back);
     EXPECT_TRUE(SameRect(back, stood));
     EXPECT_EQ(IsZoomed(frame) != FALSE, maximized);
-    EXPECT_TRUE(!Topmost(frame));  // Always on Top is off
-    EXPECT_TRUE(!Checked(frame, kFullScreen));
+    EXPECT_FALSE(Topmost(frame));  // Always on Top is off
+    EXPECT_FALSE(Checked(frame, kFullScreen));
   }
   ShowWindow(frame, SW_RESTORE);
   lab::WaitUntil([&] { return IsZoomed(frame) == FALSE; }, 3000);
@@ -244,7 +244,7 @@ TEST(E2eScreen, FullScreenCoversTheMonitorWithTheMapTopmostAndComesBackToWhereTh
       Switch(session, fixture::kAlwaysOnTopCommand, [&] { return !Checked(frame, fixture::kAlwaysOnTopCommand); }));
   EXPECT_TRUE(Topmost(frame));  // full screen holds it
   EXPECT_TRUE(Switch(session, kFullScreen, [&] { return !CoversScreen(session); }));
-  EXPECT_TRUE(!Topmost(frame));
+  EXPECT_FALSE(Topmost(frame));
 }
 
 // a double click on the toolbar's empty part switches full screen on and off
@@ -287,10 +287,10 @@ TEST(E2eScreen, AWindowClosedInFullScreenSavesItsOwnPlaceAndReopensInFullScreen)
     PostMessageW(session.Frame(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(lab::WaitUntil([&] { return !session.LoopRunning(); }, 3000));
   }
-  EXPECT_TRUE(fixture::SettingsLine("windowX") == "windowX=" + std::to_string(stood.left));
-  EXPECT_TRUE(fixture::SettingsLine("windowY") == "windowY=" + std::to_string(stood.top));
-  EXPECT_TRUE(fixture::SettingsLine("windowWidth") == "windowWidth=" + std::to_string(stood.right - stood.left));
-  EXPECT_TRUE(fixture::SettingsLine("fullScreen") == "fullScreen=1");
+  EXPECT_EQ(fixture::SettingsLine("windowX"), "windowX=" + std::to_string(stood.left));
+  EXPECT_EQ(fixture::SettingsLine("windowY"), "windowY=" + std::to_string(stood.top));
+  EXPECT_EQ(fixture::SettingsLine("windowWidth"), "windowWidth=" + std::to_string(stood.right - stood.left));
+  EXPECT_EQ(fixture::SettingsLine("fullScreen"), "fullScreen=1");
   std::printf("  saved %s %s %s\n", fixture::SettingsLine("windowX").c_str(), fixture::SettingsLine("windowY").c_str(),
               fixture::SettingsLine("fullScreen").c_str());
 
@@ -348,7 +348,7 @@ TEST(E2eScreen, EachItemOfTheOverlaysWindowMenuSwitchesItsModeAsTheSystemMenuDoe
   };
   for (size_t i = 0; i < 4; ++i) {
     std::printf("  %s:\n", items[i].name);
-    EXPECT_TRUE(!items[i].switched());
+    EXPECT_FALSE(items[i].switched());
     Menu popup, window;
     EXPECT_TRUE(OpenSettings(session, popup));
     // "Window" is the popup's last row.
@@ -372,7 +372,7 @@ TEST(E2eScreen, EachItemOfTheOverlaysWindowMenuSwitchesItsModeAsTheSystemMenuDoe
   for (const char* line : {"alwaysOnTop=1", "keepGameFocus=0", "borderless=1", "fullScreen=1"}) {
     const std::string key(line, std::string(line).find('='));
     if (fixture::SettingsLine(key) != line) std::printf("  saved \"%s\"\n", fixture::SettingsLine(key).c_str());
-    EXPECT_TRUE(fixture::SettingsLine(key) == line);
+    EXPECT_EQ(fixture::SettingsLine(key), line);
   }
 }
 

@@ -89,7 +89,7 @@ TEST(E2eWindow, MovedResizedTopmostAndClosedWithTheCloseButtonTheWindowReopensAs
         [&](const GameSnapshot& s) { return s.imageWidth == resized.cx && s.imageHeight == resized.cy; }, 3000));
     lab::Image shot;
     EXPECT_TRUE(SettledShot(session, shot));
-    EXPECT_TRUE(AngleBetween(NeedleBearing(shot, session.CompassCentre()), 0.0) < 8.0);
+    EXPECT_LT(AngleBetween(NeedleBearing(shot, session.CompassCentre()), 0.0), 8.0);
 
     // Always on top, as the system menu's item does it.
     PostMessageW(frame, WM_SYSCOMMAND, fixture::kAlwaysOnTopCommand, 0);
@@ -112,8 +112,8 @@ TEST(E2eWindow, MovedResizedTopmostAndClosedWithTheCloseButtonTheWindowReopensAs
     // The close button is the rightmost of the title bar's buttons.
     EXPECT_TRUE(Click(session.Screen(client.cx - 11, -11)));
     EXPECT_TRUE(lab::WaitUntil([&] { return !session.LoopRunning(); }, 3000));
-    EXPECT_TRUE(!session.Snap().open);
-    EXPECT_TRUE(!IsWindow(frame));
+    EXPECT_FALSE(session.Snap().open);
+    EXPECT_FALSE(IsWindow(frame));
   }
   const std::pair<std::string, std::string> saved[] = {
       {"windowX", std::to_string(closedAt.left)},
@@ -131,7 +131,7 @@ TEST(E2eWindow, MovedResizedTopmostAndClosedWithTheCloseButtonTheWindowReopensAs
     const std::string line = fixture::SettingsLine(key);
     if (line != key + "=" + value)
       std::printf("  saved \"%s\", expected %s=%s\n", line.c_str(), key.c_str(), value.c_str());
-    EXPECT_TRUE(line == key + "=" + value);
+    EXPECT_EQ(line, key + "=" + value);
   }
 
   Session again;
@@ -157,7 +157,7 @@ TEST(E2eWindow, MovedResizedTopmostAndClosedWithTheCloseButtonTheWindowReopensAs
   EXPECT_TRUE(SettledShot(again, shot));
   const double needle = NeedleBearing(shot, again.CompassCentre());
   std::printf("  needle at %.1f degrees\n", needle);
-  EXPECT_TRUE(AngleBetween(needle, 90.0) < 8.0);
+  EXPECT_LT(AngleBetween(needle, 90.0), 8.0);
   const SIZE client = again.Client();
   EXPECT_TRUE(lab::ColourNear(shot.At(client.cx - 51, client.cy - 11), kFollowGreen, 16));
 }
@@ -192,6 +192,6 @@ TEST(E2eWindow, ASettingsFileThatPutsTheWindowOffEveryMonitorBringsItBackOnTheSc
     EXPECT_TRUE(SettledShot(session, shot));
     const double land = LandShare(shot);
     if (land < 0.3) std::printf("  only %.0f%% of the client area shows the map's land\n", land * 100);
-    EXPECT_TRUE(land >= 0.3);
+    EXPECT_GE(land, 0.3);
   }
 }

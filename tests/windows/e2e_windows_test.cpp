@@ -134,13 +134,13 @@ TEST(E2eWindows, EachWindowsFollowButtonAndGearAnswerInThatWindowOnlyWhileTheOth
     EXPECT_TRUE(PressMap(*self));
     lab::Image closed;
     EXPECT_TRUE(SettledShot(*self, closed));
-    EXPECT_TRUE(DarkShare(closed, popup.box, self->Client().cy - kToolbarRows) < 0.2);
+    EXPECT_LT(DarkShare(closed, popup.box, self->Client().cy - kToolbarRows), 0.2);
 
     EXPECT_TRUE(FollowOnAndOff(*self));
 
     EXPECT_EQ(AnyCommands(*other), size_t(0));
     std::printf("  the other window showed %lld frames meanwhile\n", meanwhile.Count());
-    EXPECT_TRUE(meanwhile.Count() >= 10);
+    EXPECT_GE(meanwhile.Count(), 10);
   }
 }
 
@@ -170,7 +170,7 @@ TEST(E2eWindows, ACompassDragInOneWindowTurnsOnlyItsNeedleWhileTheOtherRenders) 
 
     const float expected = static_cast<float>(std::atan2(float(dx), -float(dy)) * 57.295776f + 360.0f);
     const std::vector<float> rotations = CommandArguments(self->Snap().received, OverlayCommand::SetRotation);
-    EXPECT_TRUE(rotations.size() >= 3);
+    EXPECT_GE(rotations.size(), 3);
     if (!rotations.empty()) {
       EXPECT_NEAR(rotations.back(), expected, 0.01);
     }
@@ -185,9 +185,9 @@ TEST(E2eWindows, ACompassDragInOneWindowTurnsOnlyItsNeedleWhileTheOtherRenders) 
     const double otherNow = NeedleBearing(shot, other->CompassCentre());
     std::printf("  needle at %.1f (pointer bearing %.1f); the other's at %.1f, before %.1f; %lld frames meanwhile\n",
                 needle, expected, otherNow, otherNeedle, meanwhile.Count());
-    EXPECT_TRUE(AngleBetween(needle, expected) < 8.0);
-    EXPECT_TRUE(AngleBetween(otherNow, otherNeedle) < 3.0);
-    EXPECT_TRUE(meanwhile.Count() >= 10);
+    EXPECT_LT(AngleBetween(needle, expected), 8.0);
+    EXPECT_LT(AngleBetween(otherNow, otherNeedle), 3.0);
+    EXPECT_GE(meanwhile.Count(), 10);
   }
 }
 
@@ -200,8 +200,7 @@ TEST(E2eWindows, APopupLeftOpenInOneWindowStaysOpenThereWhileTheOtherWindowIsCli
 
   Menu leftPopup;
   EXPECT_TRUE(OpenSettings(left, leftPopup));
-  EXPECT_EQ(leftPopup.rows.size(), kSettingsPopupRows);
-  if (leftPopup.rows.size() != kSettingsPopupRows) return;
+  ASSERT_EQ(leftPopup.rows.size(), kSettingsPopupRows);
 
   // The other window's follow button answers its first click.
   EXPECT_TRUE(FollowOnAndOff(right));
@@ -210,8 +209,7 @@ TEST(E2eWindows, APopupLeftOpenInOneWindowStaysOpenThereWhileTheOtherWindowIsCli
   // Both popups open at once; a choice in the right one closes only that one.
   Menu rightPopup;
   EXPECT_TRUE(OpenSettings(right, rightPopup));
-  EXPECT_EQ(rightPopup.rows.size(), kSettingsPopupRows);
-  if (rightPopup.rows.size() != kSettingsPopupRows) return;
+  ASSERT_EQ(rightPopup.rows.size(), kSettingsPopupRows);
   EXPECT_TRUE(PopupShows(left, leftPopup));
   const POINT centre = rightPopup.Row(0);
   EXPECT_TRUE(right.Press(right.Screen(centre.x, centre.y)));
@@ -220,7 +218,7 @@ TEST(E2eWindows, APopupLeftOpenInOneWindowStaysOpenThereWhileTheOtherWindowIsCli
   EXPECT_EQ(CommandsOf(right, OverlayCommand::CenterOnPlayer), size_t(1));
   lab::Image shot;
   EXPECT_TRUE(SettledShot(right, shot));
-  EXPECT_TRUE(DarkShare(shot, rightPopup.box, right.Client().cy - kToolbarRows) < 0.2);
+  EXPECT_LT(DarkShare(shot, rightPopup.box, right.Client().cy - kToolbarRows), 0.2);
   EXPECT_TRUE(PopupShows(left, leftPopup));
 
   // The popup left open answers a choice of its own.
@@ -232,7 +230,7 @@ TEST(E2eWindows, APopupLeftOpenInOneWindowStaysOpenThereWhileTheOtherWindowIsCli
   left.Frames(2);
   EXPECT_EQ(CommandsOf(left, OverlayCommand::ToggleSyncRotation), size_t(1));
   EXPECT_TRUE(SettledShot(left, shot));
-  EXPECT_TRUE(DarkShare(shot, leftPopup.box, left.Client().cy - kToolbarRows) < 0.2);
+  EXPECT_LT(DarkShare(shot, leftPopup.box, left.Client().cy - kToolbarRows), 0.2);
   EXPECT_EQ(AnyCommands(right), size_t(0));
 }
 

@@ -16,10 +16,10 @@ HMODULE Plugin() {
 
 // the DLL loads and exports every entry point by its plain name
 TEST(Exports, TheDLLLoadsAndExportsEveryEntryPointByItsPlainName) {
-  EXPECT_TRUE(Plugin() != nullptr);
+  EXPECT_NE(Plugin(), nullptr);
   for (const char* name : orvik::host::kDllExportNames) {
     if (GetProcAddress(Plugin(), name) == nullptr) std::printf("  missing export %s\n", name);
-    EXPECT_TRUE(GetProcAddress(Plugin(), name) != nullptr);
+    EXPECT_NE(GetProcAddress(Plugin(), name), nullptr);
   }
 }
 
@@ -55,7 +55,7 @@ TEST(Exports, CallsWithoutAWindowGiveTheDocumentedDefaults) {
     getSize(id, &w, &h);
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
-    EXPECT_TRUE(!isOpen(id));
+    EXPECT_FALSE(isOpen(id));
     getPersisted(id, &follow, &sync, &rotation, &zoom);
     EXPECT_EQ(follow, 0);
     EXPECT_EQ(sync, 0);
@@ -69,8 +69,8 @@ TEST(Exports, CallsWithoutAWindowGiveTheDocumentedDefaults) {
     getPersisted(id, nullptr, nullptr, nullptr, nullptr);
   }
   OrvikRenderEventFunc render = renderFunc();
-  EXPECT_TRUE(render != nullptr);
-  EXPECT_TRUE(render == renderFunc());
+  EXPECT_NE(render, nullptr);
+  EXPECT_EQ(render, renderFunc());
   render(42);  // no such window: nothing happens
 }
 

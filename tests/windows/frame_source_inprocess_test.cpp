@@ -100,21 +100,21 @@ TEST(FrameSourceInprocess, ATexturesViewIsMadeOnceAndKeptOverItsFramesTheNextTex
   record.Show(first.Get());
   const Held shown = SourceOf(*record.state);
   ASSERT_TRUE(shown.view);
-  EXPECT_TRUE(shown.texture.Get() == first.Get());
+  EXPECT_EQ(shown.texture.Get(), first.Get());
   for (int frame = 0; frame < 20; ++frame) {
     record.Show(first.Get());
-    EXPECT_TRUE(SourceOf(*record.state).view.Get() == shown.view.Get());
+    EXPECT_EQ(SourceOf(*record.state).view.Get(), shown.view.Get());
   }
   EXPECT_EQ(ReferenceCount(shown.view.Get()), ULONG{2});  // the source's and this test's
 
   record.Show(second.Get());
   const Held next = SourceOf(*record.state);
-  EXPECT_TRUE(next.texture.Get() == second.Get());
+  EXPECT_EQ(next.texture.Get(), second.Get());
   EXPECT_TRUE(next.view && next.view.Get() != shown.view.Get());
   EXPECT_EQ(ReferenceCount(shown.view.Get()), ULONG{1});
 
   record.Show(nullptr);
-  EXPECT_TRUE(!SourceOf(*record.state).texture);
+  EXPECT_FALSE(SourceOf(*record.state).texture);
   EXPECT_EQ(ReferenceCount(next.view.Get()), ULONG{1});
   ShutdownGraphics(Graphics().Lock());
 }
@@ -148,7 +148,7 @@ TEST(FrameSourceInprocess, AMultisampledTexturesResolveTextureIsKeptForOneOfTheS
     D3D11_TEXTURE2D_DESC desc{};
     now.resolved->GetDesc(&desc);
     EXPECT_TRUE(desc.Width == c.side && desc.Height == c.side && desc.SampleDesc.Count == 1);
-    EXPECT_TRUE(desc.Format != DXGI_FORMAT_B8G8R8A8_TYPELESS);
+    EXPECT_NE(desc.Format, DXGI_FORMAT_B8G8R8A8_TYPELESS);
     EXPECT_EQ(now.resolved.Get() == before.resolved.Get(), c.sameResolveTexture);
     if (before.resolved && !c.sameResolveTexture) {
       EXPECT_EQ(ReferenceCount(before.resolved.Get()), ULONG{1});
@@ -159,7 +159,7 @@ TEST(FrameSourceInprocess, AMultisampledTexturesResolveTextureIsKeptForOneOfTheS
   // A single-sampled texture needs no resolve: the window's copy goes.
   ComPtr<ID3D11Texture2D> plain = textures::Solid(device.Get(), 0x208040);
   record.Show(plain.Get());
-  EXPECT_TRUE(!SourceOf(*record.state).resolved);
+  EXPECT_FALSE(SourceOf(*record.state).resolved);
   EXPECT_EQ(ReferenceCount(before.resolved.Get()), ULONG{1});
   ShutdownGraphics(Graphics().Lock());
 }
@@ -185,7 +185,7 @@ TEST(FrameSourceInprocess, WhatASourceMadeGoesAtTheNextFrameOfANewBindingAtTheWi
   ASSERT_TRUE(reboundHeld.resolved && reboundHeld.view && closedHeld.view && endedHeld.view);
 
   EXPECT_TRUE(TryReleaseSwapChain(*closed.state));
-  EXPECT_TRUE(!SourceOf(*closed.state).texture);
+  EXPECT_FALSE(SourceOf(*closed.state).texture);
   EXPECT_EQ(ReferenceCount(closedHeld.view.Get()), ULONG{1});
   ended.reset();
   EXPECT_EQ(ReferenceCount(endedHeld.view.Get()), ULONG{1});

@@ -56,7 +56,7 @@ bool Compile(const char* text, size_t length, const char* name, const char* targ
 TEST(LabSelftest, DeviceHasFeatureLevel110) {
   Device d;
   EXPECT_TRUE(d.Create());
-  EXPECT_TRUE(d.level >= D3D_FEATURE_LEVEL_11_0);
+  EXPECT_GE(d.level, D3D_FEATURE_LEVEL_11_0);
 }
 
 // the product's blit shaders compile for shader model 5 with the lab's compiler
@@ -83,13 +83,13 @@ TEST(LabSelftest, BlitIntoAChildWindowsSwapChainReachesTheScreenTheXPointerReach
 
   HWND parent = CreateWindowExW(0, L"LabParent", L"lab", WS_OVERLAPPEDWINDOW, 100, 100, 420, 340, nullptr, nullptr,
                                 instance, nullptr);
-  EXPECT_TRUE(parent != nullptr);
+  EXPECT_NE(parent, nullptr);
   RECT client{};
   GetClientRect(parent, &client);
   const int w = client.right, h = client.bottom;
   HWND child =
       CreateWindowExW(0, L"LabChild", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, w, h, parent, nullptr, instance, nullptr);
-  EXPECT_TRUE(child != nullptr);
+  EXPECT_NE(child, nullptr);
   ShowWindow(parent, SW_SHOWDEFAULT);
   UpdateWindow(parent);
   lab::PumpMessages(300);

@@ -244,7 +244,7 @@ TEST(OverlayFontTextureInprocess, ANewAtlasMakesAFontTextureAndNothingElseTheRen
   const ImTextureID reloadedTexture = atlas.TexID;
   for (int frame = 0; frame < 3; ++frame) orvik::overlay_backend::NewRendererFrame();
   EXPECT_TRUE(Same(reloaded, device.made));
-  EXPECT_TRUE(atlas.TexID == reloadedTexture);
+  EXPECT_EQ(atlas.TexID, reloadedTexture);
 
   orvik::overlay_backend::ShutdownRenderer();
   EXPECT_TRUE(atlas.TexID == ImTextureID{});

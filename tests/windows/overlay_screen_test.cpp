@@ -98,7 +98,7 @@ void CheckStripAndCompass(const lab::Image& shot, uint32_t map) {
     EXPECT_TRUE(lab::ColourNear(shot.At(x, h - 23), map, 4));
   }
   // The status line's text at its left end.
-  EXPECT_TRUE(InkIn(shot, 6, h - 21, 60, h - 5).count > 20);
+  EXPECT_GT(InkIn(shot, 6, h - 21, 60, h - 5).count, 20);
 
   // The compass: 92 x 92 above the strip, 10 from the right edge, centre (w - 56, h - 78).
   const int cx = w - 56, cy = h - 78;
@@ -126,7 +126,7 @@ void CheckStripAndCompass(const lab::Image& shot, uint32_t map) {
       if (Channel(c, 16) > 170 && Channel(c, 8) < 110 && Channel(c, 0) < 110) ++red;
     }
   }
-  EXPECT_TRUE(red >= 8);
+  EXPECT_GE(red, 8);
 }
 
 // toolbar strip and compass are drawn over the map
@@ -253,9 +253,9 @@ TEST(OverlayScreen, TheEmDashAndBothSymbolsComeFromTheSystemFontsNotTheFallbackG
   for (const Ink* ink : {&fallback.dash, &fallback.follow, &fallback.gear}) {
     EXPECT_TRUE(ink->Width() >= 3 && ink->Width() <= 7 && ink->Height() >= 6);
   }
-  EXPECT_TRUE(fallback.dash.Height() > withFonts.dash.Height());
-  EXPECT_TRUE(fallback.follow.Width() < withFonts.follow.Width());
-  EXPECT_TRUE(fallback.gear.Width() < withFonts.gear.Width());
+  EXPECT_GT(fallback.dash.Height(), withFonts.dash.Height());
+  EXPECT_LT(fallback.follow.Width(), withFonts.follow.Width());
+  EXPECT_LT(fallback.gear.Width(), withFonts.gear.Width());
 
   // Back again once the files are.
   RebuildOverlay();

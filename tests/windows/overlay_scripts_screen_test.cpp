@@ -108,7 +108,7 @@ TEST(OverlayScriptsScreen, NamesInEveryEuropeanScriptAreDrawnNotTheFallbackGlyph
   for (const Name& name : kNames) {
     const double difference = AgainstFallback(name.script, name.text);
     if (!(difference > 0.3)) std::printf("  FAILED for %s\n", name.script);
-    EXPECT_TRUE(difference > 0.3);
+    EXPECT_GT(difference, 0.3);
   }
 }
 
@@ -123,7 +123,7 @@ TEST(OverlayScriptsScreen, TextDrawnBeforeANewBuildLooksTheSameAfterIt) {
   EXPECT_TRUE(ShowStatus(plain, before));
   EXPECT_TRUE(ShowStatus(u"ქუთაისი", georgian));  // new characters: a build
   EXPECT_TRUE(ShowStatus(plain, after));
-  EXPECT_TRUE(before.count > 100);
+  EXPECT_GT(before.count, 100);
   EXPECT_EQ(Difference(before, after), 0.0);
 }
 
@@ -139,10 +139,10 @@ TEST(OverlayScriptsScreen, ABuildAskedForByAnotherWindowsTextLeavesThisWindowsTe
   EXPECT_TRUE(ShowStatus(plain, before));
   EXPECT_TRUE(ShowStatus(u"Երևան", armenian, other));  // new characters: a build, in the other window's frame
   EXPECT_TRUE(ShotOfStatus(Window(), after));
-  EXPECT_TRUE(before.count > 100);
+  EXPECT_GT(before.count, 100);
   EXPECT_EQ(Difference(before, after), 0.0);
   EXPECT_TRUE(ShowStatus(u"?????", twin, other));
-  EXPECT_TRUE(Difference(armenian, twin) > 0.3);
+  EXPECT_GT(Difference(armenian, twin), 0.3);
   Host().Api().destroyWindow(other.id);
 }
 
@@ -153,11 +153,11 @@ TEST(OverlayScriptsScreen, AMissingFontFileTakesOnlyItsOwnCharacters) {
   EXPECT_TRUE(HideFont(L"seguihis", true));
   RebuildOverlay();
   EXPECT_EQ(AgainstFallback("Glagolitic, no font", u"Ⰱⰰⱎⰽⰰ"), 0.0);
-  EXPECT_TRUE(AgainstFallback("Georgian", u"თბილისი") > 0.3);
-  EXPECT_TRUE(AgainstFallback("Cyrillic", u"Новосибирск") > 0.3);
+  EXPECT_GT(AgainstFallback("Georgian", u"თბილისი"), 0.3);
+  EXPECT_GT(AgainstFallback("Cyrillic", u"Новосибирск"), 0.3);
   EXPECT_TRUE(HideFont(L"seguihis", false));
   RebuildOverlay();
-  EXPECT_TRUE(AgainstFallback("Glagolitic, font back", u"Ⰱⰰⱎⰽⰰ") > 0.3);
+  EXPECT_GT(AgainstFallback("Glagolitic, font back", u"Ⰱⰰⱎⰽⰰ"), 0.3);
 }
 
 }  // namespace

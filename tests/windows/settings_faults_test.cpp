@@ -143,8 +143,8 @@ void CheckGoodFileLoaded(const Outcome& outcome) {
 // What a successful save leaves: every line, with the map settings the case set.
 void CheckSavedAfresh() {
   const std::string saved = ReadBytes(SettingsPath());
-  EXPECT_TRUE(saved.compare(0, 8, "windowX=") == 0);
-  EXPECT_TRUE(saved.find("mapRotation=7.00\r\nmapZoom=123.0\r\n") != std::string::npos);
+  EXPECT_EQ(saved.compare(0, 8, "windowX="), 0);
+  EXPECT_NE(saved.find("mapRotation=7.00\r\nmapZoom=123.0\r\n"), std::string::npos);
   size_t lines = 0;
   for (char c : saved) lines += c == '\n';
   EXPECT_EQ(lines, std::size(orvik::kSettingsKeys));
@@ -302,7 +302,7 @@ const FaultCase kCases[] = {
        const Outcome outcome = OpenAndClose(L"Orvik fault no folder");
        CheckOpenedAndClosed(outcome);
        CheckDefaultsLoaded(outcome);
-       EXPECT_TRUE(!SettingsFolderExists());
+       EXPECT_FALSE(SettingsFolderExists());
      }},
 
     {"a file named Orvik where the folder should be: it keeps its bytes",
@@ -312,8 +312,8 @@ const FaultCase kCases[] = {
        const Outcome outcome = OpenAndClose(L"Orvik fault file as folder");
        CheckOpenedAndClosed(outcome);
        CheckDefaultsLoaded(outcome);
-       EXPECT_TRUE(!IsFolder(SettingsFolder()));
-       EXPECT_TRUE(ReadBytes(SettingsFolder()) == kNeighbourBytes);
+       EXPECT_FALSE(IsFolder(SettingsFolder()));
+       EXPECT_EQ(ReadBytes(SettingsFolder()), kNeighbourBytes);
      }},
 
     {"a read-only config.ini is read, and keeps its bytes and its attribute",
@@ -329,11 +329,11 @@ const FaultCase kCases[] = {
        const Outcome outcome = OpenAndClose(L"Orvik fault read-only");
        CheckOpenedAndClosed(outcome);
        CheckGoodFileLoaded(outcome);
-       EXPECT_TRUE((GetFileAttributesW(SettingsPath().c_str()) & FILE_ATTRIBUTE_READONLY) != 0);
+       EXPECT_NE(GetFileAttributesW(SettingsPath().c_str()) & FILE_ATTRIBUTE_READONLY, 0);
        // The save replaces the file by a rename, which a read-only file refuses even where its
        // writers are not kept out.
        if (!enforced) std::printf("    read-only is not enforced for writers of this user; the rename still is\n");
-       EXPECT_TRUE(ReadBytes(SettingsPath()) == kGoodFile);
+       EXPECT_EQ(ReadBytes(SettingsPath()), kGoodFile);
      }},
 
     {"a folder named config.ini: defaults, and the folder and what it holds stay",
@@ -344,7 +344,7 @@ const FaultCase kCases[] = {
        CheckOpenedAndClosed(outcome);
        CheckDefaultsLoaded(outcome);
        EXPECT_TRUE(IsFolder(SettingsPath()));
-       EXPECT_TRUE(ReadBytes(SettingsPath() + L"\\inside.txt") == kNeighbourBytes);
+       EXPECT_EQ(ReadBytes(SettingsPath() + L"\\inside.txt"), kNeighbourBytes);
      }},
 
     {"config.ini held open without sharing by another handle: defaults, and its bytes stay",
@@ -352,12 +352,12 @@ const FaultCase kCases[] = {
        WriteSettings(kGoodFile);
        HANDLE holder =
            CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-       EXPECT_TRUE(holder != INVALID_HANDLE_VALUE);
+       EXPECT_NE(holder, INVALID_HANDLE_VALUE);
        const Outcome outcome = OpenAndClose(L"Orvik fault held here");
        CloseHandle(holder);
        CheckOpenedAndClosed(outcome);
        CheckDefaultsLoaded(outcome);
-       EXPECT_TRUE(ReadBytes(SettingsPath()) == kGoodFile);
+       EXPECT_EQ(ReadBytes(SettingsPath()), kGoodFile);
      }},
 
     {"config.ini held open without sharing by another process: defaults, and its bytes stay",
@@ -367,7 +367,7 @@ const FaultCase kCases[] = {
        EXPECT_TRUE(WithFileHeldByAnotherProcess([&] { outcome = OpenAndClose(L"Orvik fault held elsewhere"); }));
        CheckOpenedAndClosed(outcome);
        CheckDefaultsLoaded(outcome);
-       EXPECT_TRUE(ReadBytes(SettingsPath()) == kGoodFile);
+       EXPECT_EQ(ReadBytes(SettingsPath()), kGoodFile);
      }},
 
     {"config.ini with a byte range locked by another handle: the window opens and closes, the bytes stay",
@@ -375,7 +375,7 @@ const FaultCase kCases[] = {
        WriteSettings(kGoodFile);
        HANDLE holder = CreateFileW(SettingsPath().c_str(), GENERIC_READ | GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-       ASSERT_TRUE(holder != INVALID_HANDLE_VALUE);
+       ASSERT_NE(holder, INVALID_HANDLE_VALUE);
        EXPECT_TRUE(LockFile(holder, 0, 0, 4096, 0));
        // Windows refuses other handles' reads of a locked range; Wine lets them through.
        const bool enforced = ReadBytes(SettingsPath()).empty();
@@ -385,7 +385,7 @@ const FaultCase kCases[] = {
        CheckOpenedAndClosed(outcome);
        if (!enforced) CheckGoodFileLoaded(outcome);
        // The save cannot replace a file that another handle holds without delete sharing.
-       EXPECT_TRUE(ReadBytes(SettingsPath()) == kGoodFile);
+       EXPECT_EQ(ReadBytes(SettingsPath()), kGoodFile);
        if (!enforced) {
          GTEST_SKIP()
              << "the byte-range lock is not enforced against reads here: a load that cannot read was not shown";
@@ -423,7 +423,7 @@ const FaultCase kCases[] = {
        EXPECT_EQ(outcome.loaded.followPlayer, 1);
        EXPECT_EQ(outcome.loaded.mapZoom, 750.0f);
        CheckSavedAfresh();
-       EXPECT_TRUE(ReadBytes(SettingsPath()).compare(0, 8, "windowX=") == 0);  // and none is written
+       EXPECT_EQ(ReadBytes(SettingsPath()).compare(0, 8, "windowX="), 0);  // and none is written
      }},
 
     {"non-finite rotation and zoom: read as the initial values, never written",
@@ -447,8 +447,8 @@ const FaultCase kCases[] = {
        PostMessageW(frame, WM_CLOSE, 0, 0);
        EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
        Orvik().destroyWindow(id);
-       EXPECT_TRUE(SettingsLine("mapRotation") == "mapRotation=45.50");
-       EXPECT_TRUE(SettingsLine("mapZoom") == "mapZoom=500.0");
+       EXPECT_EQ(SettingsLine("mapRotation"), "mapRotation=45.50");
+       EXPECT_EQ(SettingsLine("mapZoom"), "mapZoom=500.0");
      }},
 
     {"config.ini read by another handle for a moment while a save replaces it: the save lands",
@@ -465,7 +465,7 @@ const FaultCase kCases[] = {
          refusedWhileHeld = IsWindow(frame) && ReadBytes(SettingsPath()) == kGoodFile;
          CloseHandle(reader);
        });
-       EXPECT_TRUE(reader != INVALID_HANDLE_VALUE);
+       EXPECT_NE(reader, INVALID_HANDLE_VALUE);
        EXPECT_TRUE(closed);
        EXPECT_TRUE(refusedWhileHeld);
        CheckSavedAfresh();
@@ -479,17 +479,17 @@ const FaultCase kCases[] = {
          // Held until the save has given up and the window is gone.
          EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
        });
-       EXPECT_TRUE(reader != INVALID_HANDLE_VALUE);
+       EXPECT_NE(reader, INVALID_HANDLE_VALUE);
        CloseHandle(reader);
        EXPECT_TRUE(closed);
-       EXPECT_TRUE(ReadBytes(SettingsPath()) == kGoodFile);
+       EXPECT_EQ(ReadBytes(SettingsPath()), kGoodFile);
      }},
 
     {"another process's save in progress, its temporary file held: this save lands beside it",
      [] {
        WriteSettings(kGoodFile);
        HANDLE others = CreateFileW(OthersTemporaryPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-       ASSERT_TRUE(others != INVALID_HANDLE_VALUE);
+       ASSERT_NE(others, INVALID_HANDLE_VALUE);
        DWORD written = 0;
        WriteFile(others, "windowX=66\r\n", 12, &written, nullptr);
        const Outcome outcome = OpenAndClose(L"Orvik fault two savers");
@@ -497,7 +497,7 @@ const FaultCase kCases[] = {
        CheckOpenedAndClosed(outcome);
        CheckGoodFileLoaded(outcome);
        CheckSavedAfresh();
-       EXPECT_TRUE(ReadBytes(OthersTemporaryPath()) == "windowX=66\r\n");
+       EXPECT_EQ(ReadBytes(OthersTemporaryPath()), "windowX=66\r\n");
        EXPECT_TRUE(DeleteFileW(OthersTemporaryPath().c_str()));
      }},
 
@@ -513,7 +513,7 @@ const FaultCase kCases[] = {
            bothWaited = lab::WaitUntil([] { return TemporaryFiles() == 2; }, 90);
            CloseHandle(reader);
          }));
-         EXPECT_TRUE(reader != INVALID_HANDLE_VALUE);
+         EXPECT_NE(reader, INVALID_HANDLE_VALUE);
        }));
        EXPECT_TRUE(bothWaited);
        // The later replace wins, whole; which one is later is the scheduler's choice.
@@ -569,9 +569,9 @@ const bool kRegistered = [] {
           // The folder's other contents are nobody's business but their owner's, and a save, whether it
           // worked or not, leaves no file of its own behind.
           if (IsFolder(SettingsFolder())) {
-            EXPECT_TRUE(ReadBytes(NeighbourPath()) == kNeighbourBytes);
+            EXPECT_EQ(ReadBytes(NeighbourPath()), kNeighbourBytes);
           }
-          EXPECT_TRUE(!AnyTemporaryFileLeft());
+          EXPECT_FALSE(AnyTemporaryFileLeft());
           Tidy();
         },
         __FILE__, __LINE__);

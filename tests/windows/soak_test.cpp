@@ -450,7 +450,7 @@ TEST(Soak, Case2000CreateDestroyCyclesUnderFramesMouseInputAndDeviceResetsLeaveN
   EXPECT_EQ(tally.closedButOpen, 0);
   EXPECT_EQ(tally.strayEvents, 0);
   EXPECT_EQ(tally.retiredIdAnswers, 0);
-  EXPECT_TRUE(tally.events > 0);
+  EXPECT_GT(tally.events, 0);
   EXPECT_EQ(after.floatWindows, 0);
   EXPECT_EQ(after.threads, before.threads);
   EXPECT_EQ(after.handles, before.handles);

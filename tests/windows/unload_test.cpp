@@ -81,12 +81,12 @@ TEST(Unload, FreeLibraryWithWindowsOpenReturnsAtOnceTheLibraryGoesWhenTheLastWin
   }
   EXPECT_TRUE(fixture::ShowsSolid(first, 0x3080C0));
   host.Api().destroyWindow(destroyed.id);
-  EXPECT_TRUE(host.DeviceReferences() > referencesWithoutPlugin);
+  EXPECT_GT(host.DeviceReferences(), referencesWithoutPlugin);
 
   // The engine stops its events and lets the library go, as it does when the game quits a scene.
   host.CallPluginUnload();
   const bool goneAtOnce = host.FreePlugin();
-  EXPECT_TRUE(!goneAtOnce);
+  EXPECT_FALSE(goneAtOnce);
   EXPECT_TRUE(LibraryLoaded());
 
   // The open windows go on working without the host's reference.
@@ -119,7 +119,7 @@ TEST(Unload, FreeLibraryWithWindowsOpenReturnsAtOnceTheLibraryGoesWhenTheLastWin
 
 // the library loads again at another address and its windows work
 TEST(Unload, TheLibraryLoadsAgainAtAnotherAddressAndItsWindowsWork) {
-  EXPECT_TRUE(!LibraryLoaded());
+  EXPECT_FALSE(LibraryLoaded());
   EngineHost host;
   EXPECT_TRUE(host.CreateDevice());
   ComPtr<ID3D11Texture2D> texture = fixture::SolidTexture(host, 0xC06020);
@@ -149,7 +149,7 @@ TEST(Unload, TheLibraryLoadsAgainAtAnotherAddressAndItsWindowsWork) {
     EXPECT_TRUE(Answers(window.frame));
     host.Api().destroyWindow(window.id);
   }
-  EXPECT_TRUE(!IsWindow(window.frame));
+  EXPECT_FALSE(IsWindow(window.frame));
   host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
   host.CallPluginUnload();
   host.FreePlugin();

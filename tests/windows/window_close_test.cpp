@@ -55,7 +55,7 @@ TEST(WindowClose, ClosingWritesTheSettingsFileByteForByteWithTheOuterRectangle) 
     const int threads = ThreadCount();
     int32_t id = 0;
     HWND frame = OpenWindow(L"Orvik close", 400, 300, &id);
-    EXPECT_TRUE(frame != nullptr);
+    EXPECT_NE(frame, nullptr);
     if (frame == nullptr) continue;
     Orvik().setFollowPlayer(id, c.follow);
     Orvik().setMapSyncPlayer(id, c.sync);
@@ -81,13 +81,13 @@ TEST(WindowClose, ClosingWritesTheSettingsFileByteForByteWithTheOuterRectangle) 
     }
     EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
     EXPECT_TRUE(lab::WaitUntil([&] { return ThreadCount() <= threads; }, 3000));
-    EXPECT_TRUE(ReadSettings() == ExpectedFile(outer, 0, c.follow, c.sync, c.rotationText, c.zoomText));
+    EXPECT_EQ(ReadSettings(), ExpectedFile(outer, 0, c.follow, c.sync, c.rotationText, c.zoomText));
     if (ReadSettings() != ExpectedFile(outer, 0, c.follow, c.sync, c.rotationText, c.zoomText)) {
       std::printf("  file:\n%s\n", ReadSettings().c_str());
     }
     if (c.by != CloseBy::DestroyWindowExport) {
       // Closed by the user: still registered, reported closed and 0 x 0, the map settings still readable.
-      EXPECT_TRUE(!Orvik().isWindowOpen(id));
+      EXPECT_FALSE(Orvik().isWindowOpen(id));
       EXPECT_EQ(WindowSize(id).width, 0);
       EXPECT_EQ(WindowSize(id).height, 0);
       float zoom = 0;
@@ -95,12 +95,12 @@ TEST(WindowClose, ClosingWritesTheSettingsFileByteForByteWithTheOuterRectangle) 
       EXPECT_EQ(zoom, c.zoom);
       const DWORD start = GetTickCount();
       Orvik().destroyWindow(id);
-      EXPECT_TRUE(GetTickCount() - start < 500);  // the thread has ended already: no wait
+      EXPECT_LT(GetTickCount() - start, 500);  // the thread has ended already: no wait
     }
     float zoom = 0;
     Orvik().getPersistedState(id, nullptr, nullptr, nullptr, &zoom);
     EXPECT_EQ(zoom, 500.0f);  // the id is gone
-    EXPECT_TRUE(!Orvik().isWindowOpen(id));
+    EXPECT_FALSE(Orvik().isWindowOpen(id));
   }
   ClearSettings();
 }
@@ -110,14 +110,12 @@ TEST(WindowClose, TheSavedFileOpensTheNextWindowWhereTheLastOneClosed) {
   ClearSettings();
   int32_t id = 0;
   HWND frame = OpenWindow(L"Orvik reopen", 400, 300, &id);
-  EXPECT_TRUE(frame != nullptr);
-  if (frame == nullptr) return;
+  ASSERT_NE(frame, nullptr);
   SetWindowPos(frame, nullptr, 210, 120, 560, 410, SWP_NOZORDER | SWP_NOACTIVATE);
   Orvik().setMapZoom(id, 250.0f);
   Orvik().destroyWindow(id);
   frame = OpenWindow(L"Orvik reopen", 400, 300, &id);
-  EXPECT_TRUE(frame != nullptr);
-  if (frame == nullptr) return;
+  ASSERT_NE(frame, nullptr);
   RECT outer{};
   GetWindowRect(frame, &outer);
   EXPECT_EQ(outer.left, 210);
@@ -153,7 +151,7 @@ TEST(WindowClose, ClosedMinimisedOrMaximisedTheWindowSavesAndReopensItsRestoredR
     ClearSettings();
     int32_t id = 0;
     HWND frame = OpenWindow(L"Orvik show state", 400, 300, &id);
-    EXPECT_TRUE(frame != nullptr);
+    EXPECT_NE(frame, nullptr);
     if (frame == nullptr) continue;
     SetWindowPos(frame, nullptr, restored.left, restored.top, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
     for (int show : c.shows) {
@@ -171,18 +169,18 @@ TEST(WindowClose, ClosedMinimisedOrMaximisedTheWindowSavesAndReopensItsRestoredR
     std::printf("    stands at (%ld,%ld)-(%ld,%ld)\n", now.left, now.top, now.right, now.bottom);
     Orvik().destroyWindow(id);
     const std::string expected = ExpectedFile(restored, 0, 0, 0, "0.00", "500.0", c.maximized);
-    EXPECT_TRUE(ReadSettings() == expected);
+    EXPECT_EQ(ReadSettings(), expected);
     if (ReadSettings() != expected) std::printf("  file:\n%s\n", ReadSettings().c_str());
 
     frame = OpenWindow(L"Orvik show state", 400, 300, &id);
-    EXPECT_TRUE(frame != nullptr);
+    EXPECT_NE(frame, nullptr);
     if (frame == nullptr) continue;
     EXPECT_EQ(IsZoomed(frame) != FALSE, c.maximized == 1);
-    EXPECT_TRUE(!IsIconic(frame));
+    EXPECT_FALSE(IsIconic(frame));
     if (IsZoomed(frame)) {
       // On the monitor it was saved on, and back to the saved rectangle when restored.
       const HMONITOR saved = MonitorFromRect(&restored, MONITOR_DEFAULTTONEAREST);
-      EXPECT_TRUE(MonitorFromWindow(frame, MONITOR_DEFAULTTONULL) == saved);
+      EXPECT_EQ(MonitorFromWindow(frame, MONITOR_DEFAULTTONULL), saved);
       ShowWindow(frame, SW_RESTORE);
       EXPECT_TRUE(lab::WaitUntil([&] { return !IsZoomed(frame); }, 3000));
     }
@@ -200,11 +198,11 @@ TEST(WindowClose, ClosedMinimisedOrMaximisedTheWindowSavesAndReopensItsRestoredR
 // without the Orvik folder the window still closes and no folder is made
 TEST(WindowClose, WithoutTheOrvikFolderTheWindowStillClosesAndNoFolderIsMade) {
   RemoveSettingsFolder();
-  EXPECT_TRUE(!SettingsFolderExists());
+  EXPECT_FALSE(SettingsFolderExists());
   for (bool byUser : {true, false}) {
     int32_t id = 0;
     HWND frame = OpenWindow(L"Orvik no folder", 400, 300, &id);
-    EXPECT_TRUE(frame != nullptr);
+    EXPECT_NE(frame, nullptr);
     if (frame == nullptr) continue;
     if (byUser) {
       PostMessageW(frame, WM_CLOSE, 0, 0);
@@ -212,8 +210,8 @@ TEST(WindowClose, WithoutTheOrvikFolderTheWindowStillClosesAndNoFolderIsMade) {
       EXPECT_EQ(WindowSize(id).width, 0);
     }
     Orvik().destroyWindow(id);
-    EXPECT_TRUE(!IsWindow(frame));
-    EXPECT_TRUE(!SettingsFolderExists());
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_FALSE(SettingsFolderExists());
   }
   ClearSettings();
 }
@@ -222,16 +220,16 @@ TEST(WindowClose, WithoutTheOrvikFolderTheWindowStillClosesAndNoFolderIsMade) {
 TEST(WindowClose, ASettingsFileHeldOpenBySomeoneElseIsLeftAloneAndTheWindowStillCloses) {
   WriteSettings("mapZoom=123.0\n");
   HANDLE held = CreateFileW(SettingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  EXPECT_TRUE(held != INVALID_HANDLE_VALUE);
+  EXPECT_NE(held, INVALID_HANDLE_VALUE);
   int32_t id = 0;
   HWND frame = OpenWindow(L"Orvik file in use", 400, 300, &id);
-  EXPECT_TRUE(frame != nullptr);
+  EXPECT_NE(frame, nullptr);
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
   EXPECT_EQ(WindowSize(id).width, 0);
   Orvik().destroyWindow(id);
   CloseHandle(held);
-  EXPECT_TRUE(ReadSettings() == "mapZoom=123.0\n");
+  EXPECT_EQ(ReadSettings(), "mapZoom=123.0\n");
   ClearSettings();
 }
 
@@ -239,34 +237,33 @@ TEST(WindowClose, ASettingsFileHeldOpenBySomeoneElseIsLeftAloneAndTheWindowStill
 TEST(WindowClose, AFloatWindowWithoutARecordPassesTheMouseOnSavesNothingAndStillCloses) {
   ClearSettings();
   const int32_t id = Orvik().createWindow(u"Orvik registers the class", 300, 200);  // the class exists from here
-  EXPECT_TRUE(id > 0);
+  EXPECT_GT(id, 0);
   Orvik().destroyWindow(id);
   ClearSettings();
 
   // Made on this thread with no creation block: nothing to bind to.
   HWND frame = CreateWindowExW(WS_EX_APPWINDOW, kFloatClass, L"Orvik unbound", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200,
                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  EXPECT_TRUE(frame != nullptr);
-  if (frame == nullptr) return;
+  ASSERT_NE(frame, nullptr);
   EXPECT_EQ(GetWindowLongPtrW(frame, GWLP_USERDATA), LONG_PTR{0});
   for (UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, WM_RBUTTONUP}) {
     SendMessageW(frame, message, 0, MAKELPARAM(5, 5));
   }
-  EXPECT_TRUE(GetCapture() == nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(SendMessageW(frame, WM_SIZE, 0, MAKELPARAM(10, 10)), LRESULT{0});
   EXPECT_EQ(SendMessageW(frame, WM_ENTERSIZEMOVE, 0, 0), LRESULT{0});
   EXPECT_EQ(SendMessageW(frame, WM_EXITSIZEMOVE, 0, 0), LRESULT{0});
   // The topmost switches work on the window alone.
   SendMessageW(frame, kSetTopmostMessage, 1, 0);
-  EXPECT_TRUE((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+  EXPECT_NE(GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   SendMessageW(frame, WM_SYSCOMMAND, kAlwaysOnTopCommand, 0);
-  EXPECT_TRUE((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0);
+  EXPECT_EQ(GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   SendMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(!IsWindow(frame));
-  EXPECT_TRUE(!SettingsFileExists());
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_FALSE(SettingsFileExists());
   // Its destruction posted the quit message to this thread; take it out of the way.
   MSG message;
-  EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE);
+  EXPECT_NE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), FALSE);
 }
 
 }  // namespace

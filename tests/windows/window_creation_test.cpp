@@ -47,14 +47,14 @@ TEST(WindowCreation, WindowsGetIds1And2TheirCaptionsBothClassesAndAContentWindow
     wchar_t caption[64] = {};
     GetWindowTextW(frames[i], caption, 64);
     EXPECT_TRUE(std::wstring(caption) == titles[i]);
-    EXPECT_TRUE(ClassOf(frames[i]) == kFloatClass);
+    EXPECT_EQ(ClassOf(frames[i]), kFloatClass);
     EXPECT_TRUE(HasStyle(frames[i], GWL_STYLE, WS_OVERLAPPEDWINDOW));
     EXPECT_TRUE(HasStyle(frames[i], GWL_EXSTYLE, WS_EX_APPWINDOW));
     EXPECT_TRUE(IsWindowVisible(frames[i]));
 
     HWND content = ContentOf(frames[i]);
-    EXPECT_TRUE(content != nullptr);
-    EXPECT_TRUE(ClassOf(content) == kContentClass);
+    EXPECT_NE(content, nullptr);
+    EXPECT_EQ(ClassOf(content), kContentClass);
     EXPECT_TRUE(GetParent(content) == frames[i]);
     EXPECT_TRUE(HasStyle(content, GWL_STYLE, WS_CHILD | WS_VISIBLE));
     RECT contentRect{};
@@ -72,16 +72,16 @@ TEST(WindowCreation, WindowsGetIds1And2TheirCaptionsBothClassesAndAContentWindow
     EXPECT_TRUE(client.width > 0 && client.width <= sizes[i][0]);
 
     HMENU menu = GetSystemMenu(frames[i], FALSE);
-    EXPECT_TRUE(menu != nullptr);
+    EXPECT_NE(menu, nullptr);
     wchar_t item[32] = {};
     GetMenuStringW(menu, kAlwaysOnTopCommand, item, 32, MF_BYCOMMAND);
-    EXPECT_TRUE(std::wstring(item) == L"Always on Top");
+    EXPECT_EQ(std::wstring(item), L"Always on Top");
     EXPECT_EQ(GetMenuState(menu, kAlwaysOnTopCommand, MF_BYCOMMAND) & MF_CHECKED, 0u);
   }
   // Each window has its own thread.
   if (frames[0] && frames[1]) {
-    EXPECT_TRUE(GetWindowThreadProcessId(frames[0], nullptr) != GetWindowThreadProcessId(frames[1], nullptr));
-    EXPECT_TRUE(GetWindowThreadProcessId(frames[0], nullptr) != GetCurrentThreadId());
+    EXPECT_NE(GetWindowThreadProcessId(frames[0], nullptr), GetWindowThreadProcessId(frames[1], nullptr));
+    EXPECT_NE(GetWindowThreadProcessId(frames[0], nullptr), GetCurrentThreadId());
   }
   for (int32_t id : ids) Orvik().destroyWindow(id);
   EXPECT_TRUE(FloatWindows().empty());
@@ -91,7 +91,7 @@ TEST(WindowCreation, WindowsGetIds1And2TheirCaptionsBothClassesAndAContentWindow
 TEST(WindowCreation, TheMapSettingsOfTheFileAreReadableAsSoonAsTheCreationReturns) {
   WriteSettings("mapZoom=750.0\nfollowPlayer=1\nsyncRotation=1\nmapRotation=-30.25\n");
   const int32_t id = Orvik().createWindow(u"Orvik persisted", 400, 300);
-  EXPECT_TRUE(id > 0);
+  EXPECT_GT(id, 0);
   int32_t follow = -1, sync = -1;
   float rotation = 0, zoom = 0;
   Orvik().getPersistedState(id, &follow, &sync, &rotation, &zoom);
@@ -161,14 +161,14 @@ TEST(WindowCreation, TheSettingsFilePlacesTheWindowOnTheMonitorsThatExistPositio
     }
     int32_t id = 0;
     HWND frame = OpenWindow(L"Orvik placement", 520, 380, &id);
-    EXPECT_TRUE(frame != nullptr);
+    EXPECT_NE(frame, nullptr);
     if (frame == nullptr) continue;
     // Loading never writes the file: while the window is open it holds what the case wrote (or is
     // still absent); only the close saves.
     if (c.file.empty()) {
-      EXPECT_TRUE(!SettingsFileExists());
+      EXPECT_FALSE(SettingsFileExists());
     } else {
-      EXPECT_TRUE(ReadSettings() == c.file);
+      EXPECT_EQ(ReadSettings(), c.file);
     }
     const RECT rect = OuterRect(frame);
     EXPECT_EQ(rect.right - rect.left, c.expected.right - c.expected.left);
@@ -236,11 +236,11 @@ TEST(WindowCreation, AThemeLibraryAlreadyInTheProcessChangesNothingVisible) {
   Appearance without, with;
   ASSERT_TRUE(OpenedAppearance(without));
   HMODULE theme = LoadLibraryW(L"uxtheme.dll");
-  ASSERT_TRUE(theme != nullptr);
+  ASSERT_NE(theme, nullptr);
   ASSERT_TRUE(OpenedAppearance(with));
   FreeLibrary(theme);
   EXPECT_TRUE(with.visible && with.contentFillsClient);
-  EXPECT_TRUE(with == without);
+  EXPECT_EQ(with, without);
   if (!(with == without)) {
     std::printf("  style %08lX / %08lX, ex-style %08lX / %08lX, outer %d x %d / %d x %d, client %d x %d / %d x %d\n",
                 without.style, with.style, without.exStyle, with.exStyle, without.outer.width, without.outer.height,
@@ -259,7 +259,7 @@ TEST(WindowCreation, AWindowWhoseIdIsDestroyedAtOnceStillCloses) {
   const int threads = ThreadCount();
   for (int i = 0; i < 5; ++i) {
     const int32_t id = Orvik().createWindow(u"Orvik quick", 300, 200);
-    EXPECT_TRUE(id > 0);
+    EXPECT_GT(id, 0);
     Orvik().destroyWindow(id);
     Orvik().destroyWindow(id);  // the second call does nothing
     EXPECT_EQ(WindowSize(id).width, 0);

@@ -45,29 +45,28 @@ bool GameStaysForeground() {
 TEST(WindowFocus, ByDefaultTheWindowTakesNoActivationAndItsItemIsTickedAndOpeningItLeavesTheGameActive) {
   EXPECT_TRUE(Orvik().Complete());
   ClearSettings();
-  EXPECT_TRUE(Game().Handle() != nullptr);
+  EXPECT_NE(Game().Handle(), nullptr);
   EXPECT_TRUE(MakeGameForeground());
   int32_t id = 0;
   HWND frame = OpenWindow(L"Orvik focus default", 500, 400, &id);
-  EXPECT_TRUE(frame != nullptr);
-  if (frame == nullptr) return;
+  ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(TakesNoActivation(frame));
-  EXPECT_TRUE((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0);  // in the taskbar and Alt+Tab
+  EXPECT_NE(GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);  // in the taskbar and Alt+Tab
   wchar_t item[32] = {};
   GetMenuStringW(GetSystemMenu(frame, FALSE), kKeepGameFocusCommand, item, 32, MF_BYCOMMAND);
-  EXPECT_TRUE(std::wstring(item) == L"Keep Game Focus");
+  EXPECT_EQ(std::wstring(item), L"Keep Game Focus");
   EXPECT_TRUE(ItemChecked(frame));
   EXPECT_EQ(MouseActivate(frame), LRESULT{MA_NOACTIVATE});
   EXPECT_TRUE(GameStaysForeground());
 
   // The topmost switch moves the window in the z-order only.
   SendMessageW(frame, WM_SYSCOMMAND, kAlwaysOnTopCommand, 0);
-  EXPECT_TRUE((GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+  EXPECT_NE(GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   EXPECT_TRUE(GameStaysForeground());
   SendMessageW(frame, WM_SYSCOMMAND, kAlwaysOnTopCommand, 0);
 
   Orvik().destroyWindow(id);
-  EXPECT_TRUE(SettingsLine("keepGameFocus") == "keepGameFocus=1");
+  EXPECT_EQ(SettingsLine("keepGameFocus"), "keepGameFocus=1");
 }
 
 // the item switches it off and on live, and the next start keeps the choice
@@ -75,8 +74,7 @@ TEST(WindowFocus, TheItemSwitchesItOffAndOnLiveAndTheNextStartKeepsTheChoice) {
   ClearSettings();
   int32_t id = 0;
   HWND frame = OpenWindow(L"Orvik focus switch", 500, 400, &id);
-  EXPECT_TRUE(frame != nullptr);
-  if (frame == nullptr) return;
+  ASSERT_NE(frame, nullptr);
   struct Expect {
     bool keeps;
     LRESULT answer;
@@ -90,15 +88,14 @@ TEST(WindowFocus, TheItemSwitchesItOffAndOnLiveAndTheNextStartKeepsTheChoice) {
     EXPECT_EQ(MouseActivate(frame), expect.answer);
   }
   Orvik().destroyWindow(id);
-  EXPECT_TRUE(SettingsLine("keepGameFocus") == "keepGameFocus=0");
+  EXPECT_EQ(SettingsLine("keepGameFocus"), "keepGameFocus=0");
 
   // Off in the file: the window opens as any window does, and activates.
   EXPECT_TRUE(MakeGameForeground());
   frame = OpenWindow(L"Orvik focus switch", 500, 400, &id);
-  EXPECT_TRUE(frame != nullptr);
-  if (frame == nullptr) return;
-  EXPECT_TRUE(!TakesNoActivation(frame));
-  EXPECT_TRUE(!ItemChecked(frame));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_FALSE(TakesNoActivation(frame));
+  EXPECT_FALSE(ItemChecked(frame));
   EXPECT_TRUE(lab::WaitUntil([&] { return GetForegroundWindow() == frame; }, kActivationMs));
   Orvik().destroyWindow(id);
 
@@ -106,8 +103,7 @@ TEST(WindowFocus, TheItemSwitchesItOffAndOnLiveAndTheNextStartKeepsTheChoice) {
   WriteSettings("windowX=100\r\nwindowY=100\r\nmapZoom=250.0\r\n");
   EXPECT_TRUE(MakeGameForeground());
   frame = OpenWindow(L"Orvik focus older file", 500, 400, &id);
-  EXPECT_TRUE(frame != nullptr);
-  if (frame == nullptr) return;
+  ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(TakesNoActivation(frame));
   EXPECT_TRUE(ItemChecked(frame));
   EXPECT_TRUE(GameStaysForeground());

@@ -82,8 +82,7 @@ struct MouseCase {
 // messages to the content window become records with normalised positions
 TEST(WindowMouse, MessagesToTheContentWindowBecomeRecordsWithNormalisedPositions) {
   OpenedWindow& w = Window();
-  EXPECT_TRUE(w.content != nullptr);
-  if (w.content == nullptr) return;
+  ASSERT_NE(w.content, nullptr);
   EXPECT_EQ(WindowSize(w.id).width, kClientWidth);
   EXPECT_EQ(WindowSize(w.id).height, kClientHeight);
   Drain(w.id);
@@ -124,13 +123,13 @@ TEST(WindowMouse, MessagesToTheContentWindowBecomeRecordsWithNormalisedPositions
     const HWND capture = CaptureOf(w.frame);
     switch (c.capture) {
       case Capture::Unchanged:
-        EXPECT_TRUE(capture == captureBefore);
+        EXPECT_EQ(capture, captureBefore);
         break;
       case Capture::Taken:
-        EXPECT_TRUE(capture == w.frame);
+        EXPECT_EQ(capture, w.frame);
         break;
       case Capture::Released:
-        EXPECT_TRUE(capture == nullptr);
+        EXPECT_EQ(capture, nullptr);
         break;
     }
   }
@@ -150,7 +149,7 @@ struct CaptureSequence {
 // the capture lasts until the last button is released, in either order
 TEST(WindowMouse, TheCaptureLastsUntilTheLastButtonIsReleasedInEitherOrder) {
   OpenedWindow& w = Window();
-  ASSERT_TRUE(w.content != nullptr);
+  ASSERT_NE(w.content, nullptr);
   const CaptureSequence sequences[] = {
       {"left, right, right up, left up outside",
        {{WM_LBUTTONDOWN, 100, 100}, {WM_RBUTTONDOWN, 120, 100}, {WM_RBUTTONUP, 140, 100}, {WM_LBUTTONUP, -50, 700}},
@@ -199,7 +198,7 @@ void TakeCaptureFromAnotherThread(HWND frame) {
 // a lost capture ends the presses: the game gets their releases at the last position
 TEST(WindowMouse, ALostCaptureEndsThePressesTheGameGetsTheirReleasesAtTheLastPosition) {
   OpenedWindow& w = Window();
-  ASSERT_TRUE(w.content != nullptr);
+  ASSERT_NE(w.content, nullptr);
   const CaptureLoss losses[] = {
       {"left press and a drag", {{WM_LBUTTONDOWN, 200, 150}, {WM_MOUSEMOVE, 300, 225}}, {2}},
       {"left press only", {{WM_LBUTTONDOWN, 400, 300}}, {2}},
@@ -223,7 +222,7 @@ TEST(WindowMouse, ALostCaptureEndsThePressesTheGameGetsTheirReleasesAtTheLastPos
       } else {
         TakeCaptureFromAnotherThread(w.frame);
       }
-      EXPECT_TRUE(CaptureOf(w.frame) == nullptr);
+      EXPECT_EQ(CaptureOf(w.frame), nullptr);
       const std::vector<InputEvent> events = WithoutSystemMoves(Drain(w.id), true);
       EXPECT_EQ(events.size(), loss.released.size());
       for (size_t i = 0; i < events.size() && i < loss.released.size(); ++i) {
@@ -234,7 +233,7 @@ TEST(WindowMouse, ALostCaptureEndsThePressesTheGameGetsTheirReleasesAtTheLastPos
       // The presses are over: the real releases that come later find nothing held and no capture.
       SendMessageW(w.frame, WM_LBUTTONUP, 0, Point(10, 10));
       SendMessageW(w.frame, WM_RBUTTONUP, 0, Point(10, 10));
-      EXPECT_TRUE(CaptureOf(w.frame) == nullptr);
+      EXPECT_EQ(CaptureOf(w.frame), nullptr);
       Drain(w.id);
     }
   }
@@ -243,7 +242,7 @@ TEST(WindowMouse, ALostCaptureEndsThePressesTheGameGetsTheirReleasesAtTheLastPos
 // the pointer leaving the window queues nothing for the game
 TEST(WindowMouse, ThePointerLeavingTheWindowQueuesNothingForTheGame) {
   OpenedWindow& w = Window();
-  ASSERT_TRUE(w.content != nullptr);
+  ASSERT_NE(w.content, nullptr);
   SendMessageW(w.content, WM_MOUSEMOVE, 0, Point(20, 20));
   Drain(w.id);
   EXPECT_EQ(SendMessageW(w.content, WM_MOUSELEAVE, 0, 0), LRESULT{0});
@@ -261,7 +260,7 @@ TEST(WindowMouse, ThePointerLeavingTheWindowQueuesNothingForTheGame) {
 // a double click arrives as two presses and two releases
 TEST(WindowMouse, ADoubleClickArrivesAsTwoPressesAndTwoReleases) {
   OpenedWindow& w = Window();
-  ASSERT_TRUE(w.content != nullptr);
+  ASSERT_NE(w.content, nullptr);
   Drain(w.id);
   // What the system sends for a double click on a class without CS_DBLCLKS.
   for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}) {
@@ -277,7 +276,7 @@ TEST(WindowMouse, ADoubleClickArrivesAsTwoPressesAndTwoReleases) {
 // a queue filled by moves keeps the press, the release and the moves' order
 TEST(WindowMouse, AQueueFilledByMovesKeepsThePressTheReleaseAndTheMovesOrder) {
   OpenedWindow& w = Window();
-  ASSERT_TRUE(w.content != nullptr);
+  ASSERT_NE(w.content, nullptr);
   Drain(w.id);
   // A drag of 400 moves while nobody polls, as while the game loads.
   SendMessageW(w.content, WM_LBUTTONDOWN, 0, Point(5, 10));
@@ -285,7 +284,7 @@ TEST(WindowMouse, AQueueFilledByMovesKeepsThePressTheReleaseAndTheMovesOrder) {
   SendMessageW(w.frame, WM_LBUTTONUP, 0, Point(33, 44));
   const std::vector<InputEvent> events = Drain(w.id);
   EXPECT_EQ(events.size(), size_t{256});
-  ASSERT_TRUE(!events.empty());
+  ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.front().kind, 1);
   // The release, at its own position; the capture's end may send a system move after it, which
   // took the newest waiting move's place.
@@ -293,7 +292,7 @@ TEST(WindowMouse, AQueueFilledByMovesKeepsThePressTheReleaseAndTheMovesOrder) {
   for (size_t i = 0; i < events.size(); ++i) {
     if (events[i].kind == 2) release = i;
   }
-  ASSERT_TRUE(release + 2 >= events.size());
+  ASSERT_GE(release + 2, events.size());
   EXPECT_EQ(events[release].x, 33.0f / kClientWidth);
   EXPECT_EQ(events[release].y, 44.0f / kClientHeight);
   // Between them the moves of the drag, in order: all but those that made room.
@@ -305,20 +304,20 @@ TEST(WindowMouse, AQueueFilledByMovesKeepsThePressTheReleaseAndTheMovesOrder) {
     last = events[i].x;
     ++moves;
   }
-  EXPECT_TRUE(moves >= 250);
+  EXPECT_GE(moves, 250);
 }
 
 // an empty client area queues wheel records at 0,0 and nothing else
 TEST(WindowMouse, AnEmptyClientAreaQueuesWheelRecordsAt00AndNothingElse) {
   OpenedWindow& w = Window();
-  ASSERT_TRUE(w.content != nullptr);
+  ASSERT_NE(w.content, nullptr);
   ShowWindow(w.frame, SW_MINIMIZE);
   EXPECT_TRUE(lab::WaitUntil([&] { return WindowSize(w.id) == Size{0, 0}; }, 3000));
   EXPECT_EQ(ClientSize(w.frame).width, 0);
   Drain(w.id);
   SendMessageW(w.frame, WM_MOUSEMOVE, 0, Point(10, 10));
   SendMessageW(w.frame, WM_LBUTTONDOWN, 0, Point(10, 10));
-  EXPECT_TRUE(CaptureOf(w.frame) == nullptr);  // no capture without a client area
+  EXPECT_EQ(CaptureOf(w.frame), nullptr);  // no capture without a client area
   SendMessageW(w.frame, WM_LBUTTONUP, 0, Point(10, 10));
   SendMessageW(w.frame, WM_RBUTTONDOWN, 0, Point(10, 10));
   SendMessageW(w.frame, WM_RBUTTONUP, 0, Point(10, 10));
@@ -338,7 +337,7 @@ TEST(WindowMouse, AnEmptyClientAreaQueuesWheelRecordsAt00AndNothingElse) {
 // a real pointer click in the window arrives as move, press and release at its position
 TEST(WindowMouse, ARealPointerClickInTheWindowArrivesAsMovePressAndReleaseAtItsPosition) {
   OpenedWindow& w = Window();
-  ASSERT_TRUE(w.content != nullptr);
+  ASSERT_NE(w.content, nullptr);
   if (!lab::AgentAvailable()) {
     GTEST_SKIP() << "no lab agent: the real pointer is not available";
   }
@@ -366,7 +365,7 @@ TEST(WindowMouse, ARealPointerClickInTheWindowArrivesAsMovePressAndReleaseAtItsP
   EXPECT_TRUE(sawMove);
   EXPECT_TRUE(sawDown);
   EXPECT_TRUE(sawUp);
-  EXPECT_TRUE(CaptureOf(w.frame) == nullptr);
+  EXPECT_EQ(CaptureOf(w.frame), nullptr);
   SetWindowPos(w.frame, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 

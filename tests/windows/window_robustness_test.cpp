@@ -127,8 +127,8 @@ TEST(WindowRobustness, Case200CreateDestroyCyclesUnderMouseTrafficAndFramesLeave
   std::printf("  %d windows in %lu ms, %d messages posted, %d frames\n", created,
               static_cast<unsigned long>(GetTickCount() - start), posted.load(), frames.load());
   EXPECT_EQ(created, 200);
-  EXPECT_TRUE(posted.load() > 0);
-  EXPECT_TRUE(frames.load() > 0);
+  EXPECT_GT(posted.load(), 0);
+  EXPECT_GT(frames.load(), 0);
   EXPECT_TRUE(lab::WaitUntil([] { return FloatWindows().empty(); }, 5000));
   // Each destroy waited for its thread; a thread still ending gets a moment more.
   EXPECT_TRUE(lab::WaitUntil([&] { return ThreadCount() <= threadsBefore; }, 5000));
@@ -136,10 +136,10 @@ TEST(WindowRobustness, Case200CreateDestroyCyclesUnderMouseTrafficAndFramesLeave
   const int threadsAfter = ThreadCount();
   const int handlesAfter = HandleCount();
   std::printf("  threads %d -> %d, handles %d -> %d\n", threadsBefore, threadsAfter, handlesBefore, handlesAfter);
-  EXPECT_TRUE(threadsAfter <= threadsBefore);
+  EXPECT_LE(threadsAfter, threadsBefore);
   // A handle leaked per window would show as 200 or more. The few allowed are handles that the
   // system opens for the process on its own schedule (its worker threads' events and the like).
-  EXPECT_TRUE(handlesAfter <= handlesBefore + 8);
+  EXPECT_LE(handlesAfter, handlesBefore + 8);
   ClearSettings();
 }
 
@@ -180,8 +180,7 @@ TEST(WindowRobustness, AWindowThatReportsAfterTheCreatorGaveUpClosesUnsavedAndLe
   ClearSettings();
   const int threadsBefore = ThreadCount();
   HoldUpHook hook;
-  EXPECT_TRUE(hook.hook != nullptr);
-  if (hook.hook == nullptr) return;
+  ASSERT_NE(hook.hook, nullptr);
   holdCreationMs = 5600;  // longer than the creator's 5000 ms, shorter than 5000 + its 2000 ms
   const DWORD start = GetTickCount();
   const int32_t failed = Orvik().createWindow(u"Orvik late", 320, 240);
@@ -191,11 +190,11 @@ TEST(WindowRobustness, AWindowThatReportsAfterTheCreatorGaveUpClosesUnsavedAndLe
   // The late thread found nobody waiting: its window went without a close, so nothing was saved.
   EXPECT_TRUE(lab::WaitUntil([] { return FloatWindows().empty(); }, 3000));
   EXPECT_TRUE(lab::WaitUntil([&] { return ThreadCount() <= threadsBefore; }, 3000));
-  EXPECT_TRUE(!SettingsFileExists());
+  EXPECT_FALSE(SettingsFileExists());
   holdCreationMs = 0;
   // The failed id stays retired; the next window opens normally.
   const int32_t next = Orvik().createWindow(u"Orvik after late", 320, 240);
-  EXPECT_TRUE(next > 0);
+  EXPECT_GT(next, 0);
   Orvik().destroyWindow(next);
   EXPECT_TRUE(FloatWindows().empty());
   ClearSettings();
@@ -206,11 +205,10 @@ TEST(WindowRobustness, AWindowThreadSlowerThanTheDestroyCallsWaitStillSavesClose
   ClearSettings();
   const int threadsBefore = ThreadCount();
   HoldUpHook hook;
-  EXPECT_TRUE(hook.hook != nullptr);
-  if (hook.hook == nullptr) return;
+  ASSERT_NE(hook.hook, nullptr);
   int32_t id = 0;
   HWND frame = OpenWindow(L"Orvik slow close", 400, 300, &id);
-  EXPECT_TRUE(frame != nullptr);
+  EXPECT_NE(frame, nullptr);
   Orvik().setMapZoom(id, 321.0f);
   holdDestructionMs = 3000;  // longer than the destroy call's 2000 ms
   const DWORD start = GetTickCount();
@@ -218,7 +216,7 @@ TEST(WindowRobustness, AWindowThreadSlowerThanTheDestroyCallsWaitStillSavesClose
   const DWORD took = GetTickCount() - start;
   EXPECT_TRUE(took >= 1900 && took < 2900);
   // The record is gone from the game's side, but its window thread still uses it to finish the close.
-  EXPECT_TRUE(SettingsLine("mapZoom") == "mapZoom=321.0");
+  EXPECT_EQ(SettingsLine("mapZoom"), "mapZoom=321.0");
   EXPECT_TRUE(IsWindow(frame));
   EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 4000));
   EXPECT_TRUE(lab::WaitUntil([&] { return ThreadCount() <= threadsBefore; }, 3000));

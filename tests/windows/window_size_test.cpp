@@ -44,7 +44,7 @@ void CheckInStep(const OpenedWindow& w, Size expected) {
 // resizing keeps the content window and the size read back in step with the client area
 TEST(WindowSize, ResizingKeepsTheContentWindowAndTheSizeReadBackInStepWithTheClientArea) {
   OpenedWindow& w = Window();
-  ASSERT_TRUE(w.content != nullptr);
+  ASSERT_NE(w.content, nullptr);
   const Size sizes[] = {{800, 600}, {320, 200}, {1000, 700}, {333, 257}, {640, 480}};
   for (const Size& size : sizes) {
     std::printf("  case: %d x %d\n", size.width, size.height);
@@ -56,21 +56,21 @@ TEST(WindowSize, ResizingKeepsTheContentWindowAndTheSizeReadBackInStepWithTheCli
 // minimising reads 0 x 0 and stays open, restoring and maximising read the client size
 TEST(WindowSize, MinimisingReads0X0AndStaysOpenRestoringAndMaximisingReadTheClientSize) {
   OpenedWindow& w = Window();
-  ASSERT_TRUE(w.content != nullptr);
+  ASSERT_NE(w.content, nullptr);
   EXPECT_TRUE(SetClientSize(w.frame, 500, 400));
   CheckInStep(w, {500, 400});
   ShowWindow(w.frame, SW_MINIMIZE);
   EXPECT_TRUE(lab::WaitUntil([&] { return WindowSize(w.id) == Size{0, 0}; }, 2000));
   EXPECT_EQ(WindowSize(w.id).width, 0);
   EXPECT_EQ(WindowSize(w.id).height, 0);
-  EXPECT_TRUE(IsIconic(w.frame) != FALSE);
+  EXPECT_NE(IsIconic(w.frame), FALSE);
   EXPECT_TRUE(Orvik().isWindowOpen(w.id));  // minimised is not closed
   ShowWindow(w.frame, SW_RESTORE);
   CheckInStep(w, {500, 400});
   ShowWindow(w.frame, SW_MAXIMIZE);
   EXPECT_TRUE(lab::WaitUntil([&] { return IsZoomed(w.frame) != FALSE; }, 2000));
   const Size maximised = ClientSize(w.frame);
-  EXPECT_TRUE(maximised.width > 500);
+  EXPECT_GT(maximised.width, 500);
   CheckInStep(w, maximised);
   ShowWindow(w.frame, SW_RESTORE);
   CheckInStep(w, {500, 400});
@@ -79,7 +79,7 @@ TEST(WindowSize, MinimisingReads0X0AndStaysOpenRestoringAndMaximisingReadTheClie
 // a resize between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE keeps the content window in step
 TEST(WindowSize, AResizeBetweenWMENTERSIZEMOVEAndWMEXITSIZEMOVEKeepsTheContentWindowInStep) {
   OpenedWindow& w = Window();
-  ASSERT_TRUE(w.content != nullptr);
+  ASSERT_NE(w.content, nullptr);
   EXPECT_EQ(SendMessageW(w.frame, WM_ENTERSIZEMOVE, 0, 0), LRESULT{0});
   EXPECT_TRUE(SetClientSize(w.frame, 420, 310));
   CheckInStep(w, {420, 310});
@@ -117,7 +117,7 @@ bool CentreShows(const OpenedWindow& w, uint32_t expected) {
 // no frame is composed while the window is dragged or sized
 TEST(WindowSize, NoFrameIsComposedWhileTheWindowIsDraggedOrSized) {
   OpenedWindow& w = Window();
-  ASSERT_TRUE(w.content != nullptr);
+  ASSERT_NE(w.content, nullptr);
   if (!lab::AgentAvailable()) {
     GTEST_SKIP() << "no lab agent: the screen cannot be read";
   }
@@ -155,7 +155,7 @@ TEST(WindowSize, ClosingAWindowReleasesItsSwapChainAndAllElseItsFramesMadeAndEnd
   render(Window().id);
   int32_t id = 0;
   HWND frame = OpenWindow(L"Orvik size closing", 300, 200, &id);
-  ASSERT_TRUE(frame != nullptr);
+  ASSERT_NE(frame, nullptr);
   ID3D11Device* device = painter.device.Get();
   const ULONG beforeFrames = orvik::host::ReferenceCount(device);
   Orvik().setFrameTexture(id, painter.texture.Get(), 0, 0, 1, 1);
@@ -163,11 +163,11 @@ TEST(WindowSize, ClosingAWindowReleasesItsSwapChainAndAllElseItsFramesMadeAndEnd
   render(id);
   const ULONG withChain = orvik::host::ReferenceCount(device);
   // The count sees the window's swap chain: it holds the device.
-  EXPECT_TRUE(withChain > beforeFrames);
+  EXPECT_GT(withChain, beforeFrames);
 
   const int threadsBefore = ThreadCount();
   Orvik().destroyWindow(id);
-  EXPECT_TRUE(!IsWindow(frame));
+  EXPECT_FALSE(IsWindow(frame));
   EXPECT_TRUE(lab::WaitUntil([&] { return orvik::host::ReferenceCount(device) == beforeFrames; }, 3000));
   std::printf("  device references: %lu before the frames, %lu with them, %lu after the close\n", beforeFrames,
               withChain, orvik::host::ReferenceCount(device));

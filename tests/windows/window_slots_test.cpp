@@ -65,7 +65,7 @@ TEST(WindowSlots, TwoAndThreeWindowsMovedApartAndClosedInEitherOrderComeBackWher
     std::vector<OpenedWindow> windows;
     for (size_t i = 0; i < c.order.size(); ++i) {
       windows.push_back(Open(static_cast<int>(i)));
-      EXPECT_TRUE(windows.back().frame != nullptr);
+      EXPECT_NE(windows.back().frame, nullptr);
       SetWindowPos(windows.back().frame, nullptr, kPlaces[i].x, kPlaces[i].y, kWidth, kHeight,
                    SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -74,17 +74,17 @@ TEST(WindowSlots, TwoAndThreeWindowsMovedApartAndClosedInEitherOrderComeBackWher
     for (size_t i = 0; i < c.order.size(); ++i) {
       const std::string saved = SavedCorner(static_cast<int>(i) + 1);
       if (saved != Corner(kPlaces[i])) std::printf("    slot %zu saved %s\n", i + 1, saved.c_str());
-      EXPECT_TRUE(saved == Corner(kPlaces[i]));
+      EXPECT_EQ(saved, Corner(kPlaces[i]));
     }
-    EXPECT_TRUE(SavedCorner(static_cast<int>(c.order.size()) + 1) == "none");
+    EXPECT_EQ(SavedCorner(static_cast<int>(c.order.size()) + 1), "none");
 
     // Opened again, one after the other, each stands where its slot's window was.
     std::vector<OpenedWindow> again;
     for (size_t i = 0; i < c.order.size(); ++i) {
       again.push_back(Open(static_cast<int>(i)));
-      EXPECT_TRUE(again.back().frame != nullptr);
+      EXPECT_NE(again.back().frame, nullptr);
       if (again.back().frame == nullptr) continue;
-      EXPECT_TRUE(Corner(CornerOf(again.back().frame)) == Corner(kPlaces[i]));
+      EXPECT_EQ(Corner(CornerOf(again.back().frame)), Corner(kPlaces[i]));
     }
     for (const OpenedWindow& w : again) Orvik().destroyWindow(w.id);
   }
@@ -109,10 +109,10 @@ TEST(WindowSlots, AWindowClosedAndOpenedAgainWhileTheOthersStayOpenGetsItsOwnPla
     windows[reopened] = Open(reopened);
     EXPECT_TRUE(windows[reopened].frame != nullptr);
     if (windows[reopened].frame != nullptr) {
-      EXPECT_TRUE(Corner(CornerOf(windows[reopened].frame)) == Corner(kPlaces[reopened]));
+      EXPECT_EQ(Corner(CornerOf(windows[reopened].frame)), Corner(kPlaces[reopened]));
     }
     // The others never moved.
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Corner(CornerOf(windows[i].frame)) == Corner(kPlaces[i]));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Corner(CornerOf(windows[i].frame)), Corner(kPlaces[i]));
     for (const OpenedWindow& w : windows) Orvik().destroyWindow(w.id);
   }
   ClearSettings();

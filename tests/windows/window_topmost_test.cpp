@@ -86,7 +86,7 @@ TEST(WindowTopmost, AlwaysOnTopStaysInStepAcrossStyleCheckMarkAndTheSavedFile) {
     WriteSettings(c.fromFile ? "alwaysOnTop=1\n" : "alwaysOnTop=0\n");
     int32_t id = 0;
     HWND frame = OpenWindow(L"Orvik topmost", 400, 300, &id);
-    EXPECT_TRUE(frame != nullptr);
+    EXPECT_NE(frame, nullptr);
     if (frame == nullptr) continue;
     EXPECT_EQ(Topmost(frame), c.fromFile);
     EXPECT_EQ(Checked(frame), c.fromFile);
@@ -105,7 +105,7 @@ TEST(WindowTopmost, AlwaysOnTopStaysInStepAcrossStyleCheckMarkAndTheSavedFile) {
     EXPECT_EQ(Checked(frame), c.topmostAtEnd);
     PostMessageW(frame, WM_CLOSE, 0, 0);
     EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
-    EXPECT_TRUE(SettingsLine("alwaysOnTop") == (c.topmostAtEnd ? "alwaysOnTop=1" : "alwaysOnTop=0"));
+    EXPECT_EQ(SettingsLine("alwaysOnTop"), c.topmostAtEnd ? "alwaysOnTop=1" : "alwaysOnTop=0");
     Orvik().destroyWindow(id);
   }
   ClearSettings();
@@ -116,17 +116,16 @@ TEST(WindowTopmost, OtherSystemCommandsKeepTheirDefaultProcessing) {
   ClearSettings();
   int32_t id = 0;
   HWND frame = OpenWindow(L"Orvik syscommand", 400, 300, &id);
-  EXPECT_TRUE(frame != nullptr);
-  if (frame == nullptr) return;
+  ASSERT_NE(frame, nullptr);
   SendMessageW(frame, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   EXPECT_TRUE(lab::WaitUntil([&] { return IsIconic(frame) != FALSE; }, 2000));
   SendMessageW(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
   EXPECT_TRUE(lab::WaitUntil([&] { return IsIconic(frame) == FALSE; }, 2000));
-  EXPECT_TRUE(!Topmost(frame));
+  EXPECT_FALSE(Topmost(frame));
   // Close from the system menu goes through the window's close handling: the settings are saved.
   SendMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
-  EXPECT_TRUE(SettingsLine("alwaysOnTop") == "alwaysOnTop=0");
+  EXPECT_EQ(SettingsLine("alwaysOnTop"), "alwaysOnTop=0");
   EXPECT_EQ(WindowSize(id).width, 0);
   Orvik().destroyWindow(id);
   ClearSettings();
