@@ -1,10 +1,9 @@
-// The ring of a window's waiting records: room made from the moves when it is full, and only the
-// game's records handed over.
+// The ring of a window's waiting records, with room made from the moves when it is full.
 #include "plugin/event_queue.h"
 
 namespace orvik {
 
-bool EventQueue::Push(const InputEvent& event, Recipient recipient) {
+bool EventQueue::Push(const InputEvent& event) {
   if (count_ >= kCapacity) {
     const bool move = event.kind == static_cast<int32_t>(InputEventKind::MouseMove);
     // A move stands in for the newest waiting one; anything else pushes the oldest one out.
@@ -27,7 +26,7 @@ bool EventQueue::Push(const InputEvent& event, Recipient recipient) {
     if (index == count_) return false;
     RemoveAt(index);
   }
-  At(count_) = Entry{event, recipient};
+  At(count_) = event;
   ++count_;
   return true;
 }
@@ -39,9 +38,8 @@ void EventQueue::RemoveAt(std::size_t index) {
 
 std::size_t EventQueue::PopInto(InputEvent* out, std::size_t max) {
   std::size_t taken = 0;
-  while (taken < max && count_ > 0) {
-    const Entry& oldest = At(0);
-    if (oldest.recipient == Recipient::Game) out[taken++] = oldest.event;
+  for (; taken < max && count_ > 0; ++taken) {
+    out[taken] = At(0);
     head_ = (head_ + 1) % kCapacity;
     --count_;
   }

@@ -26,17 +26,19 @@ bool OverlayHolds(WindowState& state, MouseButton button) {
 
 bool AnyButtonDown(WindowState& state) { return state.leftButtonDown.load() || state.rightButtonDown.load(); }
 
-// For a move or a wheel turn at (x, y); `overlayTakes` is the footprint's answer there.
-Recipient HoverRecipient(WindowState& state, bool overlayTakes) {
-  if (GameHolds(state, MouseButton::Left) || GameHolds(state, MouseButton::Right)) return Recipient::Game;
-  if (OverlayHolds(state, MouseButton::Left) || OverlayHolds(state, MouseButton::Right)) return Recipient::Overlay;
-  return overlayTakes ? Recipient::Overlay : Recipient::Game;
+// True when a move or a wheel turn at (x, y) is the game's; `overlayTakes` is the footprint's answer there.
+bool HoverIsGames(WindowState& state, bool overlayTakes) {
+  if (GameHolds(state, MouseButton::Left) || GameHolds(state, MouseButton::Right)) return true;
+  if (OverlayHolds(state, MouseButton::Left) || OverlayHolds(state, MouseButton::Right)) return false;
+  return !overlayTakes;
 }
 
-void QueueMouseRecord(WindowState& state, InputEventKind kind, float x, float y, Recipient recipient) {
+// Queues one of the game's mouse records. The overlay's never get this far: it reads its input from
+// the ring, so a record of its own would only take a place in the game's queue.
+void QueueMouseRecord(WindowState& state, InputEventKind kind, float x, float y) {
   state.pointer.lastX = x;
   state.pointer.lastY = y;
-  PushEvent(state, InputEvent{static_cast<int32_t>(kind), x, y, 0.0f}, recipient);
+  PushEvent(state, InputEvent{static_cast<int32_t>(kind), x, y, 0.0f});
 }
 
 InputEventKind ButtonKind(MouseButton button, bool down) {
@@ -62,8 +64,8 @@ void RouteMove(WindowState& state, const PointerAt& at) {
       feed->ring.Move(at.x, at.y);
     }
   }
-  if (at.EmptyClient()) return;
-  QueueMouseRecord(state, InputEventKind::MouseMove, at.NormalX(), at.NormalY(), HoverRecipient(state, overlayTakes));
+  if (at.EmptyClient() || !HoverIsGames(state, overlayTakes)) return;
+  QueueMouseRecord(state, InputEventKind::MouseMove, at.NormalX(), at.NormalY());
 }
 
 void RouteButton(WindowState& state, MouseButton button, bool down, const PointerAt& at) {
@@ -83,14 +85,15 @@ void RouteButton(WindowState& state, MouseButton button, bool down, const Pointe
   } else if (!wasDown) {
     gameHasIt = false;  // a release with no press here: the game saw none to end
   }
-  const Recipient recipient = gameHasIt ? Recipient::Game : Recipient::Overlay;
+  const bool games = gameHasIt;
   if (!down) gameHasIt = false;
+  if (!games) return;
   if (!at.EmptyClient()) {
-    QueueMouseRecord(state, ButtonKind(button, down), at.NormalX(), at.NormalY(), recipient);
-  } else if (!down && recipient == Recipient::Game) {
+    QueueMouseRecord(state, ButtonKind(button, down), at.NormalX(), at.NormalY());
+  } else if (!down) {
     // The window lost its client area during the game's press: the release comes where the last
     // record was, as after a lost capture.
-    QueueMouseRecord(state, ButtonKind(button, false), state.pointer.lastX, state.pointer.lastY, recipient);
+    QueueMouseRecord(state, ButtonKind(button, false), state.pointer.lastX, state.pointer.lastY);
   }
 }
 
@@ -106,7 +109,7 @@ void RouteWheel(WindowState& state, float notches, const PointerAt& at) {
     event.x = at.NormalX();
     event.y = at.NormalY();
   }
-  PushEvent(state, event, HoverRecipient(state, overlayTakes));  // also with an empty client area
+  if (HoverIsGames(state, overlayTakes)) PushEvent(state, event);  // also with an empty client area
 }
 
 bool RouteCaptureLoss(WindowState& state) {
@@ -117,7 +120,7 @@ bool RouteCaptureLoss(WindowState& state) {
     if (held) {
       state.pointerFeed.Lock()->ring.Button(static_cast<int>(button), false);
       if (gameHasIt) {
-        QueueMouseRecord(state, ButtonKind(button, false), state.pointer.lastX, state.pointer.lastY, Recipient::Game);
+        QueueMouseRecord(state, ButtonKind(button, false), state.pointer.lastX, state.pointer.lastY);
       }
     }
     gameHasIt = false;

@@ -1,5 +1,5 @@
-// The window thread's routing of the mouse: each change goes to the overlay's pointer ring, and
-// becomes a record for the game's queue with the decision, made now, whether it is the game's.
+// The window thread's routing of the mouse: each change goes to the overlay's pointer ring, and, when
+// it is the game's, becomes a record in the game's queue; the decision is made here, once.
 #pragma once
 
 namespace orvik {
@@ -20,7 +20,8 @@ struct PointerAt {
 
 enum class MouseButton { Left = 0, Right = 1 };
 
-// Who gets what, decided from the overlay's last footprint (pointer_feed.h):
+// Who gets what, decided from the overlay's last footprint (pointer_feed.h); only the game's changes
+// are queued:
 // - a press is the overlay's where its controls lie or while a popup is open, else the game's; and
 //   the game's also while the game holds the other button, as the UI library then ignores it too;
 // - a release, and a lost capture's release, belongs to whoever had its press;

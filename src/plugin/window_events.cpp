@@ -7,8 +7,8 @@
 
 namespace orvik {
 
-void PushEvent(WindowState& state, const InputEvent& event, Recipient recipient) {
-  if (state.eventQueue.Lock()->Push(event, recipient)) return;
+void PushEvent(WindowState& state, const InputEvent& event) {
+  if (state.eventQueue.Lock()->Push(event)) return;
   // Outside the queue's lock: the report takes none, but writes to the debugger. The code is the
   // number of records waiting, none of them a move.
   ReportFailure(FailureKind::EventQueueFull, "PushEvent", static_cast<long>(EventQueue::kCapacity));

@@ -11,13 +11,12 @@ struct WindowState;
 
 // Appends one record to the window's queue (making room from the moves when 256 are waiting). A record
 // that finds no room is dropped, and the first such drop of the process is reported.
-void PushEvent(WindowState& state, const InputEvent& event, Recipient recipient = Recipient::Game);
+void PushEvent(WindowState& state, const InputEvent& event);
 // Queues a Command record: x = code as a float, y = argument, delta = the list revision of a pick
 // from a names list, else 0.
 void PushCommand(WindowState& state, OverlayCommand code, float argument, float delta = 0.0f);
 
-// Moves up to `capacity` of the game's records into `events` and returns how many; the overlay's
-// records on the way are dropped.
+// Moves up to `capacity` of the waiting records into `events` and returns how many.
 int PollEvents(WindowState& state, InputEvent* events, int capacity);
 
 }  // namespace orvik

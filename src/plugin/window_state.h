@@ -35,7 +35,7 @@ inline constexpr float kPointerAway = -std::numeric_limits<float>::max();
 
 // What the window thread remembers of the pointer between messages; only that thread touches it.
 struct PointerTrack {
-  // Normalised position of the last mouse record queued, where a press cut short is released.
+  // Normalised position of the game's last mouse record, where a press of its own cut short is released.
   float lastX = 0.0f;
   float lastY = 0.0f;
   // The press was the game's (it lay outside the overlay's footprint), so the game gets its moves

@@ -315,7 +315,7 @@ static class BindingTest
             Check.Equal(1, OrvikNative.ORVIK_PollInputEvents(id, events, events.Length), "the rest");
             Check.Bytes(new byte[] { 6, 0, 0, 0, 0, 0, 0x20, 0x41, 0, 0, 0, 0, 0, 0, 0, 0 }, RecordBytes(events, 0), "code 10 as 10.0");
 
-            TestHooks.OrvikTest_PushOverlaysEvent(id, (int)InputEventKind.LeftDown, 0.5f, 0.5f, 0f);
+            TestHooks.OrvikTest_PressOnTheOverlay(id, 400f, 300f);
             TestHooks.OrvikTest_PushCommand(id, (int)OverlayCommand.SetRotation, 270f);
             Check.Equal(1, OrvikNative.ORVIK_PollInputEvents(id, events, events.Length), "a press the overlay took");
             Check.Equal(OverlayCommand.SetRotation, events[0].Command, "only the command");

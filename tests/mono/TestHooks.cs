@@ -21,7 +21,7 @@ static class TestHooks
     [DllImport(Library)] public static extern int OrvikTest_SetDueSchedule(int id, int shown, int asked);
     [DllImport(Library)] public static extern int OrvikTest_PushEvent(int id, int kind, float x, float y, float delta);
     [DllImport(Library)] public static extern int OrvikTest_PushCommand(int id, int code, float argument);
-    [DllImport(Library)] public static extern int OrvikTest_PushOverlaysEvent(int id, int kind, float x, float y, float delta);
+    [DllImport(Library)] public static extern int OrvikTest_PressOnTheOverlay(int id, float x, float y);
     [DllImport(Library)] public static extern int OrvikTest_CopyStatusText(int id, [Out] byte[] bytes, int capacity);
     [DllImport(Library)] public static extern int OrvikTest_NameCount(int id, int which);
     [DllImport(Library)] public static extern int OrvikTest_CopyName(int id, int which, int index, [Out] byte[] bytes, int capacity);

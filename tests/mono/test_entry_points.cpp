@@ -4,6 +4,7 @@
 #include <string>
 
 #include "plugin/orvik_api.h"
+#include "plugin/pointer_route.h"
 #include "plugin/window_events.h"
 #include "plugin/window_registry.h"
 #include "stand_in_host.h"
@@ -80,11 +81,16 @@ ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_PushCommand(int32_t id, int32_t code, 
   return 1;
 }
 
-// A mouse record that the window thread decided is the overlay's: it is never handed to the game.
-ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_PushOverlaysEvent(int32_t id, int32_t kind, float x, float y, float delta) {
+// A press and release on the overlay at (x, y) in client pixels of a 800 x 600 window, routed as the
+// window thread routes it while a popup covers the window: the overlay's, so the game gets none of it.
+ORVIK_EXPORT int32_t ORVIK_CALL OrvikTest_PressOnTheOverlay(int32_t id, float x, float y) {
   WindowStatePtr state = Registry().Find(id);
   if (!state) return 0;
-  PushEvent(*state, InputEvent{kind, x, y, delta}, Recipient::Overlay);
+  state->pointerFeed.Lock()->footprint.popupOpen = true;
+  const PointerAt at{x, y, 800, 600};
+  RouteButton(*state, MouseButton::Left, true, at);
+  RouteButton(*state, MouseButton::Left, false, at);
+  state->pointerFeed.Lock()->footprint.Clear();
   return 1;
 }
 

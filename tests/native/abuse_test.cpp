@@ -267,9 +267,9 @@ const AbuseCase kCases[] = {
        // The moves beyond the limit each took the newest one's place.
        for (int i = 0; i < 255; ++i) EXPECT_EQ(events[i].x, float(i));
        EXPECT_EQ(events[255].x, float(EventQueue::kCapacity + 4));
-       // The same with the overlay's moves among them: they go, the commands come through.
+       // The same with the overlay's mouse among them: it never queues, the commands come through.
        for (int i = 0; i < 128; ++i) {
-         PushEvent(t.state(), Move(0.0f), Recipient::Overlay);
+         testing::RouteOverlaysPress(t.state());
          PushCommand(t.state(), OverlayCommand::JumpToLocation, float(i));
        }
        ASSERT_EQ(ORVIK_PollInputEvents(t.id(), events.data(), kMaxId), 128);

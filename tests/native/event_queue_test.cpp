@@ -1,5 +1,5 @@
 // The event queue: its 256-record limit and what a full queue gives up, the game's records handed
-// over and the overlay's withheld, and the exact record bytes.
+// over and the overlay's never queued, and the exact record bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,8 +121,8 @@ TEST(Ring, TakesInAnyChunkAcrossTheWrapInOrder) {
   }
 }
 
-// Whose a record is was decided when it was pushed; the poll hands over the game's and drops the
-// overlay's on the way, whatever the overlay holds at the moment of the poll.
+// Whose a record is was decided when it was made: the overlay's never enter the queue, so the poll
+// hands over the game's alone, whatever the overlay holds at the moment of the poll.
 TEST_F(Queue, HandsTheGameItsOwnRecordsOnly) {
   // Kinds as polled: mouse kinds as themselves, commands as 100 + code.
   const struct {
@@ -139,8 +139,7 @@ TEST_F(Queue, HandsTheGameItsOwnRecordsOnly) {
   for (const auto& c : cases) {
     PushEvent(*state_, Mouse(InputEventKind::MouseMove));
     PushCommand(*state_, OverlayCommand::CenterOnPlayer, 0.0f);
-    PushEvent(*state_, Mouse(InputEventKind::LeftDown), Recipient::Overlay);
-    PushEvent(*state_, Mouse(InputEventKind::MouseMove), Recipient::Overlay);
+    testing::RouteOverlaysPress(*state_);
     PushEvent(*state_, Mouse(InputEventKind::RightDown));
     PushCommand(*state_, OverlayCommand::SetRotation, 90.0f);
     state_->overlayWantsMouse.store(c.overlayWantsMouse);
@@ -151,13 +150,13 @@ TEST_F(Queue, HandsTheGameItsOwnRecordsOnly) {
 }
 
 TEST_F(Queue, TheOverlaysRecordsTakeNoCapacity) {
-  PushEvent(*state_, Mouse(InputEventKind::MouseMove), Recipient::Overlay);
-  PushEvent(*state_, Mouse(InputEventKind::MouseMove), Recipient::Overlay);
-  PushEvent(*state_, Mouse(InputEventKind::LeftDown), Recipient::Overlay);
+  testing::RouteOverlaysPress(*state_);
+  testing::RouteOverlaysPress(*state_);
   PushCommand(*state_, OverlayCommand::JumpToLocation, 1.0f);
   EXPECT_EQ(PollKinds(2), std::vector<int32_t>{106});
-  // The overlay's records left with the poll: a full queue of the game's commands finds room for
-  // every one (a press of the overlay's still waiting would leave the last one no move to give up).
+  // A full queue of the game's commands finds room for every one after the overlay's presses (one of
+  // them waiting would leave the last command no move to give up).
+  testing::RouteOverlaysPress(*state_);
   for (std::size_t i = 0; i < EventQueue::kCapacity; ++i) PushCommand(*state_, OverlayCommand::JumpToLocation, 1.0f);
   EXPECT_EQ(PollKinds(static_cast<int>(EventQueue::kCapacity)), std::vector<int32_t>(EventQueue::kCapacity, 106));
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "plugin/pointer_route.h"
+#include "plugin/window_state.h"
 #include "stand_in_host.h"
 
 namespace orvik::testing {
@@ -66,5 +68,17 @@ class GameFolder {
  private:
   std::string dir_;
 };
+
+// The overlay's own mouse, as the window thread routes it while a popup covers the window: a move, a
+// left press, a move with it held and its release. None of it is the game's.
+inline void RouteOverlaysPress(WindowState& state) {
+  state.pointerFeed.Lock()->footprint.popupOpen = true;
+  const PointerAt at{40.0f, 30.0f, 800, 600};
+  RouteMove(state, at);
+  RouteButton(state, MouseButton::Left, true, at);
+  RouteMove(state, PointerAt{60.0f, 30.0f, 800, 600});
+  RouteButton(state, MouseButton::Left, false, at);
+  state.pointerFeed.Lock()->footprint.Clear();
+}
 
 }  // namespace orvik::testing
