@@ -12,7 +12,7 @@ std::atomic<bool>& ButtonDown(WindowState& state, MouseButton button) {
   return button == MouseButton::Left ? state.leftButtonDown : state.rightButtonDown;
 }
 bool& PressIsGames(WindowState& state, MouseButton button) {
-  return button == MouseButton::Left ? state.pointer.leftPressOnMap : state.pointer.rightPressOnMap;
+  return button == MouseButton::Left ? state.pointer->leftPressOnMap : state.pointer->rightPressOnMap;
 }
 MouseButton Other(MouseButton button) { return button == MouseButton::Left ? MouseButton::Right : MouseButton::Left; }
 
@@ -36,8 +36,8 @@ bool HoverIsGames(WindowState& state, bool overlayTakes) {
 // Queues one of the game's mouse records. The overlay's never get this far: it reads its input from
 // the ring, so a record of its own would only take a place in the game's queue.
 void QueueMouseRecord(WindowState& state, InputEventKind kind, float x, float y) {
-  state.pointer.lastX = x;
-  state.pointer.lastY = y;
+  state.pointer->lastX = x;
+  state.pointer->lastY = y;
   PushEvent(state, InputEvent{static_cast<int32_t>(kind), x, y, 0.0f});
 }
 
@@ -48,7 +48,7 @@ InputEventKind ButtonKind(MouseButton button, bool down) {
 
 }  // namespace
 
-void RouteMove(WindowState& state, const PointerAt& at) {
+PointerStep RouteMove(WindowState& state, const PointerAt& at) {
   bool overlayTakes = false;
   {
     auto feed = state.pointerFeed.Lock();
@@ -64,11 +64,14 @@ void RouteMove(WindowState& state, const PointerAt& at) {
       feed->ring.Move(at.x, at.y);
     }
   }
-  if (at.EmptyClient() || !HoverIsGames(state, overlayTakes)) return;
-  QueueMouseRecord(state, InputEventKind::MouseMove, at.NormalX(), at.NormalY());
+  if (!at.EmptyClient() && HoverIsGames(state, overlayTakes)) {
+    QueueMouseRecord(state, InputEventKind::MouseMove, at.NormalX(), at.NormalY());
+  }
+  // While a button holds the capture the pointer belongs to the window wherever it goes.
+  return AnyButtonDown(state) ? PointerStep::Nothing : PointerStep::TrackLeave;
 }
 
-void RouteButton(WindowState& state, MouseButton button, bool down, const PointerAt& at) {
+PointerStep RouteButton(WindowState& state, MouseButton button, bool down, const PointerAt& at) {
   const bool wasDown = ButtonDown(state, button).exchange(down);
   bool overlayTakes = false;
   {
@@ -87,14 +90,18 @@ void RouteButton(WindowState& state, MouseButton button, bool down, const Pointe
   }
   const bool games = gameHasIt;
   if (!down) gameHasIt = false;
-  if (!games) return;
-  if (!at.EmptyClient()) {
+  if (games && !at.EmptyClient()) {
     QueueMouseRecord(state, ButtonKind(button, down), at.NormalX(), at.NormalY());
-  } else if (!down) {
+  } else if (games && !down) {
     // The window lost its client area during the game's press: the release comes where the last
     // record was, as after a lost capture.
-    QueueMouseRecord(state, ButtonKind(button, false), state.pointer.lastX, state.pointer.lastY);
+    QueueMouseRecord(state, ButtonKind(button, false), state.pointer->lastX, state.pointer->lastY);
   }
+  // Only the last release ends the capture: a drag with the other button goes on outside. Without a
+  // client area no press takes it, but one taken before still ends.
+  if (at.EmptyClient()) return !down && !AnyButtonDown(state) ? PointerStep::ReleaseOwnCapture : PointerStep::Nothing;
+  if (down) return PointerStep::TakeCapture;
+  return AnyButtonDown(state) ? PointerStep::Nothing : PointerStep::ReleaseAndTrackLeave;
 }
 
 void RouteWheel(WindowState& state, float notches, const PointerAt& at) {
@@ -112,7 +119,7 @@ void RouteWheel(WindowState& state, float notches, const PointerAt& at) {
   if (HoverIsGames(state, overlayTakes)) PushEvent(state, event);  // also with an empty client area
 }
 
-bool RouteCaptureLoss(WindowState& state) {
+PointerStep RouteCaptureLoss(WindowState& state) {
   bool anyHeld = false;
   for (MouseButton button : {MouseButton::Left, MouseButton::Right}) {
     const bool held = ButtonDown(state, button).exchange(false);
@@ -120,16 +127,19 @@ bool RouteCaptureLoss(WindowState& state) {
     if (held) {
       state.pointerFeed.Lock()->ring.Button(static_cast<int>(button), false);
       if (gameHasIt) {
-        QueueMouseRecord(state, ButtonKind(button, false), state.pointer.lastX, state.pointer.lastY);
+        QueueMouseRecord(state, ButtonKind(button, false), state.pointer->lastX, state.pointer->lastY);
       }
     }
     gameHasIt = false;
     anyHeld |= held;
   }
-  return anyHeld;
+  return anyHeld ? PointerStep::TrackLeaveAnew : PointerStep::Nothing;
 }
 
-void RoutePointerAway(WindowState& state) { state.pointerFeed.Lock()->ring.Move(kPointerAway, kPointerAway); }
+void RoutePointerAway(WindowState& state) {
+  if (AnyButtonDown(state)) return;  // a drag with the capture keeps its pointer
+  state.pointerFeed.Lock()->ring.Move(kPointerAway, kPointerAway);
+}
 
 bool PointerChangesWaiting(WindowState& state) {
   auto feed = state.pointerFeed.Lock();

@@ -95,23 +95,21 @@ void ToggleKeepGameFocus(HWND window, WindowState* state) {
 // which covers the client area, or the float window itself when it has none. The content window
 // hands the notification on like the other mouse messages.
 void TrackPointerLeave(HWND window, WindowState& state) {
-  if (state.pointer.leaveTracked) return;
+  if (state.pointer->leaveTracked) return;
   HWND content = static_cast<HWND>(state.contentWindow.load());
   TRACKMOUSEEVENT request{};
   request.cbSize = sizeof request;
   request.dwFlags = TME_LEAVE;
   request.hwndTrack = content != nullptr ? content : window;
-  state.pointer.leaveTracked = TrackMouseEvent(&request) != FALSE;
+  state.pointer->leaveTracked = TrackMouseEvent(&request) != FALSE;
 }
 
 // After the capture ends: the capture may have ended the earlier request, and a new one reports at
 // once when the pointer is outside the window by then.
 void TrackPointerLeaveAnew(HWND window, WindowState& state) {
-  state.pointer.leaveTracked = false;
+  state.pointer->leaveTracked = false;
   TrackPointerLeave(window, state);
 }
-
-bool AnyButtonDown(const WindowState& state) { return state.leftButtonDown.load() || state.rightButtonDown.load(); }
 
 // A position in client pixels with the client area's size at this moment.
 PointerAt ClientPointer(HWND window, float x, float y) {
@@ -120,11 +118,34 @@ PointerAt ClientPointer(HWND window, float x, float y) {
   return PointerAt{x, y, static_cast<int>(client.right), static_cast<int>(client.bottom)};
 }
 
+// Does what the routing said the window must do with the capture and the leave notification.
+void Apply(HWND window, WindowState& state, PointerStep step) {
+  switch (step) {
+    case PointerStep::Nothing:
+      break;
+    case PointerStep::TrackLeave:
+      TrackPointerLeave(window, state);
+      break;
+    case PointerStep::TakeCapture:
+      SetCapture(window);
+      break;
+    case PointerStep::ReleaseOwnCapture:
+      if (GetCapture() == window) ReleaseCapture();
+      break;
+    case PointerStep::ReleaseAndTrackLeave:
+      ReleaseCapture();
+      TrackPointerLeaveAnew(window, state);
+      break;
+    case PointerStep::TrackLeaveAnew:
+      TrackPointerLeaveAnew(window, state);
+      break;
+  }
+}
+
 void OnMouseMove(HWND window, WindowState& state, LPARAM lParam) {
-  // While a button holds the capture the pointer belongs to the window wherever it goes.
-  if (!AnyButtonDown(state)) TrackPointerLeave(window, state);
-  RouteMove(state,
-            ClientPointer(window, static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam))));
+  const PointerAt at =
+      ClientPointer(window, static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));
+  Apply(window, state, RouteMove(state, at));
 }
 
 void OnButton(HWND window, WindowState& state, UINT message, LPARAM lParam) {
@@ -132,31 +153,18 @@ void OnButton(HWND window, WindowState& state, UINT message, LPARAM lParam) {
   const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
   const PointerAt at =
       ClientPointer(window, static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));
-  RouteButton(state, left ? MouseButton::Left : MouseButton::Right, press, at);
-  if (at.EmptyClient()) {
-    // A capture from before the window lost its client area still ends with the last button.
-    if (!press && !AnyButtonDown(state) && GetCapture() == window) ReleaseCapture();
-    return;
-  }
-  if (press) {
-    SetCapture(window);
-  } else if (!AnyButtonDown(state)) {
-    // Only the last release ends the capture: a drag with the other button goes on outside.
-    ReleaseCapture();
-    TrackPointerLeaveAnew(window, state);
-  }
+  Apply(window, state, RouteButton(state, left ? MouseButton::Left : MouseButton::Right, press, at));
 }
 
 // Another window took the capture (a system dialog, Alt+Tab, a window-manager drag) or it was
 // cancelled: the releases will never come here, so the presses end now.
 void OnCaptureChanged(HWND window, WindowState& state, LPARAM newCapture) {
   if (reinterpret_cast<HWND>(newCapture) == window) return;  // taken again by this window
-  if (RouteCaptureLoss(state)) TrackPointerLeaveAnew(window, state);
+  Apply(window, state, RouteCaptureLoss(state));
 }
 
 void OnMouseLeave(WindowState& state) {
-  state.pointer.leaveTracked = false;
-  if (AnyButtonDown(state)) return;  // a drag with the capture keeps its pointer
+  state.pointer->leaveTracked = false;
   RoutePointerAway(state);
 }
 
@@ -168,8 +176,84 @@ void OnWheel(HWND window, WindowState& state, WPARAM wParam, LPARAM lParam) {
              ClientPointer(window, static_cast<float>(position.x), static_cast<float>(position.y)));
 }
 
+// Every message that needs the window's record, which it takes by reference.
+LRESULT BoundWindowProc(HWND window, WindowState& state, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      OnSize(state, lParam);
+      return 0;
+    case WM_SYSCOMMAND:
+      if (wParam == kBorderlessCommandId) {
+        SetBorderless(window, state, !state.borderless.load());
+        return 0;
+      }
+      if (wParam == kFullScreenCommandId) {
+        SetFullScreen(window, state, !state.fullScreen.load());
+        return 0;
+      }
+      if (RefusesSizeMove(state, wParam)) return 0;
+      break;
+    case WM_NCCALCSIZE:
+      if (wParam != FALSE && CalcBorderlessClient(window, state, *reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam))) {
+        return 0;
+      }
+      break;
+    case WM_NCHITTEST: {
+      const LRESULT hit = DefWindowProcW(window, message, wParam, lParam);
+      if (hit != HTCLIENT) return hit;
+      return HitTestClient(window, state, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    }
+    case WM_NCLBUTTONDOWN:
+      if (OnGripPress(window, state, wParam, lParam)) return 0;
+      break;
+    case WM_NCLBUTTONDBLCLK:
+      if (OnGripDoubleClick(window, state, wParam, lParam)) return 0;
+      break;
+    case WM_DISPLAYCHANGE:
+      OnDisplayChange(window, state);
+      break;
+    case WM_POINTERDOWN:
+    case WM_POINTERUPDATE:
+    case WM_POINTERUP:
+      return OnPointerMessage(window, state, message, wParam, lParam);
+    case WM_DPICHANGED:
+      OnDpiChanged(window, state, wParam, lParam);
+      OnDisplayChange(window, state);  // the suggested rectangle is not a full-screen window's
+      return 0;
+    case WM_ENTERSIZEMOVE:
+      state.inSizeMove.store(true);
+      return 0;
+    case WM_EXITSIZEMOVE:
+      state.inSizeMove.store(false);
+      return 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove(window, state, lParam);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      OnButton(window, state, message, lParam);
+      return 0;
+    case WM_MOUSEWHEEL:
+      OnWheel(window, state, wParam, lParam);
+      return 0;
+    case WM_CAPTURECHANGED:
+      OnCaptureChanged(window, state, lParam);
+      return 0;
+    case WM_MOUSELEAVE:
+      OnMouseLeave(state);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
 }  // namespace
 
+// First the messages a window answers with or without a record (its creation and end, the two
+// switches its own styles keep, activation), then the rest through the record, once it is bound.
 LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowState* state = BoundState(window);
   switch (message) {
@@ -178,9 +262,6 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
       return 0;
     case WM_DESTROY:
       OnDestroy(state);
-      return 0;
-    case WM_SIZE:
-      if (state != nullptr) OnSize(*state, lParam);
       return 0;
     case WM_CLOSE:
       OnClose(window, state);
@@ -194,42 +275,10 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         ToggleKeepGameFocus(window, state);
         return 0;
       }
-      if (state == nullptr) break;
-      if (wParam == kBorderlessCommandId) {
-        SetBorderless(window, *state, !state->borderless.load());
-        return 0;
-      }
-      if (wParam == kFullScreenCommandId) {
-        SetFullScreen(window, *state, !state->fullScreen.load());
-        return 0;
-      }
-      if (RefusesSizeMove(*state, wParam)) return 0;
       break;
-    case WM_NCCALCSIZE:
-      if (state != nullptr && wParam != FALSE &&
-          CalcBorderlessClient(window, *state, *reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam))) {
-        return 0;
-      }
-      break;
-    case WM_NCHITTEST: {
-      const LRESULT hit = DefWindowProcW(window, message, wParam, lParam);
-      if (state == nullptr || hit != HTCLIENT) return hit;
-      return HitTestClient(window, *state, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    }
-    case WM_NCLBUTTONDOWN:
-      if (state != nullptr && OnGripPress(window, *state, wParam, lParam)) return 0;
-      break;
-    case WM_NCLBUTTONDBLCLK:
-      if (state != nullptr && OnGripDoubleClick(window, *state, wParam, lParam)) return 0;
-      break;
-    case WM_DISPLAYCHANGE:
-      if (state != nullptr) OnDisplayChange(window, *state);
-      break;
-    case WM_POINTERDOWN:
-    case WM_POINTERUPDATE:
-    case WM_POINTERUP:
-      if (state == nullptr) break;
-      return OnPointerMessage(window, *state, message, wParam, lParam);
+    case kSetTopmostMessage:
+      SetAlwaysOnTop(window, state, wParam != 0);
+      return 0;
     case WM_MOUSEACTIVATE:
     case WM_POINTERACTIVATE:
       // A click or a touch on the map, the overlay or the frame leaves the game's window active,
@@ -238,47 +287,11 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
       static_assert(MA_NOACTIVATE == PA_NOACTIVATE, "one answer for both");
       if (TakesActivation(window)) break;
       return MA_NOACTIVATE;
-    case kSetTopmostMessage:
-      SetAlwaysOnTop(window, state, wParam != 0);
-      return 0;
-    case WM_DPICHANGED:
-      if (state == nullptr) break;
-      OnDpiChanged(window, *state, wParam, lParam);
-      OnDisplayChange(window, *state);  // the suggested rectangle is not a full-screen window's
-      return 0;
-    case WM_ENTERSIZEMOVE:
-      if (state != nullptr) state->inSizeMove.store(true);
-      return 0;
-    case WM_EXITSIZEMOVE:
-      if (state != nullptr) state->inSizeMove.store(false);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (state == nullptr) break;
-      OnMouseMove(window, *state, lParam);
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-      if (state == nullptr) break;
-      OnButton(window, *state, message, lParam);
-      return 0;
-    case WM_MOUSEWHEEL:
-      if (state == nullptr) break;
-      OnWheel(window, *state, wParam, lParam);
-      return 0;
-    case WM_CAPTURECHANGED:
-      if (state == nullptr) break;
-      OnCaptureChanged(window, *state, lParam);
-      return 0;
-    case WM_MOUSELEAVE:
-      if (state == nullptr) break;
-      OnMouseLeave(*state);
-      return 0;
     default:
       break;
   }
-  return DefWindowProcW(window, message, wParam, lParam);
+  if (state == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return BoundWindowProc(window, *state, message, wParam, lParam);
 }
 
 }  // namespace orvik

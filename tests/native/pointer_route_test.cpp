@@ -29,26 +29,25 @@ Step WheelAt(float x, float y) { return {Step::Wheel, x, y}; }
 constexpr MouseButton L = MouseButton::Left;
 constexpr MouseButton R = MouseButton::Right;
 
-void Perform(WindowState& state, const Step& step) {
+// Routes one change; what the window procedure is told to do next (Nothing for a wheel turn or a leave).
+PointerStep Perform(WindowState& state, const Step& step) {
   const PointerAt at{step.x, step.y, step.width, step.width > 0 ? kHeight : 0};
   switch (step.op) {
     case Step::Move:
-      RouteMove(state, at);
-      break;
+      return RouteMove(state, at);
     case Step::Down:
     case Step::Up:
-      RouteButton(state, step.button, step.op == Step::Down, at);
-      break;
+      return RouteButton(state, step.button, step.op == Step::Down, at);
     case Step::Wheel:
       RouteWheel(state, 1.0f, at);
       break;
     case Step::CaptureLost:
-      RouteCaptureLoss(state);
-      break;
+      return RouteCaptureLoss(state);
     case Step::Away:
       RoutePointerAway(state);
       break;
   }
+  return PointerStep::Nothing;
 }
 
 // The game's records as "kind@x,y" in client pixels.
@@ -143,6 +142,60 @@ TEST(PointerRoute, EachRecordIsWhoeverHadThePress) {
       Perform(state, Press(L, 50, 50));
       EXPECT_EQ(Polled(state), "1@50,50 ") << c.what;
     }
+  }
+}
+
+// The routing, not the window procedure, decides what becomes of the capture and the leave request.
+TEST(PointerRoute, EachChangeSaysWhatBecomesOfTheCaptureAndTheLeaveRequest) {
+  using S = PointerStep;
+  const Step pressWithoutClient{Step::Down, 0, 0, L, 0};
+  const Step releaseWithoutClient{Step::Up, 0, 0, L, 0};
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<PointerStep> told;
+  } cases[] = {
+      {"a hover asks for the leave", {MoveTo(100, 100)}, {S::TrackLeave}},
+      {"a press takes the capture, its moves ask nothing, its release ends it and asks anew",
+       {Press(L, 100, 100), MoveTo(120, 100), Release(L, 120, 100)},
+       {S::TakeCapture, S::Nothing, S::ReleaseAndTrackLeave}},
+      {"only the last of two releases ends the capture",
+       {Press(L, 100, 100), Press(R, 100, 100), Release(L, 100, 100), Release(R, 100, 100)},
+       {S::TakeCapture, S::TakeCapture, S::Nothing, S::ReleaseAndTrackLeave}},
+      {"the overlay's press holds the capture as the game's does",
+       {Press(L, 400, 590), MoveTo(100, 100), Release(L, 100, 100)},
+       {S::TakeCapture, S::Nothing, S::ReleaseAndTrackLeave}},
+      {"without a client area a press takes nothing",
+       {pressWithoutClient, releaseWithoutClient},
+       {S::Nothing, S::ReleaseOwnCapture}},
+      {"the last release after the client area went ends the capture held from before",
+       {Press(L, 100, 100), releaseWithoutClient},
+       {S::TakeCapture, S::ReleaseOwnCapture}},
+      {"a release with no press here", {Release(L, 100, 100)}, {S::ReleaseAndTrackLeave}},
+      {"a capture lost during a press asks for the leave anew",
+       {Press(R, 100, 100), {Step::CaptureLost}},
+       {S::TakeCapture, S::TrackLeaveAnew}},
+      {"a capture lost with nothing held", {MoveTo(100, 100), {Step::CaptureLost}}, {S::TrackLeave, S::Nothing}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowState state;
+    state.pointerFeed.Lock()->footprint.Add({0.0f, kToolbarTop, float(kWidth), float(kHeight)});
+    std::vector<PointerStep> told;
+    for (const Step& step : c.steps) told.push_back(Perform(state, step));
+    EXPECT_EQ(told, c.told);
+  }
+}
+
+// A leave while a button holds the capture keeps the pointer where the drag has it.
+TEST(PointerRoute, ALeaveDuringADragKeepsThePointer) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "a button held" : "no button held");
+    WindowState state;
+    Perform(state, MoveTo(100, 100));
+    if (held) Perform(state, Press(L, 100, 100));
+    Perform(state, {Step::Away});
+    EXPECT_EQ(state.pointerFeed.Lock()->ring.X(), held ? 100.0f : kPointerAway);
   }
 }
 
