@@ -107,7 +107,7 @@ void DrawCompass(WindowState& state, float width, float height, const OverlayMet
   ImGui::SetNextWindowSize(ImVec2(size, size), ImGuiCond_Always);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-  ImGui::Begin("##compass_overlay", nullptr, kWindowFlags);
+  ImGui::Begin(kCompassWindow, nullptr, kWindowFlags);
 
   ImGui::SetCursorPos(ImVec2(0.0f, 0.0f));
   ImGui::InvisibleButton("##compassHit", ImVec2(size, size));
@@ -124,9 +124,7 @@ void DrawCompass(WindowState& state, float width, float height, const OverlayMet
     if (dx * dx + dy * dy > deadZone * deadZone) {
       float angle = std::atan2(dx, -dy) * kDegreesPerRadian;
       if (angle < 0.0f) angle += 360.0f;
-      state.mapRotation.store(angle);
-      state.syncRotation.store(false);
-      PushCommand(state, OverlayCommand::SetRotation, angle);
+      TurnMap(state, angle);
     }
   }
   if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) {

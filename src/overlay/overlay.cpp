@@ -19,6 +19,7 @@
 #include "overlay/toolbar.h"
 #include "overlay/ui_contexts.h"
 #include "plugin/pointer_feed.h"
+#include "plugin/unscaled_dpi.h"
 #include "plugin/window_state.h"
 
 namespace orvik {
@@ -27,14 +28,13 @@ namespace {
 // Written by whichever thread binds or drops the device, read by the render thread before each frame.
 std::atomic<bool> overlayReady{false};
 
-constexpr int32_t kBaseDpi = 96;
 // Beyond these the font and the controls would no longer fit any window; the system gives neither.
 constexpr float kLeastScale = 0.5f;
 constexpr float kGreatestScale = 4.0f;
 
 // The window's display scale; 1 for a window that is not DPI aware, whose DPI stays 96.
 float ScaleOf(const WindowState& state) {
-  const float scale = static_cast<float>(state.dpi.load()) / static_cast<float>(kBaseDpi);
+  const float scale = static_cast<float>(state.dpi.load()) / static_cast<float>(kUnscaledDpi);
   return std::clamp(scale, kLeastScale, kGreatestScale);
 }
 

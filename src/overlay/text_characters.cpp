@@ -18,7 +18,7 @@ void WantCharactersOf(WindowState& state, OverlayFonts& fonts, uint32_t overlay)
   // Read before the texts: a replacement during the look-over moves them again for the next frame.
   const uint32_t status = state.statusRevision.load();
   const uint32_t names = state.namesRevision.load();
-  WindowState::TextsLookedOver& seen = state.textsLookedOver;
+  WindowState::TextsLookedOver& seen = *state.textsLookedOver;
   const bool newOverlay = seen.overlay != overlay;
   if (newOverlay || seen.status != status) {
     auto text = state.statusText.Lock();

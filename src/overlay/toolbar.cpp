@@ -23,9 +23,6 @@ constexpr ImGuiWindowFlags kWindowFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWin
                                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                           ImGuiWindowFlags_NoNavInputs | ImGuiWindowFlags_NoNavFocus;
 
-// U+25CE and U+2699; what follows "##" only makes the identity.
-constexpr const char* kFollowLabel = "\xE2\x97\x8E##follow";
-constexpr const char* kGearLabel = "\xE2\x9A\x99##cfg";
 constexpr const char* kSettingsPopup = "##settings";
 
 void Queue(WindowState& state, OverlayCommand code, float argument = 0.0f) { PushCommand(state, code, argument); }
@@ -153,7 +150,7 @@ void DrawToolbar(WindowState& state, float width, float height, const OverlayMet
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(m.ToolbarPaddingX(), m.ToolbarPaddingY()));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(m.ToolbarSpacingX(), m.ToolbarSpacingY()));
-  ImGui::Begin("##toolbar", nullptr, kWindowFlags);
+  ImGui::Begin(kToolbarWindow, nullptr, kWindowFlags);
 
   DrawStatusLine(state);
   DrawFollowButton(state, m);

@@ -7,6 +7,11 @@ namespace orvik {
 struct OverlayMetrics;
 struct WindowState;
 
+// The toolbar's window and its buttons, U+25CE and U+2699; what follows "##" only makes the identity.
+inline constexpr const char* kToolbarWindow = "##toolbar";
+inline constexpr const char* kFollowLabel = "\xE2\x97\x8E##follow";
+inline constexpr const char* kGearLabel = "\xE2\x9A\x99##cfg";
+
 // Submits the toolbar and, while it is open, the settings popup for one UI frame at the window's scale.
 void DrawToolbar(WindowState& state, float width, float height, const OverlayMetrics& metrics);
 // The "Jump to location" menu of the settings popup, wherever the popup's layout puts it.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plugin/unscaled_dpi.h"
+
 namespace orvik {
 namespace {
 
@@ -29,7 +31,9 @@ float WrapTurn(float degrees) {
   return wrapped >= 360.0f ? 0.0f : wrapped;
 }
 
-float Scale(const TouchView& view) { return static_cast<float>(std::max(view.dpi, 1)) / 96.0f; }
+float Scale(const TouchView& view) {
+  return static_cast<float>(std::max(view.dpi, 1)) / static_cast<float>(kUnscaledDpi);
+}
 
 }  // namespace
 

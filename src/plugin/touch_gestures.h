@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plugin/input_event.h"
+#include "plugin/unscaled_dpi.h"
 
 namespace orvik {
 
@@ -29,7 +30,7 @@ struct TouchFrame {
 struct TouchView {
   int32_t clientWidth = 0;
   int32_t clientHeight = 0;
-  int32_t dpi = 96;
+  int32_t dpi = kUnscaledDpi;
   float mapRotation = 0.0f;  // where a twist starts from
 };
 

@@ -20,6 +20,12 @@ void PushCommand(WindowState& state, OverlayCommand code, float argument, float 
   PushEvent(state, event);
 }
 
+void TurnMap(WindowState& state, float degrees) {
+  state.mapRotation.store(degrees);
+  state.syncRotation.store(false);
+  PushCommand(state, OverlayCommand::SetRotation, degrees);
+}
+
 int PollEvents(WindowState& state, InputEvent* events, int capacity) {
   if (capacity <= 0 || events == nullptr) return 0;
   return static_cast<int>(state.eventQueue.Lock()->PopInto(events, static_cast<std::size_t>(capacity)));

@@ -16,6 +16,10 @@ void PushEvent(WindowState& state, const InputEvent& event);
 // from a names list, else 0.
 void PushCommand(WindowState& state, OverlayCommand code, float argument, float delta = 0.0f);
 
+// The player turned the map to `degrees` (the compass dragged, two fingers twisted): the record keeps
+// the rotation, the game's own rotation no longer syncs it, and the game is told with SetRotation.
+void TurnMap(WindowState& state, float degrees);
+
 // Moves up to `capacity` of the waiting records into `events` and returns how many.
 int PollEvents(WindowState& state, InputEvent* events, int capacity);
 

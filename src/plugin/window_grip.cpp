@@ -5,11 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "plugin/unscaled_dpi.h"
+
 namespace orvik {
 namespace {
 
 constexpr int32_t kResizeEdgeAt96 = 6;
-constexpr int32_t kUnscaledDpi = 96;
 
 int16_t ToBoxEdge(float value) {
   if (!(value == value)) return 0;  // NaN

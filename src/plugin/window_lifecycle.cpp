@@ -20,8 +20,8 @@ int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& pl
   std::optional<SettingsSlotLease> slot;
   if (state) {
     slot.emplace(Registry().settingsSlotsTaken);
-    state->settingsSlot = slot->Number();
-    const SettingsValues loaded = LoadSettings(state->settingsSlot);
+    *state->settingsSlot = slot->Number();
+    const SettingsValues loaded = LoadSettings(*state->settingsSlot);
     KeepOnRecord(loaded, *state);
     // The saved placement checked against the monitors that exist now.
     opening.geometry =
@@ -54,7 +54,7 @@ int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& pl
 }
 
 void SaveOnClose(WindowState& state, const SavedPlacement& placement) {
-  SaveSettings(ValuesToSave(placement, state), state.settingsSlot);
+  SaveSettings(ValuesToSave(placement, state), *state.settingsSlot);
   // The capture goes with the window, after this: its releases are queued while the game still polls.
   RouteCaptureLoss(state);
   state.windowOpen.store(false);

@@ -17,7 +17,9 @@
 #include "plugin/pointer_feed.h"
 #include "plugin/remote_feed.h"
 #include "plugin/settings_keys.h"
+#include "plugin/thread_owned.h"
 #include "plugin/touch_gestures.h"
+#include "plugin/unscaled_dpi.h"
 #include "plugin/window_host.h"
 
 namespace orvik {
@@ -101,7 +103,7 @@ struct WindowState {
   std::atomic<int32_t> clientHeight{600};
   // The float window's DPI, which the overlay scales itself by: 96 unless the process is DPI aware.
   // The window thread sets it when the window is made and when it moves to a monitor of another DPI.
-  std::atomic<int32_t> dpi{96};
+  std::atomic<int32_t> dpi{kUnscaledDpi};
   // The game's texture, referenced while it is set under Direct3D 11 (frame_texture.h).
   FrameTextureSlot frameTexture;
   struct UvRect {
@@ -129,7 +131,7 @@ struct WindowState {
   // What the overlay's last frame made of the mouse (over a control, a press on one held, a popup
   // open); its tests read it, the routing of records does not.
   std::atomic<bool> overlayWantsMouse{false};
-  PointerTrack pointer;  // window thread only
+  WindowThreadOnly<PointerTrack> pointer;
   // Set and used only inside this window's overlay frames, which hold the overlay's lock.
   std::unique_ptr<WindowUi> overlayUi;
 
@@ -143,12 +145,13 @@ struct WindowState {
   // pick carries is the list's own revision, which needs its lock.)
   std::atomic<uint32_t> statusRevision{0};
   std::atomic<uint32_t> namesRevision{0};
-  // Render thread only: the overlay (by its number) that last looked the texts over, and the counts it saw.
+  // The overlay (by its number) that last looked the texts over, and the counts it saw.
   struct TextsLookedOver {
     uint32_t overlay = 0;
     uint32_t status = 0;
     uint32_t names = 0;
-  } textsLookedOver;
+  };
+  RenderThreadOnly<TextsLookedOver> textsLookedOver;
 
   // The settings lines kept on the record (settings_keys.h: OnRecord) start as the table gives them;
   // the window's start stores what its file says (KeepOnRecord).
@@ -165,12 +168,12 @@ struct WindowState {
   // out: a press there moves the window and a double click switches full screen. Empty while a popup
   // is open, so that a click there reaches the overlay and closes it.
   std::atomic<uint64_t> toolbarGrip{0};
-  FullScreenReturn fullScreenReturn;  // window thread only: where it goes back to
-  TouchGestures touch;                // window thread only
+  WindowThreadOnly<FullScreenReturn> fullScreenReturn;  // where it goes back to
+  WindowThreadOnly<TouchGestures> touch;
 
   // 0: the display's rate; 30 or 15: at most that many frames a second (the overlay's menu sets it).
   std::atomic<int32_t> mapFrameRate{kInitialSettings.mapFrameRate};
-  int32_t settingsSlot = 1;  // window thread only: the settings file it loads and saves
+  WindowThreadOnly<int32_t> settingsSlot{1};  // the settings file it loads and saves
 
   // The remote view's viewers, pictures and their wish for frames (remote_feed.h).
   RemoteFeed remote;

@@ -73,15 +73,12 @@ LRESULT OnPointerMessage(HWND window, WindowState& state, UINT message, WPARAM w
   RECT client{};
   GetClientRect(window, &client);
   const TouchView view{client.right, client.bottom, state.dpi.load(), state.mapRotation.load()};
-  const GestureOutput out = state.touch.OnFrame(frame, view);
+  const GestureOutput out = state.touch->OnFrame(frame, view);
   // The capture's end releases the first finger's press for the game, as any lost capture does.
   if (out.endMousePress && GetCapture() == window) ReleaseCapture();
   for (const InputEvent& turn : out.wheel) PushEvent(state, turn);
   if (out.rotation) {
-    // As the compass turns the map.
-    state.mapRotation.store(*out.rotation);
-    state.syncRotation.store(false);
-    PushCommand(state, OverlayCommand::SetRotation, *out.rotation);
+    TurnMap(state, *out.rotation);  // as the compass turns the map
   }
   return out.passToSystem ? PassOn(window, state, message, wParam, lParam) : 0;
 }

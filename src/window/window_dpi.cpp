@@ -2,12 +2,11 @@
 // call, and the handling of its change.
 #include "window/window_dpi.h"
 
+#include "plugin/unscaled_dpi.h"
 #include "plugin/window_state.h"
 
 namespace orvik {
 namespace {
-
-constexpr int32_t kUnscaledDpi = 96;
 
 using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
 

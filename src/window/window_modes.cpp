@@ -95,7 +95,7 @@ void EnterFullScreen(HWND window, WindowState& state) {
   entry.outer = OuterRectOf(window);
   entry.work = monitors.Nearest(entry.outer).work;
   entry.saved = PlacementToSave(window);
-  state.fullScreenReturn = entry;
+  *state.fullScreenReturn = entry;
   state.fullScreen.store(true);
   SetStyle(window, state);
   // Topmost, so that it covers the taskbar of its monitor too.
@@ -105,7 +105,7 @@ void EnterFullScreen(HWND window, WindowState& state) {
 void LeaveFullScreen(HWND window, WindowState& state) {
   SystemMonitors monitors;
   const ScreenRect back =
-      ReturnFromFullScreen(state.fullScreenReturn, OuterRectOf(window), OverlappedFrame(), monitors);
+      ReturnFromFullScreen(*state.fullScreenReturn, OuterRectOf(window), OverlappedFrame(), monitors);
   state.fullScreen.store(false);
   SetStyle(window, state);
   MoveTo(window, state.alwaysOnTop.load() ? HWND_TOPMOST : HWND_NOTOPMOST, back, kQuietMove & ~SWP_NOZORDER);
@@ -230,7 +230,7 @@ bool RefusesSizeMove(const WindowState& state, WPARAM command) {
 }
 
 SavedPlacement ModePlacementToSave(HWND window, const WindowState& state) {
-  return state.fullScreen.load() ? state.fullScreenReturn.saved : PlacementToSave(window);
+  return state.fullScreen.load() ? state.fullScreenReturn->saved : PlacementToSave(window);
 }
 
 }  // namespace orvik

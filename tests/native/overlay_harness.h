@@ -16,7 +16,9 @@
 #include "counted_heap.h"
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "overlay/compass.h"
 #include "overlay/overlay.h"
+#include "overlay/toolbar.h"
 #include "overlay/ui_contexts.h"
 #include "overlay_headless.h"
 #include "plugin/window_events.h"
@@ -173,8 +175,8 @@ inline ImGuiWindow* ShownWindow(const char* name) {
   ImGuiWindow* window = ImGui::FindWindowByName(name);
   return window != nullptr && window->Active ? window : nullptr;
 }
-inline ImGuiWindow* Compass() { return ShownWindow("##compass_overlay"); }
-inline ImGuiWindow* Toolbar() { return ShownWindow("##toolbar"); }
+inline ImGuiWindow* Compass() { return ShownWindow(kCompassWindow); }
+inline ImGuiWindow* Toolbar() { return ShownWindow(kToolbarWindow); }
 inline ImGuiWindow* Tooltip() { return ShownWindow("##Tooltip_00"); }
 
 // The open popup at `level`: 0 the settings popup, 1 and 2 its menus.
@@ -188,8 +190,6 @@ inline int OpenPopups() { return GImGui->OpenPopupStack.Size; }
 
 inline ImGuiID HoveredItem() { return GImGui->HoveredId; }
 inline ImGuiID ItemId(ImGuiWindow* window, const char* label) { return window->GetID(label); }
-inline constexpr const char* kFollowLabel = "\xE2\x97\x8E##follow";
-inline constexpr const char* kGearLabel = "\xE2\x9A\x99##cfg";
 
 // Walks the pointer down `window` until the item labelled `label` is hovered. Menus open on hover,
 // so this also opens a submenu; two more frames let a new menu window lay itself out.

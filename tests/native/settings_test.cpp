@@ -146,7 +146,7 @@ TEST(SettingsWriter, WritesEveryLineExactly) {
   state.alwaysOnTop.store(true);
   state.syncRotation.store(true);
   state.mapRotation.store(45.5f);
-  SaveSettings(ValuesToSave(SavedPlacement{OuterRect{-8, 20, 892, 720}, false}, state), state.settingsSlot);
+  SaveSettings(ValuesToSave(SavedPlacement{OuterRect{-8, 20, 892, 720}, false}, state), *state.settingsSlot);
   EXPECT_EQ(folder.ReadSettings(),
             "windowX=-8\r\nwindowY=20\r\nwindowWidth=900\r\nwindowHeight=700\r\nalwaysOnTop=1\r\n"
             "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=0\r\n"
@@ -155,7 +155,7 @@ TEST(SettingsWriter, WritesEveryLineExactly) {
   state.mapFrameRate.store(15);
   state.borderless.store(true);
   state.fullScreen.store(true);
-  SaveSettings(ValuesToSave(SavedPlacement{OuterRect{-1700, -900, -100, 0}, true}, state), state.settingsSlot);
+  SaveSettings(ValuesToSave(SavedPlacement{OuterRect{-1700, -900, -100, 0}, true}, state), *state.settingsSlot);
   EXPECT_EQ(folder.ReadSettings(),
             "windowX=-1700\r\nwindowY=-900\r\nwindowWidth=1600\r\nwindowHeight=900\r\nalwaysOnTop=1\r\n"
             "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=1\r\n"
@@ -212,8 +212,8 @@ TEST(SettingsWriter, RoundTripsThroughTheFile) {
   saved.followPlayer.store(true);
   saved.mapRotation.store(123.456f);
   saved.mapZoom.store(750.04f);
-  SaveSettings(ValuesToSave(SavedPlacement{OuterRect{100, 200, 1000, 900}, true}, saved), saved.settingsSlot);
-  const SettingsValues loaded = LoadSettings(saved.settingsSlot);
+  SaveSettings(ValuesToSave(SavedPlacement{OuterRect{100, 200, 1000, 900}, true}, saved), *saved.settingsSlot);
+  const SettingsValues loaded = LoadSettings(*saved.settingsSlot);
   EXPECT_EQ(loaded.windowX, 100);
   EXPECT_EQ(loaded.windowY, 200);
   EXPECT_EQ(loaded.windowWidth, 900);
@@ -288,7 +288,7 @@ TEST(SettingsSave, AStaleTemporaryFileFromACrashDoesNoHarm) {
   WindowState loaded;
   KeepOnRecord(values, loaded);
   loaded.mapZoom.store(250.0f);
-  SaveSettings(ValuesToSave(SavedPlacement{OuterRect{0, 0, 640, 480}, false}, loaded), loaded.settingsSlot);
+  SaveSettings(ValuesToSave(SavedPlacement{OuterRect{0, 0, 640, 480}, false}, loaded), *loaded.settingsSlot);
   EXPECT_NE(folder.ReadSettings().find("mapZoom=250.0\r\n"), std::string::npos);
   EXPECT_EQ(folder.SettingsFolderEntries(), (std::vector<std::string>{"config.ini", othersName}));
   std::ifstream others(folder.dir() + "/Orvik/" + othersName, std::ios::binary);
@@ -327,9 +327,9 @@ TEST(SettingsFile, MissingFolderLoadsNothingAndSavesNothing) {
   testing::GameFolder folder;
   WindowState state;
   state.mapZoom.store(42.0f);
-  const SettingsValues none = LoadSettings(state.settingsSlot);
+  const SettingsValues none = LoadSettings(*state.settingsSlot);
   EXPECT_EQ(FormatSettings(none), FormatSettings(kInitialSettings));
-  SaveSettings(ValuesToSave(SavedPlacement{}, state), state.settingsSlot);
+  SaveSettings(ValuesToSave(SavedPlacement{}, state), *state.settingsSlot);
   EXPECT_EQ(folder.ReadSettings(), "");
 }
 
