@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -203,6 +204,7 @@ struct Row {
   const char* name;
   std::function<void()> run;
 };
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
 const Row kRows[] = {
     {"ids 0, -1, 2147483647, -2147483648, retired and never handed out: every export does nothing",
@@ -283,7 +285,7 @@ const Row kRows[] = {
          EXPECT_EQ(rotation, (mask & 4) ? 90.0f : -7.0f);
          EXPECT_EQ(zoom, (mask & 8) ? 250.0f : -7.0f);
        }
-       const SIZE client = fixture::ClientSize(TheLab().host, row.window);
+       const SIZE client = fixture::ReportedSize(TheLab().host, row.window);
        for (int mask = 0; mask < 4; ++mask) {
          int32_t width = -7, height = -7;
          Api().getWindowSize(row.id(), (mask & 1) ? &width : nullptr, (mask & 2) ? &height : nullptr);
@@ -525,18 +527,15 @@ const Row kRows[] = {
      }},
 };
 
-// Each row of the table is one case of the program.
-const bool kRegistered = [] {
-  for (const Row& row : kRows) {
-    wintest::RegisterCase(
-        "Abuse", row.name,
-        [&row] {
-          ASSERT_TRUE(TheLab().ready);
-          row.run();
-        },
-        __FILE__, __LINE__);
-  }
-  return true;
-}();
+class Abuse : public ::testing::TestWithParam<Row> {};
+
+TEST_P(Abuse, Row) {
+  SCOPED_TRACE(GetParam().name);
+  ASSERT_TRUE(TheLab().ready);
+  GetParam().run();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Abuse, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return wintest::CaseName(info.param.name); });
 
 }  // namespace

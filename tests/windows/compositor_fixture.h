@@ -91,18 +91,19 @@ inline PluginWindow OpenWindowBeside(EngineHost& host, const PluginWindow& besid
   return window;
 }
 
-inline SIZE ClientSize(const EngineHost& host, const PluginWindow& window) {
+// The client size the plugin reports for the window (ORVIK_GetWindowSize).
+inline SIZE ReportedSize(const EngineHost& host, const PluginWindow& window) {
   int32_t w = 0, h = 0;
   host.Api().getWindowSize(window.id, &w, &h);
   return SIZE{w, h};
 }
 
 // Resizes the float window's client area to w x h and waits until the plugin has seen it.
-inline bool ResizeClient(const EngineHost& host, const PluginWindow& window, int w, int h) {
+inline ::testing::AssertionResult ResizeClient(const EngineHost& host, const PluginWindow& window, int w, int h) {
   RequestClientSize(window.frame, w, h);
   return lab::WaitUntil(
       [&] {
-        const SIZE size = ClientSize(host, window);
+        const SIZE size = ReportedSize(host, window);
         return size.cx == w && size.cy == h;
       },
       3000);
@@ -329,7 +330,7 @@ inline bool KeepsShowing(const PluginWindow& window, uint32_t rgb) {
 
 // Paints the content window's client area with GDI until the paint shows, so that what shows next
 // has been presented.
-inline bool PaintOver(const PluginWindow& window, uint32_t rgb) {
+inline ::testing::AssertionResult PaintOver(const PluginWindow& window, uint32_t rgb) {
   // The window thread first finishes the paints a resize left pending, or they would paint over this.
   RedrawWindow(window.frame, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   lab::WaitUntil(

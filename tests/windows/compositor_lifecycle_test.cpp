@@ -16,13 +16,16 @@ using orvik::host::EngineOptions;
 
 // Released objects may give their device reference back a little later (the driver frees them on
 // its own thread): the count is awaited, not read once.
-bool ReferencesReach(const EngineHost& host, ULONG expected) {
-  const bool reached = lab::WaitUntil([&] { return host.DeviceReferences() == expected; }, 3000);
-  if (!reached) std::printf("  the device holds %lu references, expected %lu\n", host.DeviceReferences(), expected);
-  return reached;
+::testing::AssertionResult ReferencesReach(const EngineHost& host, ULONG expected) {
+  return lab::WaitUntil(
+      [&] {
+        const ULONG now = host.DeviceReferences();
+        return lab::Answer(now == expected) << "the device holds " << now << " references, expected " << expected;
+      },
+      3000);
 }
 
-bool PluginGone() {
+::testing::AssertionResult PluginGone() {
   return lab::WaitUntil([] { return GetModuleHandleW(L"Orvik.dll") == nullptr; }, 3000);
 }
 
@@ -51,7 +54,6 @@ struct Engine {
   }
 };
 
-// device at load, then the initialize event and foreign events: one set of objects, all released at shutdown
 TEST(CompositorLifecycle, DeviceAtLoadThenTheInitializeEventAndForeignEventsOneSetOfObjectsAllReleasedAtShutdown) {
   Engine engine;
   engine.host.CallPluginLoad();
@@ -76,7 +78,6 @@ TEST(CompositorLifecycle, DeviceAtLoadThenTheInitializeEventAndForeignEventsOneS
   EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
 }
 
-// after a shutdown event the next frame binds the texture's device again and rebuilds everything
 TEST(CompositorLifecycle, AfterAShutdownEventTheNextFrameBindsTheTexturesDeviceAgainAndRebuildsEverything) {
   Engine engine;
   engine.host.CallPluginLoad();
@@ -95,7 +96,6 @@ TEST(CompositorLifecycle, AfterAShutdownEventTheNextFrameBindsTheTexturesDeviceA
   EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
 }
 
-// the engine replaces its device: the old device's chain is not presented again and the old device is let go
 TEST(CompositorLifecycle, TheEngineReplacesItsDeviceTheOldDevicesChainIsNotPresentedAgainAndTheOldDeviceIsLetGo) {
   Engine engine;
   engine.host.CallPluginLoad();
@@ -130,7 +130,6 @@ TEST(CompositorLifecycle, TheEngineReplacesItsDeviceTheOldDevicesChainIsNotPrese
   EXPECT_TRUE(ReferencesReach(engine.host, newStart));
 }
 
-// UnityPluginUnload stops device events and keeps the objects; FreeLibrary then releases them
 TEST(CompositorLifecycle, UnityPluginUnloadStopsDeviceEventsAndKeepsTheObjectsFreeLibraryThenReleasesThem) {
   Engine engine;
   engine.host.CallPluginLoad();
@@ -148,7 +147,6 @@ TEST(CompositorLifecycle, UnityPluginUnloadStopsDeviceEventsAndKeepsTheObjectsFr
   EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
 }
 
-// engines that hand over no device at load: the first frame with a texture binds the texture's device
 TEST(CompositorLifecycle, EnginesThatHandOverNoDeviceAtLoadTheFirstFrameWithATextureBindsTheTexturesDevice) {
   const struct {
     const char* name;
@@ -162,7 +160,7 @@ TEST(CompositorLifecycle, EnginesThatHandOverNoDeviceAtLoadTheFirstFrameWithATex
       {"a null device", true, {true, true, false}, true},
   };
   for (const auto& c : cases) {
-    std::printf("  case: %s\n", c.name);
+    SCOPED_TRACE(c.name);
     Engine engine(c.options);
     if (c.callPluginLoad) engine.host.CallPluginLoad();
     EXPECT_EQ(engine.host.DeviceEventsRegistered(), c.eventsRegistered);
@@ -216,7 +214,6 @@ ULONG ReleaseGamesReference(ComPtr<ID3D11Texture2D>& texture) {
   return raw->Release();
 }
 
-// the game's texture is held from the hand-over: the game may let go of it while it is set, frames go on
 TEST(CompositorLifecycle, TheGamesTextureIsHeldFromTheHandOverTheGameMayLetGoOfItWhileItIsSetFramesGoOn) {
   const struct {
     const char* name;
@@ -228,7 +225,7 @@ TEST(CompositorLifecycle, TheGamesTextureIsHeldFromTheHandOverTheGameMayLetGoOfI
       {"the engine says its API at its initialize event: held from the first frame", kUnityGfxRendererNull, false},
   };
   for (const auto& c : cases) {
-    std::printf("  case: %s\n", c.name);
+    SCOPED_TRACE(c.name);
     EngineOptions options;
     options.renderer = c.rendererAtLoad;
     DestructionWitness witness;  // outlives the texture
@@ -267,7 +264,6 @@ TEST(CompositorLifecycle, TheGamesTextureIsHeldFromTheHandOverTheGameMayLetGoOfI
   }
 }
 
-// a texture of another device than the engine's: nothing drawn, one diagnostics line for every such texture
 TEST(CompositorLifecycle, ATextureOfAnotherDeviceThanTheEnginesNothingDrawnOneDiagnosticsLineForEverySuchTexture) {
   debug_output::CaughtDebugOutput caught;
   Engine engine;
@@ -331,7 +327,7 @@ class RecordingTexture final : public ID3D11Texture2D {
 };
 
 // A mouse move posted to the content window comes out of the window's queue.
-bool MouseMoveArrives(const EngineHost& host, const PluginWindow& window) {
+::testing::AssertionResult MouseMoveArrives(const EngineHost& host, const PluginWindow& window) {
   PostMessageW(window.content, WM_MOUSEMOVE, 0, MAKELPARAM(40, 30));
   return lab::WaitUntil(
       [&] {
@@ -345,7 +341,6 @@ bool MouseMoveArrives(const EngineHost& host, const PluginWindow& window) {
       3000);
 }
 
-// an engine drawing with another API: windows and events work, nothing is bound, no texture is touched
 TEST(CompositorLifecycle, AnEngineDrawingWithAnotherAPIWindowsAndEventsWorkNothingIsBoundNoTextureIsTouched) {
   constexpr int kFrames = 20;
   const struct {
@@ -362,7 +357,7 @@ TEST(CompositorLifecycle, AnEngineDrawingWithAnotherAPIWindowsAndEventsWorkNothi
       {"no graphics API", kUnityGfxRendererNull, false},
   };
   for (const auto& c : cases) {
-    std::printf("  case: %s\n", c.name);
+    SCOPED_TRACE(c.name);
     EngineOptions options;
     options.renderer = c.renderer;
     options.handOutDevice = !c.touchesTexture;
@@ -392,7 +387,6 @@ TEST(CompositorLifecycle, AnEngineDrawingWithAnotherAPIWindowsAndEventsWorkNothi
   }
 }
 
-// an engine that reports its API only once its device exists: the initialize event binds it
 TEST(CompositorLifecycle, AnEngineThatReportsItsAPIOnlyOnceItsDeviceExistsTheInitializeEventBindsIt) {
   EngineOptions options;
   options.renderer = kUnityGfxRendererNull;
@@ -411,7 +405,6 @@ TEST(CompositorLifecycle, AnEngineThatReportsItsAPIOnlyOnceItsDeviceExistsTheIni
   EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
 }
 
-// UnityPluginLoad without an interface table keeps the table stored at load
 TEST(CompositorLifecycle, UnityPluginLoadWithoutAnInterfaceTableKeepsTheTableStoredAtLoad) {
   Engine engine;
   engine.host.CallPluginLoad();
@@ -445,7 +438,6 @@ DWORD RunEngineProgram(const std::wstring& arguments) {
   return code;
 }
 
-// a game that quits with the plugin bound and its window open exits cleanly, as does one that tears down
 TEST(CompositorLifecycle, AGameThatQuitsWithThePluginBoundAndItsWindowOpenExitsCleanlyAsDoesOneThatTearsDown) {
   ForgetSavedPlacement();
   EXPECT_EQ(RunEngineProgram(L"--frames 30 --exit-bound"), DWORD{0});

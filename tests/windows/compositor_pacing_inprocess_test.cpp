@@ -16,6 +16,7 @@
 #include "render/blit_pipeline.h"
 #include "render/present_target.h"
 #include "test_textures.h"
+#include "test_window.h"
 
 namespace {
 
@@ -98,24 +99,13 @@ class ScriptedChain final : public IDXGISwapChain {
 // showing a texture of the test's device.
 struct PacedWindow {
   static constexpr WindowId kId = 7001;
-  HWND parent = nullptr;
-  HWND child = nullptr;
+  wintest::TestWindow pair;
   std::shared_ptr<WindowState> state = std::make_shared<WindowState>();
   ComPtr<ID3D11Texture2D> texture;
 
   explicit PacedWindow(ID3D11Device* device) {
-    WNDCLASSEXW windowClass{sizeof(WNDCLASSEXW)};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"PacingInProcess";
-    RegisterClassExW(&windowClass);
-    parent = CreateWindowExW(0, L"PacingInProcess", L"paced", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400, 300,
-                             nullptr, nullptr, windowClass.hInstance, nullptr);
-    child = CreateWindowExW(0, L"PacingInProcess", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 320, 240, parent, nullptr,
-                            windowClass.hInstance, nullptr);
-    lab::PumpMessages(100);
-    state->floatWindow.store(parent);
-    state->contentWindow.store(child);
+    state->floatWindow.store(pair.parent);
+    state->contentWindow.store(pair.child);
     state->clientWidth.store(320);
     state->clientHeight.store(240);
     // The slowest rate: a frame is never due again within the few milliseconds a check takes.
@@ -128,11 +118,10 @@ struct PacedWindow {
     Registry().Unregister(kId);
     TryReleaseSwapChain(*state);
     state->frameTexture.HandOver(nullptr);
-    DestroyWindow(parent);
   }
 
   // Waits (a bounded time) until the window's schedule has a frame due, whatever its latency object says.
-  bool WaitUntilScheduleDue() const {
+  ::testing::AssertionResult WaitUntilScheduleDue() const {
     return lab::WaitUntil(
         [&] {
           const int64_t now =
@@ -160,7 +149,6 @@ struct PacedWindow {
   }
 };
 
-// a latency object that is not signalled makes the window not due; each signal lets one frame through
 TEST(CompositorPacingInprocess, ALatencyObjectThatIsNotSignalledMakesTheWindowNotDueEachSignalLetsOneFrameThrough) {
   ComPtr<ID3D11Device> device = NewDevice();
   EXPECT_TRUE(device);
@@ -193,7 +181,6 @@ TEST(CompositorPacingInprocess, ALatencyObjectThatIsNotSignalledMakesTheWindowNo
   ShutdownGraphics(Graphics().Lock());
 }
 
-// a present that is still drawing is no frame: the next event composes again
 TEST(CompositorPacingInprocess, APresentThatIsStillDrawingIsNoFrameTheNextEventComposesAgain) {
   ComPtr<ID3D11Device> device = NewDevice();
   InitGraphics(Graphics().Lock(), device.Get());
@@ -222,7 +209,6 @@ TEST(CompositorPacingInprocess, APresentThatIsStillDrawingIsNoFrameTheNextEventC
   ShutdownGraphics(Graphics().Lock());
 }
 
-// a present that finds the device removed stops composing and lets the chain go until the next binding
 TEST(CompositorPacingInprocess, APresentThatFindsTheDeviceRemovedStopsComposingAndLetsTheChainGoUntilTheNextBinding) {
   ComPtr<ID3D11Device> device = NewDevice();
   InitGraphics(Graphics().Lock(), device.Get());
@@ -256,7 +242,6 @@ TEST(CompositorPacingInprocess, APresentThatFindsTheDeviceRemovedStopsComposingA
   ShutdownGraphics(Graphics().Lock());
 }
 
-// a minimised window and one on no monitor are never due, and compose nothing; back in view they are
 TEST(CompositorPacingInprocess, AMinimisedWindowAndOneOnNoMonitorAreNeverDueAndComposeNothingBackInViewTheyAre) {
   ComPtr<ID3D11Device> device = NewDevice();
   InitGraphics(Graphics().Lock(), device.Get());
@@ -275,8 +260,8 @@ TEST(CompositorPacingInprocess, AMinimisedWindowAndOneOnNoMonitorAreNeverDueAndC
          [](HWND w) { SetWindowPos(w, nullptr, 50, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
     };
     for (const auto& c : cases) {
-      std::printf("  case: %s\n", c.name);
-      c.hide(window.parent);
+      SCOPED_TRACE(c.name);
+      c.hide(window.pair.parent);
       lab::PumpMessages(50);
       EXPECT_TRUE(window.WaitUntilScheduleDue());
       const int presents = chain->presents;
@@ -284,7 +269,7 @@ TEST(CompositorPacingInprocess, AMinimisedWindowAndOneOnNoMonitorAreNeverDueAndC
       EXPECT_TRUE(lab::HoldsFor([&] { return !IsFrameDue(*window.state); }, 500));
       RenderEvent(PacedWindow::kId);
       EXPECT_EQ(chain->presents, presents);
-      c.show(window.parent);
+      c.show(window.pair.parent);
       EXPECT_TRUE(lab::WaitUntil([&] { return IsFrameDue(*window.state); }, 500));
       RenderEvent(PacedWindow::kId);
       EXPECT_EQ(chain->presents, presents + 1);

@@ -20,7 +20,6 @@ void Show(ID3D11Texture2D* texture, const UvRect& uv) {
 
 constexpr UvRect kWhole{0, 0, 1, 1};
 
-// uvRect: the whole texture fills the client area, a part is magnified, u0 > u1 mirrors, outside 0..1 clamps
 TEST(CompositorPixels, UvRectTheWholeTextureFillsTheClientAreaAPartIsMagnifiedU0U1MirrorsOutside01Clamps) {
   EXPECT_TRUE(Window().Valid());
   ComPtr<ID3D11Texture2D> blocks = BlockTexture(Host(), DXGI_FORMAT_R8G8B8A8_UNORM, TexelLayout::Rgba8);
@@ -37,7 +36,7 @@ TEST(CompositorPixels, UvRectTheWholeTextureFillsTheClientAreaAPartIsMagnifiedU0
       {"mirrored and partly outside", {1.5f, 0.25f, -0.5f, 0.5f}},
   };
   for (const auto& c : cases) {
-    std::printf("  case: %s\n", c.name);
+    SCOPED_TRACE(c.name);
     Show(blocks.Get(), c.uv);
     EXPECT_TRUE(ShowsBlocks(Window(), c.uv));
   }
@@ -46,7 +45,6 @@ TEST(CompositorPixels, UvRectTheWholeTextureFillsTheClientAreaAPartIsMagnifiedU0
 // The windows share one constant buffer for their rectangles, written only when the rectangle to
 // show differs from what it holds: each window must still show its own, and a rebuilt buffer must
 // be written afresh even when the rectangle has not changed.
-// uvRect: windows rendered in turn each show their own rectangle, also after the shared objects are rebuilt
 TEST(CompositorPixels, UvRectWindowsRenderedInTurnEachShowTheirOwnRectangleAlsoAfterTheSharedObjectsAreRebuilt) {
   EXPECT_TRUE(Window().Valid());
   const PluginWindow second = OpenWindowBeside(Host(), Window(), L"compositor pixels second", 320, 240);
@@ -79,7 +77,6 @@ Rgb SrgbDecoded(Rgb c) {
   return Rgb{decode(c.r), decode(c.g), decode(c.b)};
 }
 
-// formats: typeless textures are shown through their typed views, an sRGB texture keeps its format
 TEST(CompositorPixels, FormatsTypelessTexturesAreShownThroughTheirTypedViewsAnSRGBTextureKeepsItsFormat) {
   EXPECT_TRUE(Window().Valid());
   const struct {
@@ -97,7 +94,7 @@ TEST(CompositorPixels, FormatsTypelessTexturesAreShownThroughTheirTypedViewsAnSR
   };
   ComPtr<ID3D11Texture2D> grey = SolidTexture(Host(), 0x303030);
   for (const auto& c : cases) {
-    std::printf("  case: %s\n", c.name);
+    SCOPED_TRACE(c.name);
     // A different picture in between, so that a frame that never came cannot pass for this one.
     Show(grey.Get(), kWhole);
     EXPECT_TRUE(ShowsSolid(Window(), 0x303030));
@@ -110,7 +107,6 @@ TEST(CompositorPixels, FormatsTypelessTexturesAreShownThroughTheirTypedViewsAnSR
 
 // The engine's anti-aliased render textures: each is resolved into a texture of the window's own,
 // which must be made again whenever the next one differs from the last in size or format.
-// multisampled: the picture shows in every format the blit views, also when the size or format changes
 TEST(CompositorPixels, MultisampledThePictureShowsInEveryFormatTheBlitViewsAlsoWhenTheSizeOrFormatChanges) {
   EXPECT_TRUE(Window().Valid());
   const struct {
@@ -131,7 +127,7 @@ TEST(CompositorPixels, MultisampledThePictureShowsInEveryFormatTheBlitViewsAlsoW
   };
   ComPtr<ID3D11Texture2D> grey = SolidTexture(Host(), 0x303030);
   for (const auto& c : cases) {
-    std::printf("  case: %s\n", c.name);
+    SCOPED_TRACE(c.name);
     ComPtr<ID3D11Texture2D> texture = MultisampledBlockTexture(Host(), c.format, c.viewFormat, c.side, c.samples);
     if (!texture) {
       EXPECT_GT(c.samples, 4);
@@ -145,7 +141,6 @@ TEST(CompositorPixels, MultisampledThePictureShowsInEveryFormatTheBlitViewsAlsoW
   }
 }
 
-// multisampled: an integer texture, for which no resolve is defined, produces no frame
 TEST(CompositorPixels, MultisampledAnIntegerTextureForWhichNoResolveIsDefinedProducesNoFrame) {
   EXPECT_TRUE(Window().Valid());
   ComPtr<ID3D11Texture2D> before = SolidTexture(Host(), 0x40A060);
@@ -161,7 +156,6 @@ TEST(CompositorPixels, MultisampledAnIntegerTextureForWhichNoResolveIsDefinedPro
   EXPECT_TRUE(KeepsShowing(Window(), 0x40A060));
 }
 
-// formats: a texture whose typeless format has no typed view (R24G8_TYPELESS) produces no frame
 TEST(CompositorPixels, FormatsATextureWhoseTypelessFormatHasNoTypedViewR24G8TYPELESSProducesNoFrame) {
   EXPECT_TRUE(Window().Valid());
   ComPtr<ID3D11Texture2D> before = SolidTexture(Host(), 0x6040A0);

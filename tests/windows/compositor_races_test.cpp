@@ -17,7 +17,6 @@ using namespace fixture;
 
 constexpr int kCycles = 200;
 
-// windows created and destroyed under a render thread at full speed and device events from another thread
 TEST(CompositorRaces, WindowsCreatedAndDestroyedUnderARenderThreadAtFullSpeedAndDeviceEventsFromAnotherThread) {
   EngineHost host;
   EXPECT_TRUE(host.Start());
@@ -99,7 +98,6 @@ TEST(CompositorRaces, WindowsCreatedAndDestroyedUnderARenderThreadAtFullSpeedAnd
   std::printf("  device references: %lu, %lu after the load\n", host.DeviceReferences(), bound);
 }
 
-// windows closed by their user while their frames run back to back close without waiting on the frames
 TEST(CompositorRaces, WindowsClosedByTheirUserWhileTheirFramesRunBackToBackCloseWithoutWaitingOnTheFrames) {
   EngineHost host;
   EXPECT_TRUE(host.Start());

@@ -321,7 +321,6 @@ struct KnownState {
   }
 };
 
-// the engine's pipeline state is the same after a render event, whatever the frame did
 TEST(CompositorState, TheEnginesPipelineStateIsTheSameAfterARenderEventWhateverTheFrameDid) {
   const PluginWindow window = OpenWindow(Host(), L"compositor state");
   EXPECT_TRUE(window.Valid());
@@ -329,7 +328,7 @@ TEST(CompositorState, TheEnginesPipelineStateIsTheSameAfterARenderEventWhateverT
   EXPECT_TRUE(known.Build(Host().Device()));
   const auto& api = Host().Api();
   ComPtr<ID3D11Texture2D> unviewable = Host().CreateTexture(DXGI_FORMAT_R24G8_TYPELESS, 4, 4, nullptr, 0);
-  const SIZE start = ClientSize(Host(), window);
+  const SIZE start = ReportedSize(Host(), window);
 
   const struct {
     const char* name;
@@ -367,7 +366,7 @@ TEST(CompositorState, TheEnginesPipelineStateIsTheSameAfterARenderEventWhateverT
   };
   bool counted = true;
   for (const auto& c : cases) {
-    std::printf("  case: %s\n", c.name);
+    SCOPED_TRACE(c.name);
     ComPtr<ID3D11Texture2D> texture;
     if (c.colour != 0) {
       texture = SolidTexture(Host(), c.colour);

@@ -18,31 +18,14 @@
 #include "render/present_target.h"
 #include "render/swap_chain.h"
 #include "test_textures.h"
+#include "test_window.h"
 
 namespace {
 
 using namespace orvik;
 using orvik::host::ReferenceCount;
 using textures::NewDevice;
-
-// A top-level window with a child that stands in for the content window, owned by this thread.
-struct TestWindow {
-  HWND parent = nullptr;
-  HWND child = nullptr;
-  TestWindow() {
-    WNDCLASSEXW windowClass{sizeof(WNDCLASSEXW)};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"CompositorInProcess";
-    RegisterClassExW(&windowClass);
-    parent = CreateWindowExW(0, L"CompositorInProcess", L"in process", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 400,
-                             300, nullptr, nullptr, windowClass.hInstance, nullptr);
-    child = CreateWindowExW(0, L"CompositorInProcess", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 320, 240, parent, nullptr,
-                            windowClass.hInstance, nullptr);
-    lab::PumpMessages(100);
-  }
-  ~TestWindow() { DestroyWindow(parent); }
-};
+using wintest::TestWindow;
 
 std::shared_ptr<WindowState> StateFor(HWND content, int w, int h) {
   auto state = std::make_shared<WindowState>();
@@ -161,7 +144,6 @@ TEST(CompositorSwapchainInprocess,
   ShutdownGraphics(Graphics().Lock());
 }
 
-// device bindings: the same device again changes nothing; a new binding replaces every window's chain
 TEST(CompositorSwapchainInprocess, DeviceBindingsTheSameDeviceAgainChangesNothingANewBindingReplacesEveryWindowsChain) {
   ComPtr<ID3D11Device> device = NewDevice();
   ComPtr<ID3D11Device> other = NewDevice();
@@ -202,7 +184,7 @@ TEST(CompositorSwapchainInprocess, DeviceBindingsTheSameDeviceAgainChangesNothin
       {"another device without a shutdown", device.Get(), false},
   };
   for (const auto& b : bindings) {
-    std::printf("  case: %s\n", b.name);
+    SCOPED_TRACE(b.name);
     ComPtr<IDXGISwapChain> before = Chain(*state);
     if (b.shutDownFirst) ShutdownGraphics(Graphics().Lock());
     InitGraphics(Graphics().Lock(), b.next);
@@ -270,8 +252,7 @@ TEST(CompositorSwapchainInprocess,
     ComposeFrame(state.get());
     nextFrameDone.store(true);
   });
-  const bool stoodAside = lab::WaitUntil([&] { return nextFrameDone.load(); }, 5000);
-  EXPECT_TRUE(stoodAside);
+  EXPECT_TRUE(lab::WaitUntil([&] { return nextFrameDone.load(); }, 5000));  // the frame stood aside
   frame.Release();
   next.join();
 
@@ -282,7 +263,6 @@ TEST(CompositorSwapchainInprocess,
   ShutdownGraphics(Graphics().Lock());
 }
 
-// no chain without a device or without a content window
 TEST(CompositorSwapchainInprocess, NoChainWithoutADeviceOrWithoutAContentWindow) {
   TestWindow window;
   auto state = StateFor(window.child, 200, 150);

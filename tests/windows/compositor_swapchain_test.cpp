@@ -50,7 +50,7 @@ bool ShowsPixelExact(const PluginWindow& window, int w, int h, DWORD ms = lab::k
 }
 
 void ShowPixels(const PluginWindow& window, ComPtr<ID3D11Texture2D>& texture) {
-  const SIZE size = ClientSize(Host(), window);
+  const SIZE size = ReportedSize(Host(), window);
   texture = PixelTexture(size.cx, size.cy);
   Host().Api().setFrameTexture(window.id, texture.Get(), 0, 0, 1, 1);
   Host().RenderEvent(window.id);
@@ -58,13 +58,12 @@ void ShowPixels(const PluginWindow& window, ComPtr<ID3D11Texture2D>& texture) {
 
 constexpr uint32_t kPainted = 0xFF00FF;
 
-// resize: the next frame fills the new client area pixel for pixel, and nothing is shown before it
 TEST(CompositorSwapchain, ResizeTheNextFrameFillsTheNewClientAreaPixelForPixelAndNothingIsShownBeforeIt) {
   const PluginWindow window = OpenWindow(Host(), L"compositor resize", 420, 320);
   EXPECT_TRUE(window.Valid());
   ComPtr<ID3D11Texture2D> texture;
   ShowPixels(window, texture);
-  const SIZE start = ClientSize(Host(), window);
+  const SIZE start = ReportedSize(Host(), window);
   EXPECT_TRUE(ShowsPixelExact(window, start.cx, start.cy));
 
   const struct {
@@ -72,8 +71,8 @@ TEST(CompositorSwapchain, ResizeTheNextFrameFillsTheNewClientAreaPixelForPixelAn
     int dw, dh;
   } cases[] = {{"one pixel wider", 1, 0}, {"one pixel lower", 0, -1}, {"larger", 61, 47}, {"smaller", -90, -70}};
   for (const auto& c : cases) {
-    std::printf("  case: %s\n", c.name);
-    const SIZE before = ClientSize(Host(), window);
+    SCOPED_TRACE(c.name);
+    const SIZE before = ReportedSize(Host(), window);
     const int w = before.cx + c.dw, h = before.cy + c.dh;
     EXPECT_TRUE(ResizeClient(Host(), window, w, h));
     // Nobody presents on a resize: what is painted over the window now stays until the next frame.
@@ -85,16 +84,15 @@ TEST(CompositorSwapchain, ResizeTheNextFrameFillsTheNewClientAreaPixelForPixelAn
   Host().Api().destroyWindow(window.id);
 }
 
-// drag: while the window is moved or sized no frame is composed; the first frame after it fits the final size
 TEST(CompositorSwapchain, DragWhileTheWindowIsMovedOrSizedNoFrameIsComposedTheFirstFrameAfterItFitsTheFinalSize) {
   const PluginWindow window = OpenWindow(Host(), L"compositor drag", 420, 320);
   EXPECT_TRUE(window.Valid());
   ComPtr<ID3D11Texture2D> texture;
   ShowPixels(window, texture);
-  EXPECT_TRUE(ShowsPixelExact(window, ClientSize(Host(), window).cx, ClientSize(Host(), window).cy));
+  EXPECT_TRUE(ShowsPixelExact(window, ReportedSize(Host(), window).cx, ReportedSize(Host(), window).cy));
 
   SendMessageW(window.frame, WM_ENTERSIZEMOVE, 0, 0);
-  const SIZE before = ClientSize(Host(), window);
+  const SIZE before = ReportedSize(Host(), window);
   EXPECT_TRUE(ResizeClient(Host(), window, before.cx + 40, before.cy + 30));
   EXPECT_TRUE(PaintOver(window, kPainted));
   ComPtr<ID3D11Texture2D> other = SolidTexture(Host(), 0x30C060);
@@ -108,13 +106,12 @@ TEST(CompositorSwapchain, DragWhileTheWindowIsMovedOrSizedNoFrameIsComposedTheFi
   Host().Api().destroyWindow(window.id);
 }
 
-// minimise: a minimised window composes nothing, and its map comes back when it is restored
 TEST(CompositorSwapchain, MinimiseAMinimisedWindowComposesNothingAndItsMapComesBackWhenItIsRestored) {
   const PluginWindow window = OpenWindow(Host(), L"compositor minimise", 420, 320);
   ASSERT_TRUE(window.Valid());
   ComPtr<ID3D11Texture2D> texture;
   ShowPixels(window, texture);
-  const SIZE size = ClientSize(Host(), window);
+  const SIZE size = ReportedSize(Host(), window);
   EXPECT_TRUE(ShowsPixelExact(window, size.cx, size.cy));
   // The device counts a frame's draws: an ordinary frame shows that it does.
   const DrawWork shown = RenderEventWork(Host(), window.id);
@@ -123,8 +120,8 @@ TEST(CompositorSwapchain, MinimiseAMinimisedWindowComposesNothingAndItsMapComesB
   }
 
   ShowWindow(window.frame, SW_MINIMIZE);
-  EXPECT_TRUE(
-      lab::WaitUntil([&] { return ClientSize(Host(), window).cx == 0 && ClientSize(Host(), window).cy == 0; }, 3000));
+  EXPECT_TRUE(lab::WaitUntil(
+      [&] { return ReportedSize(Host(), window).cx == 0 && ReportedSize(Host(), window).cy == 0; }, 3000));
   for (int frame = 0; frame < 3 && shown.counted; ++frame) {
     const DrawWork minimised = RenderEventWork(Host(), window.id);
     EXPECT_TRUE(minimised.counted);
@@ -134,7 +131,7 @@ TEST(CompositorSwapchain, MinimiseAMinimisedWindowComposesNothingAndItsMapComesB
 
   ShowWindow(window.frame, SW_RESTORE);
   EXPECT_TRUE(lab::WaitUntil(
-      [&] { return ClientSize(Host(), window).cx == size.cx && ClientSize(Host(), window).cy == size.cy; }, 3000));
+      [&] { return ReportedSize(Host(), window).cx == size.cx && ReportedSize(Host(), window).cy == size.cy; }, 3000));
   EXPECT_TRUE(PaintOver(window, kPainted));
   ShowPixels(window, texture);
   EXPECT_TRUE(ShowsPixelExact(window, size.cx, size.cy));

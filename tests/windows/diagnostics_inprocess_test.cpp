@@ -20,6 +20,7 @@
 #include "plugin/window_state.h"
 #include "render/blit_pipeline.h"
 #include "render/compose_frame.h"
+#include "test_window.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ using debug_output::Count;
 using debug_output::Output;
 using debug_output::PrintLines;
 
-// the debug output is caught here: a line of OutputDebugStringW arrives whole, as UTF-16
 TEST(DiagnosticsInprocess, TheDebugOutputIsCaughtHereALineOfOutputDebugStringWArrivesWholeAsUTF16) {
   CaughtDebugOutput caught;
   OutputDebugStringW(L"diagnostics test: hello\n");
@@ -38,7 +38,6 @@ TEST(DiagnosticsInprocess, TheDebugOutputIsCaughtHereALineOfOutputDebugStringWAr
   EXPECT_TRUE(Output().narrow.empty());
 }
 
-// a settings file that cannot be made is reported once with its call and code; a missing one to read is not
 TEST(DiagnosticsInprocess, ASettingsFileThatCannotBeMadeIsReportedOnceWithItsCallAndCodeAMissingOneToReadIsNot) {
   CaughtDebugOutput caught;
   const std::u16string missingFolder = u"C:\\orvik-diagnostics-no-such-folder\\";
@@ -50,7 +49,6 @@ TEST(DiagnosticsInprocess, ASettingsFileThatCannotBeMadeIsReportedOnceWithItsCal
 }
 
 // A texture without the shader-resource binding cannot be viewed: every frame fails the same call.
-// a call that fails on every frame is reported once, with the code the device gives
 TEST(DiagnosticsInprocess, ACallThatFailsOnEveryFrameIsReportedOnceWithTheCodeTheDeviceGives) {
   ComPtr<ID3D11Device> device;
   D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
@@ -78,17 +76,10 @@ TEST(DiagnosticsInprocess, ACallThatFailsOnEveryFrameIsReportedOnceWithTheCodeTh
   std::snprintf(expected, sizeof expected, "Orvik: CreateShaderResourceView failed: 0x%08lX\n",
                 static_cast<unsigned long>(refused));
 
-  WNDCLASSEXW windowClass{sizeof(WNDCLASSEXW)};
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"DiagnosticsInProcess";
-  RegisterClassExW(&windowClass);
-  HWND window = CreateWindowExW(0, L"DiagnosticsInProcess", L"diagnostics", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
-                                200, 150, nullptr, nullptr, windowClass.hInstance, nullptr);
-  ASSERT_NE(window, nullptr);
-  lab::PumpMessages(100);
+  const wintest::TestWindow window(160, 120);
+  ASSERT_NE(window.child, nullptr);
   auto state = std::make_shared<WindowState>();
-  state->contentWindow.store(window);
+  state->contentWindow.store(window.child);
   state->clientWidth.store(160);
   state->clientHeight.store(120);
   state->frameTexture.HandOver(texture.Get());
@@ -100,7 +91,6 @@ TEST(DiagnosticsInprocess, ACallThatFailsOnEveryFrameIsReportedOnceWithTheCodeTh
   EXPECT_EQ(Count(expected), size_t{1});
   TryReleaseSwapChain(*state);
   ShutdownGraphics(Graphics().Lock());
-  DestroyWindow(window);
 }
 
 // How many lines of OutputDebugStringW hold `part`.
@@ -111,17 +101,11 @@ size_t CountContaining(const std::string& part) {
   }));
 }
 
-// each window's chain is named once, flip or blt model; a resize that makes the same kind names nothing
 TEST(DiagnosticsInprocess, EachWindowsChainIsNamedOnceFlipOrBltModelAResizeThatMakesTheSameKindNamesNothing) {
   ComPtr<ID3D11Device> device;
   D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
                     device.ReleaseAndGetAddressOf(), nullptr, nullptr);
   ASSERT_TRUE(device);
-  WNDCLASSEXW windowClass{sizeof(WNDCLASSEXW)};
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"DiagnosticsChains";
-  RegisterClassExW(&windowClass);
   const uint32_t texel = 0xFF406080u;
   D3D11_TEXTURE2D_DESC desc{};
   desc.Width = desc.Height = 1;
@@ -135,13 +119,11 @@ TEST(DiagnosticsInprocess, EachWindowsChainIsNamedOnceFlipOrBltModelAResizeThatM
 
   CaughtDebugOutput caught;
   InitGraphics(Graphics().Lock(), device.Get());
-  HWND windows[2] = {};
+  const wintest::TestWindow windows[2] = {wintest::TestWindow(160, 120, 50), wintest::TestWindow(160, 120, 300)};
   std::shared_ptr<WindowState> states[2];
   for (int k = 0; k < 2; ++k) {
-    windows[k] = CreateWindowExW(0, L"DiagnosticsChains", L"chains", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50 + 250 * k, 50,
-                                 200, 150, nullptr, nullptr, windowClass.hInstance, nullptr);
     states[k] = std::make_shared<WindowState>();
-    states[k]->contentWindow.store(windows[k]);
+    states[k]->contentWindow.store(windows[k].child);
     states[k]->clientWidth.store(160);
     states[k]->clientHeight.store(120);
     states[k]->frameTexture.HandOver(texture.Get());
@@ -159,7 +141,6 @@ TEST(DiagnosticsInprocess, EachWindowsChainIsNamedOnceFlipOrBltModelAResizeThatM
   for (int k = 0; k < 2; ++k) {
     TryReleaseSwapChain(*states[k]);
     states[k]->frameTexture.HandOver(nullptr);
-    DestroyWindow(windows[k]);
   }
   ShutdownGraphics(Graphics().Lock());
 }

@@ -267,7 +267,6 @@ int RunGame(DWORD prefixDpi, const std::string& game) {
 
 }  // namespace
 
-// a system-aware game at 96, 120, 144 and 192 DPI: the map fills the window and the overlay scales with it
 TEST(DpiScreen, ASystemAwareGameAt96120144And192DPITheMapFillsTheWindowAndTheOverlayScalesWithIt) {
   for (const Expected& e : kExpected) {
     std::printf("  at %d DPI\n", e.dpi);
@@ -277,7 +276,6 @@ TEST(DpiScreen, ASystemAwareGameAt96120144And192DPITheMapFillsTheWindowAndTheOve
   SetPrefixDpi(96);
 }
 
-// a game that is not DPI aware sees the overlay of 96 DPI at any DPI of the system
 TEST(DpiScreen, AGameThatIsNotDPIAwareSeesTheOverlayOf96DPIAtAnyDPIOfTheSystem) {
   for (const Expected& e : kExpected) {
     std::printf("  at %d DPI\n", e.dpi);
@@ -287,7 +285,6 @@ TEST(DpiScreen, AGameThatIsNotDPIAwareSeesTheOverlayOf96DPIAtAnyDPIOfTheSystem) 
   SetPrefixDpi(96);
 }
 
-// moved to a monitor of another DPI, the window takes the suggested rectangle and the overlay the new scale
 TEST(DpiScreen, MovedToAMonitorOfAnotherDPITheWindowTakesTheSuggestedRectangleAndTheOverlayTheNewScale) {
   EXPECT_EQ(RunGame(96, "permonitor"), 0);
 }

@@ -75,7 +75,8 @@ class Session {
     if (!game_->Open()) return;
     frame_ = game_->FloatWindow();
     loop_ = std::make_unique<GameLoop>(*game_);
-    lab::WaitUntil([&] { return (content_ = fixture::ContentOf(frame_)) != nullptr && IsWindowVisible(frame_); }, 5000);
+    lab::WaitUntil([&] { return (content_ = fixture::ContentWindowOf(frame_)) != nullptr && IsWindowVisible(frame_); },
+                   5000);
     // Ready once a few frames of the map have been shown at the window's measured size.
     WaitFor(
         [&](const GameSnapshot& s) {
@@ -116,7 +117,7 @@ class Session {
     const POINT origin = lab::ClientOrigin(frame_);
     return POINT{origin.x + x, origin.y + y};
   }
-  bool WaitFor(const std::function<bool(const GameSnapshot&)>& condition, DWORD ms) {
+  ::testing::AssertionResult WaitFor(const std::function<bool(const GameSnapshot&)>& condition, DWORD ms) {
     return lab::WaitUntil([&] { return condition(game_->Snapshot()); }, ms);
   }
   // Waits until the game has shown `count` more frames.

@@ -36,9 +36,10 @@ bool ClickGameWindow(orvik::host::GameWindow& game) {
 }
 
 // Sends one key with xdotool (to the X window with the keyboard) and waits for the game to get it.
-bool GameGetsKey(orvik::host::GameWindow& game, const char* key, UINT virtualKey, DWORD ms = 3000) {
+::testing::AssertionResult GameGetsKey(orvik::host::GameWindow& game, const char* key, UINT virtualKey,
+                                       DWORD ms = 3000) {
   const size_t before = game.Keys().size();
-  if (!Pointer("key %s", key)) return false;
+  if (!Pointer("key %s", key)) return ::testing::AssertionFailure() << "xdotool could not send " << key;
   return lab::WaitUntil(
       [&] {
         const std::vector<UINT> keys = game.Keys();
@@ -88,7 +89,6 @@ bool ChooseAlwaysOnTopFromTheSystemMenu(HWND frame) {
 
 }  // namespace
 
-// clicks, drags, wheel, a title-bar drag and an overlay menu choice leave the game the keyboard
 TEST(E2eFocus, ClicksDragsWheelATitleBarDragAndAnOverlayMenuChoiceLeaveTheGameTheKeyboard) {
   Scene scene;
   ASSERT_TRUE(scene.Ready());
@@ -117,7 +117,7 @@ TEST(E2eFocus, ClicksDragsWheelATitleBarDragAndAnOverlayMenuChoiceLeaveTheGameTh
               title.x, title.y, title.x + 30, title.y + 15, title.x + 60, title.y + 30));
   RECT after{};
   // (The window manager starts a move only past its drag threshold, so the window goes a little less far.)
-  const bool moved = lab::WaitUntil(
+  const ::testing::AssertionResult moved = lab::WaitUntil(
       [&] { return GetWindowRect(frame, &after) && after.left > before.left + 20 && after.top > before.top + 10; },
       3000);
   std::printf("  title-bar drag: (%ld,%ld) -> (%ld,%ld)\n", before.left, before.top, after.left, after.top);
@@ -137,7 +137,6 @@ TEST(E2eFocus, ClicksDragsWheelATitleBarDragAndAnOverlayMenuChoiceLeaveTheGameTh
   CheckGameKeepsKeyboard("a choice in the overlay's menu", frame, game, "e", 'E');
 }
 
-// a choice in the Orvik window's system menu leaves the game the keyboard
 TEST(E2eFocus, AChoiceInTheOrvikWindowsSystemMenuLeavesTheGameTheKeyboard) {
   Scene scene;
   ASSERT_TRUE(scene.Ready());
@@ -153,7 +152,6 @@ TEST(E2eFocus, AChoiceInTheOrvikWindowsSystemMenuLeavesTheGameTheKeyboard) {
   CheckGameKeepsKeyboard("a choice in the system menu", frame, game, "f", 'F');
 }
 
-// switched off, a click on the map takes the keyboard; switched on again, it leaves it
 TEST(E2eFocus, SwitchedOffAClickOnTheMapTakesTheKeyboardSwitchedOnAgainItLeavesIt) {
   Scene scene;
   ASSERT_TRUE(scene.Ready());

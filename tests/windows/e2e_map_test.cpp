@@ -13,7 +13,6 @@ using orvik::demo::ImagePoint;
 using orvik::demo::MapView;
 using orvik::demo::WorldPoint;
 
-// a drag over the map arrives as press, moves and release where the pointer was, and pans
 TEST(E2eMap, ADragOverTheMapArrivesAsPressMovesAndReleaseWhereThePointerWasAndPans) {
   fixture::ClearSettings();
   Session session;
@@ -65,7 +64,6 @@ TEST(E2eMap, ADragOverTheMapArrivesAsPressMovesAndReleaseWhereThePointerWasAndPa
   EXPECT_NEAR(snap.view.centre.y, expected.centre.y, 1e-3);
 }
 
-// wheel notches arrive with the pointer's position and their delta, and zoom about the pointer
 TEST(E2eMap, WheelNotchesArriveWithThePointersPositionAndTheirDeltaAndZoomAboutThePointer) {
   fixture::ClearSettings();
   Session session;
@@ -84,7 +82,7 @@ TEST(E2eMap, WheelNotchesArriveWithThePointersPositionAndTheirDeltaAndZoomAboutT
       {"click 5 sleep 0.05 click 5", {150, 420}, {-1.0f, -1.0f}, 625.0f},
   };
   for (const WheelCase& c : cases) {
-    std::printf("  case: %s at (%ld, %ld)\n", c.clicks, c.at.x, c.at.y);
+    SCOPED_TRACE(::testing::Message() << c.clicks << " at (" << c.at.x << ", " << c.at.y << ")");
     const POINT at = session.Screen(c.at.x, c.at.y);
     EXPECT_TRUE(MoveTo(at));
     lab::PumpMessages(200);

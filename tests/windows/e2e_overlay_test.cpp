@@ -26,9 +26,11 @@ Persisted PersistedOf(Session& session) {
 
 // Moves the real pointer onto the compass at client pixel `at` and waits until the compass's tooltip
 // shows: the overlay has drawn a frame with the pointer there, and holds the mouse from then on.
-bool HoverCompass(Session& session, POINT at) {
+::testing::AssertionResult HoverCompass(Session& session, POINT at) {
   lab::Image before;
-  if (!session.ShotOfClient(before) || !MoveTo(session.Screen(at.x, at.y))) return false;
+  if (!session.ShotOfClient(before) || !MoveTo(session.Screen(at.x, at.y))) {
+    return ::testing::AssertionFailure() << "no screenshot, or the pointer did not move";
+  }
   const int toolbarTop = session.Client().cy - kToolbarRows;
   return lab::WaitUntil(
       [&] {
@@ -48,7 +50,6 @@ bool HoverCompass(Session& session, POINT at) {
 
 }  // namespace
 
-// dragging the compass turns the needle and hands the game SetRotation, and no mouse records
 TEST(E2eOverlay, DraggingTheCompassTurnsTheNeedleAndHandsTheGameSetRotationAndNoMouseRecords) {
   fixture::ClearSettings();
   Session session;
@@ -109,14 +110,13 @@ struct JumpCase {
   std::vector<size_t> menuRows;
 };
 
-// the settings popup jumps to the third station and closes, directly and through Cartwell
 TEST(E2eOverlay, TheSettingsPopupJumpsToTheThirdStationAndClosesDirectlyAndThroughCartwell) {
   const JumpCase cases[] = {
       {"without the add-on", false, {2}, {6}},
       {"with the add-on", true, {2, 2}, {3, 6}},
   };
   for (const JumpCase& c : cases) {
-    std::printf("  case: %s\n", c.name);
+    SCOPED_TRACE(c.name);
     fixture::ClearSettings();
     DemoOptions options;
     options.cartwellInstalled = c.cartwell;
@@ -181,7 +181,6 @@ TEST(E2eOverlay, TheSettingsPopupJumpsToTheThirdStationAndClosesDirectlyAndThrou
   }
 }
 
-// the sync item hands the game ToggleSyncRotation, and the game's answer ticks it
 TEST(E2eOverlay, TheSyncItemHandsTheGameToggleSyncRotationAndTheGamesAnswerTicksIt) {
   fixture::ClearSettings();
   Session session;
@@ -227,7 +226,6 @@ TEST(E2eOverlay, TheSyncItemHandsTheGameToggleSyncRotationAndTheGamesAnswerTicks
   EXPECT_LT(DarkShare(closed, again.box, session.Client().cy - kToolbarRows), 0.2);
 }
 
-// the follow button hands the game ToggleFollowPlayer and turns green when the game follows
 TEST(E2eOverlay, TheFollowButtonHandsTheGameToggleFollowPlayerAndTurnsGreenWhenTheGameFollows) {
   fixture::ClearSettings();
   Session session;
@@ -295,7 +293,6 @@ TEST(E2eOverlay, Case15ChosenInTheMapFrameRateMenuWithThePointerIsKeptInTheWindo
   EXPECT_NE(saved.find("mapFrameRate=15\r\n"), std::string::npos);
 }
 
-// at 15 frames a second a compass drag and a click on the follow button still reach the game
 TEST(E2eOverlay, At15FramesASecondACompassDragAndAClickOnTheFollowButtonStillReachTheGame) {
   fixture::WriteSettings("mapFrameRate=15\r\n");
   Session session;

@@ -19,15 +19,15 @@ void CancelMode(Session& session) { SendMessageW(session.Frame(), WM_CANCELMODE,
 
 }  // namespace
 
-// a map press released over the toolbar reaches the game with its release, polled at once or late
 TEST(E2ePointer, AMapPressReleasedOverTheToolbarReachesTheGameWithItsReleasePolledAtOnceOrLate) {
   const struct {
     int button;  // 1 left, 3 right
     bool latePoll;
   } cases[] = {{1, false}, {3, false}, {1, true}, {3, true}};
   for (const auto& c : cases) {
-    std::printf("  case: button %d, %s\n", c.button,
-                c.latePoll ? "the game polls once the pointer rests over the toolbar" : "the game polls every frame");
+    SCOPED_TRACE(::testing::Message() << "button " << c.button << ", "
+                                      << (c.latePoll ? "the game polls once the pointer rests over the toolbar"
+                                                     : "the game polls every frame"));
     fixture::ClearSettings();
     Session session;
     ASSERT_TRUE(session.Ready());
@@ -68,7 +68,6 @@ TEST(E2ePointer, AMapPressReleasedOverTheToolbarReachesTheGameWithItsReleasePoll
   }
 }
 
-// a 20 ms click on the gear opens the settings popup with frames 350 ms apart
 TEST(E2ePointer, A20MsClickOnTheGearOpensTheSettingsPopupWithFrames350MsApart) {
   fixture::ClearSettings();
   DemoOptions slow;
@@ -96,7 +95,6 @@ TEST(E2ePointer, A20MsClickOnTheGearOpensTheSettingsPopupWithFrames350MsApart) {
   EXPECT_EQ(MouseRecords(session.Snap().received), 0);  // the click was the overlay's
 }
 
-// a map drag whose capture is taken away ends with a release where the pointer was
 TEST(E2ePointer, AMapDragWhoseCaptureIsTakenAwayEndsWithAReleaseWhereThePointerWas) {
   fixture::ClearSettings();
   Session session;
@@ -128,7 +126,6 @@ TEST(E2ePointer, AMapDragWhoseCaptureIsTakenAwayEndsWithAReleaseWhereThePointerW
   EXPECT_TRUE(session.Step("mouseup 1"));
 }
 
-// a lost capture releases the right press on the map and nothing of the left press on the toolbar
 TEST(E2ePointer, ALostCaptureReleasesTheRightPressOnTheMapAndNothingOfTheLeftPressOnTheToolbar) {
   fixture::ClearSettings();
   Session session;
@@ -160,7 +157,6 @@ TEST(E2ePointer, ALostCaptureReleasesTheRightPressOnTheMapAndNothingOfTheLeftPre
   EXPECT_TRUE(session.Step("mouseup 1"));
 }
 
-// a compass drag whose capture is taken away stops turning the compass
 TEST(E2ePointer, ACompassDragWhoseCaptureIsTakenAwayStopsTurningTheCompass) {
   fixture::ClearSettings();
   Session session;
@@ -189,7 +185,6 @@ TEST(E2ePointer, ACompassDragWhoseCaptureIsTakenAwayStopsTurningTheCompass) {
   EXPECT_TRUE(session.Step("mouseup 1"));
 }
 
-// a pointer that leaves from the gear leaves no hover, and the first click back reaches the game
 TEST(E2ePointer, APointerThatLeavesFromTheGearLeavesNoHoverAndTheFirstClickBackReachesTheGame) {
   fixture::ClearSettings();
   Session session;

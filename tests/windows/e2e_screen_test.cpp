@@ -64,9 +64,9 @@ double SameShare(const lab::Image& a, const lab::Image& b) {
 }
 
 // Switches a mode through the system menu's command and waits for the window to show it.
-bool Switch(Session& session, UINT command, const std::function<bool()>& done) {
+::testing::AssertionResult Switch(Session& session, UINT command, const std::function<bool()>& done) {
   PostMessageW(session.Frame(), WM_SYSCOMMAND, command, 0);
-  const bool ok = lab::WaitUntil(done, 3000);
+  ::testing::AssertionResult ok = lab::WaitUntil(done, 3000);
   lab::PumpMessages(300);
   session.Frames(3);
   return ok;
@@ -91,7 +91,6 @@ POINT GripPoint(Session& session) { return session.Screen(session.Client().cx / 
 
 }  // namespace
 
-// Borderless takes the frame away around the map and gives it back, the map staying in place
 TEST(E2eScreen, BorderlessTakesTheFrameAwayAroundTheMapAndGivesItBackTheMapStayingInPlace) {
   PlaceWindow();
   Session session;
@@ -126,7 +125,6 @@ TEST(E2eScreen, BorderlessTakesTheFrameAwayAroundTheMapAndGivesItBackTheMapStayi
   EXPECT_GT(SameShare(framed, again), 0.95);
 }
 
-// a borderless window moves by its toolbar and resizes by its edges, and the game keeps the keyboard
 TEST(E2eScreen, ABorderlessWindowMovesByItsToolbarAndResizesByItsEdgesAndTheGameKeepsTheKeyboard) {
   PlaceWindow("borderless=1\r\n");
   orvik::host::GameWindow game(L"Stand-in game", kGameWindow);
@@ -187,7 +185,6 @@ TEST(E2eScreen, ABorderlessWindowMovesByItsToolbarAndResizesByItsEdgesAndTheGame
       [](const GameSnapshot& s) { return !OfKind(s.received, InputEventKind::LeftDown).empty(); }, 3000));
 }
 
-// Full Screen covers the monitor with the map, topmost, and comes back to where the window stood
 TEST(E2eScreen, FullScreenCoversTheMonitorWithTheMapTopmostAndComesBackToWhereTheWindowStood) {
   PlaceWindow();
   Session session;
@@ -247,7 +244,6 @@ TEST(E2eScreen, FullScreenCoversTheMonitorWithTheMapTopmostAndComesBackToWhereTh
   EXPECT_FALSE(Topmost(frame));
 }
 
-// a double click on the toolbar's empty part switches full screen on and off
 TEST(E2eScreen, ADoubleClickOnTheToolbarsEmptyPartSwitchesFullScreenOnAndOff) {
   PlaceWindow();
   Session session;
@@ -275,7 +271,6 @@ TEST(E2eScreen, ADoubleClickOnTheToolbarsEmptyPartSwitchesFullScreenOnAndOff) {
   EXPECT_TRUE(lab::HoldsFor([&] { return !CoversScreen(session); }, 3000));
 }
 
-// a window closed in full screen saves its own place and reopens in full screen
 TEST(E2eScreen, AWindowClosedInFullScreenSavesItsOwnPlaceAndReopensInFullScreen) {
   PlaceWindow();
   RECT stood{};
@@ -308,7 +303,6 @@ TEST(E2eScreen, AWindowClosedInFullScreenSavesItsOwnPlaceAndReopensInFullScreen)
   EXPECT_TRUE(SameRect(OuterRect(frame), stood));
 }
 
-// full screen whose place lies off every monitor opens on the nearest, and covers it again after a display change
 TEST(E2eScreen, FullScreenWhosePlaceLiesOffEveryMonitorOpensOnTheNearestAndCoversItAgainAfterADisplayChange) {
   fixture::WriteSettings("windowX=4000\r\nwindowY=3000\r\nwindowWidth=800\r\nwindowHeight=560\r\nfullScreen=1\r\n");
   Session session;
@@ -327,7 +321,6 @@ TEST(E2eScreen, FullScreenWhosePlaceLiesOffEveryMonitorOpensOnTheNearestAndCover
   PrintRect("client back", ClientOnScreen(frame));
 }
 
-// each item of the overlay's Window menu switches its mode as the system menu does
 TEST(E2eScreen, EachItemOfTheOverlaysWindowMenuSwitchesItsModeAsTheSystemMenuDoes) {
   PlaceWindow();
   Session session;
@@ -376,13 +369,12 @@ TEST(E2eScreen, EachItemOfTheOverlaysWindowMenuSwitchesItsModeAsTheSystemMenuDoe
   }
 }
 
-// touch keeps the game's keyboard: WM_POINTERACTIVATE never activates while Keep Game Focus is on
 TEST(E2eScreen, TouchKeepsTheGamesKeyboardWMPOINTERACTIVATENeverActivatesWhileKeepGameFocusIsOn) {
   PlaceWindow();
   Session session;
   ASSERT_TRUE(session.Ready());
   const HWND frame = session.Frame();
-  const HWND content = fixture::ContentOf(frame);
+  const HWND content = fixture::ContentWindowOf(frame);
   const LPARAM at = MAKELPARAM(400, 300);
   const WPARAM pointer = MAKEWPARAM(1, 0);
   EXPECT_EQ(SendMessageW(frame, WM_POINTERACTIVATE, pointer, at), LRESULT{PA_NOACTIVATE});

@@ -54,7 +54,6 @@ double LandShare(const lab::Image& shot) {
 
 }  // namespace
 
-// moved, resized, topmost and closed with the close button, the window reopens as it was
 TEST(E2eWindow, MovedResizedTopmostAndClosedWithTheCloseButtonTheWindowReopensAsItWas) {
   fixture::ClearSettings();
   RECT closedAt{};
@@ -162,7 +161,6 @@ TEST(E2eWindow, MovedResizedTopmostAndClosedWithTheCloseButtonTheWindowReopensAs
   EXPECT_TRUE(lab::ColourNear(shot.At(client.cx - 51, client.cy - 11), kFollowGreen, 16));
 }
 
-// a settings file that puts the window off every monitor brings it back on the screen
 TEST(E2eWindow, ASettingsFileThatPutsTheWindowOffEveryMonitorBringsItBackOnTheScreen) {
   // The window manager itself keeps a window that asks for these places off the screen (it pulls
   // only a window that overlaps the screen's edge back in), so it is the plugin that brings it back.
@@ -177,7 +175,7 @@ TEST(E2eWindow, ASettingsFileThatPutsTheWindowOffEveryMonitorBringsItBackOnTheSc
   };
   const int screenW = GetSystemMetrics(SM_CXVIRTUALSCREEN), screenH = GetSystemMetrics(SM_CYVIRTUALSCREEN);
   for (const OffScreen& c : cases) {
-    std::printf("  case: %s\n", c.name);
+    SCOPED_TRACE(c.name);
     fixture::WriteSettings("windowX=" + std::to_string(c.x) + "\nwindowY=" + std::to_string(c.y) +
                            "\nwindowWidth=700\nwindowHeight=500\n");
     Session session;

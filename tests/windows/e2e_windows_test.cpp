@@ -115,7 +115,6 @@ std::array<std::pair<Session*, Session*>, 2> InTurn(const Pair& pair) {
 
 }  // namespace
 
-// each window's follow button and gear answer in that window only, while the other renders
 TEST(E2eWindows, EachWindowsFollowButtonAndGearAnswerInThatWindowOnlyWhileTheOtherRenders) {
   Pair pair = OpenPair();
   ASSERT_TRUE(pair.Ready());
@@ -144,7 +143,6 @@ TEST(E2eWindows, EachWindowsFollowButtonAndGearAnswerInThatWindowOnlyWhileTheOth
   }
 }
 
-// a compass drag in one window turns only its needle while the other renders
 TEST(E2eWindows, ACompassDragInOneWindowTurnsOnlyItsNeedleWhileTheOtherRenders) {
   Pair pair = OpenPair();
   ASSERT_TRUE(pair.Ready());
@@ -191,7 +189,6 @@ TEST(E2eWindows, ACompassDragInOneWindowTurnsOnlyItsNeedleWhileTheOtherRenders) 
   }
 }
 
-// a popup left open in one window stays open there while the other window is clicked
 TEST(E2eWindows, APopupLeftOpenInOneWindowStaysOpenThereWhileTheOtherWindowIsClicked) {
   Pair pair = OpenPair();
   ASSERT_TRUE(pair.Ready());
@@ -234,7 +231,6 @@ TEST(E2eWindows, APopupLeftOpenInOneWindowStaysOpenThereWhileTheOtherWindowIsCli
   EXPECT_EQ(AnyCommands(right), size_t(0));
 }
 
-// a window closed with its popup open takes it along: the other window and a new one answer their first click
 TEST(E2eWindows, AWindowClosedWithItsPopupOpenTakesItAlongTheOtherWindowAndANewOneAnswerTheirFirstClick) {
   Pair pair = OpenPair();
   ASSERT_TRUE(pair.Ready());

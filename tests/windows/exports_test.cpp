@@ -14,7 +14,6 @@ HMODULE Plugin() {
   return module;
 }
 
-// the DLL loads and exports every entry point by its plain name
 TEST(Exports, TheDLLLoadsAndExportsEveryEntryPointByItsPlainName) {
   EXPECT_NE(Plugin(), nullptr);
   for (const char* name : orvik::host::kDllExportNames) {
@@ -23,7 +22,6 @@ TEST(Exports, TheDLLLoadsAndExportsEveryEntryPointByItsPlainName) {
   }
 }
 
-// calls without a window give the documented defaults
 TEST(Exports, CallsWithoutAWindowGiveTheDocumentedDefaults) {
   const orvik::host::PluginApi api(Plugin());
   auto getSize = api.getWindowSize;

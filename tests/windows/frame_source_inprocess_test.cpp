@@ -15,6 +15,7 @@
 #include "render/frame_source.h"
 #include "render/present_target.h"
 #include "test_textures.h"
+#include "test_window.h"
 
 namespace {
 
@@ -22,28 +23,12 @@ using namespace orvik;
 using orvik::host::ReferenceCount;
 using textures::NewDevice;
 
-// A window of this thread for a record's chain to present into.
-struct TestWindow {
-  HWND window = nullptr;
-  TestWindow() {
-    WNDCLASSEXW windowClass{sizeof(WNDCLASSEXW)};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"FrameSourceInProcess";
-    RegisterClassExW(&windowClass);
-    window = CreateWindowExW(0, L"FrameSourceInProcess", L"frame source", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300,
-                             240, nullptr, nullptr, windowClass.hInstance, nullptr);
-    lab::PumpMessages(100);
-  }
-  ~TestWindow() { DestroyWindow(window); }
-};
-
 // A window's record as the game and its window thread leave it, with a texture handed over.
 struct Record {
-  TestWindow window;
+  wintest::TestWindow window{200, 150};
   std::shared_ptr<WindowState> state = std::make_shared<WindowState>();
   Record() {
-    state->contentWindow.store(window.window);
+    state->contentWindow.store(window.child);
     state->clientWidth.store(200);
     state->clientHeight.store(150);
   }
@@ -89,7 +74,6 @@ ComPtr<ID3D11Texture2D> MultisampledTexture(ID3D11Device* device, DXGI_FORMAT fo
   return texture;
 }
 
-// a texture's view is made once and kept over its frames; the next texture's replaces it, none for no texture
 TEST(FrameSourceInprocess, ATexturesViewIsMadeOnceAndKeptOverItsFramesTheNextTexturesReplacesItNoneForNoTexture) {
   ComPtr<ID3D11Device> device = NewDevice();
   ASSERT_TRUE(device);
@@ -119,7 +103,6 @@ TEST(FrameSourceInprocess, ATexturesViewIsMadeOnceAndKeptOverItsFramesTheNextTex
   ShutdownGraphics(Graphics().Lock());
 }
 
-// a multisampled texture's resolve texture is kept for one of the same size and format, made anew otherwise
 TEST(FrameSourceInprocess, AMultisampledTexturesResolveTextureIsKeptForOneOfTheSameSizeAndFormatMadeAnewOtherwise) {
   ComPtr<ID3D11Device> device = NewDevice();
   ASSERT_TRUE(device);
@@ -139,7 +122,7 @@ TEST(FrameSourceInprocess, AMultisampledTexturesResolveTextureIsKeptForOneOfTheS
   };
   Held before;
   for (const auto& c : cases) {
-    std::printf("  case: %s\n", c.name);
+    SCOPED_TRACE(c.name);
     ComPtr<ID3D11Texture2D> texture = MultisampledTexture(device.Get(), c.format, c.side);
     ASSERT_TRUE(texture);
     record.Show(texture.Get());
@@ -166,7 +149,6 @@ TEST(FrameSourceInprocess, AMultisampledTexturesResolveTextureIsKeptForOneOfTheS
 
 // The objects belong to the device binding they were made in, as the window's chain does: the next
 // frame of a later binding lets them go, and so do the window's close and the record's end.
-// what a source made goes at the next frame of a new binding, at the window's close and with the record
 TEST(FrameSourceInprocess, WhatASourceMadeGoesAtTheNextFrameOfANewBindingAtTheWindowsCloseAndWithTheRecord) {
   ComPtr<ID3D11Device> device = NewDevice();
   ASSERT_TRUE(device);

@@ -1,14 +1,11 @@
 // GoogleTest as the Windows test programs use it: checks from a case's helper threads count, and a
-// program's table of cases registers each row as one case named after its sentence.
+// table's rows, parameters of one TEST_P, are named after their sentences.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
-#include <functional>
 #include <string>
-#include <utility>
 
 // Cases hand checks to helper threads (a window thread, a racing caller); their failures must count.
 #if !GTEST_IS_THREADSAFE
@@ -17,7 +14,7 @@
 
 namespace wintest {
 
-// "a window, closed twice" -> "AWindowClosedTwice": a case name that --gtest_filter can choose.
+// "a window, closed twice" -> "AWindowClosedTwice": a row's name that --gtest_filter can choose.
 inline std::string CaseName(const std::string& sentence) {
   std::string name;
   bool wordStart = true;
@@ -32,26 +29,6 @@ inline std::string CaseName(const std::string& sentence) {
   }
   if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])) != 0) name.insert(0, "Case");
   return name;
-}
-
-// Registers one case of SUITE whose body is BODY; the sentence stays in the case's log as its title.
-inline void RegisterCase(const char* suite, const std::string& sentence, std::function<void()> body, const char* file,
-                         int line) {
-  class TableCase : public ::testing::Test {
-   public:
-    TableCase(std::string sentence, std::function<void()> body)
-        : sentence_(std::move(sentence)), body_(std::move(body)) {}
-    void TestBody() override {
-      std::printf("  %s\n", sentence_.c_str());
-      body_();
-    }
-
-   private:
-    std::string sentence_;
-    std::function<void()> body_;
-  };
-  ::testing::RegisterTest(suite, CaseName(sentence).c_str(), nullptr, nullptr, file, line,
-                          [sentence, body]() -> ::testing::Test* { return new TableCase(sentence, body); });
 }
 
 }  // namespace wintest

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,15 +32,27 @@ int Pointer(const std::string& xdotoolArgs);
 POINT ClientOrigin(HWND window);
 // Dispatches this thread's messages for `ms` milliseconds.
 void PumpMessages(DWORD ms);
-// Waits up to `ms` for `condition`, pumping messages meanwhile.
+// A condition's answer as a check's result; a condition may answer with what it saw.
+inline ::testing::AssertionResult Answer(bool holds) { return ::testing::AssertionResult(holds); }
+inline ::testing::AssertionResult Answer(const ::testing::AssertionResult& answer) { return answer; }
+
+// Waits up to `ms` for `condition` (answering a bool or a testing::AssertionResult), pumping messages
+// meanwhile. A failure says how long it waited, how often it looked and what the last look answered,
+// beside the waited-for expression that the check prints.
 template <typename Condition>
-bool WaitUntil(Condition condition, DWORD ms) {
-  DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start > ms) return false;
+::testing::AssertionResult WaitUntil(Condition condition, DWORD ms) {
+  const DWORD start = GetTickCount();
+  for (int looks = 1;; ++looks) {
+    const ::testing::AssertionResult last = Answer(condition());
+    if (last) return last;
+    if (GetTickCount() - start > ms) {
+      ::testing::AssertionResult failure = ::testing::AssertionFailure();
+      failure << "not so within " << ms << " ms (" << looks << " looks)";
+      if (*last.message() != '\0') failure << "; last seen: " << last.message();
+      return failure;
+    }
     PumpMessages(5);
   }
-  return true;
 }
 
 // True when `condition` holds throughout `ms`, checked as often as WaitUntil checks: the twin of

@@ -52,7 +52,6 @@ bool Compile(const char* text, size_t length, const char* name, const char* targ
   return SUCCEEDED(hr);
 }
 
-// device has feature level 11_0
 TEST(LabSelftest, DeviceHasFeatureLevel110) {
   Device d;
   EXPECT_TRUE(d.Create());
@@ -66,7 +65,6 @@ TEST(LabSelftest, BlitShadersCompileForShaderModel5) {
   EXPECT_TRUE(Compile(orvik::kBlitPixelShader, orvik::kBlitPixelShaderLength, "BlitPS", "ps_5_0", &ps));
 }
 
-// blit into a child window's swap chain reaches the screen; the X pointer reaches the child
 TEST(LabSelftest, BlitIntoAChildWindowsSwapChainReachesTheScreenTheXPointerReachesTheChild) {
   EXPECT_TRUE(lab::AgentAvailable());
   HINSTANCE instance = GetModuleHandleW(nullptr);

@@ -203,7 +203,6 @@ bool TextureSize(ImTextureID id, UINT& width, UINT& height) {
   return true;
 }
 
-// a new atlas makes a font texture and nothing else; the renderer's shaders and states stay
 TEST(OverlayFontTextureInprocess, ANewAtlasMakesAFontTextureAndNothingElseTheRenderersShadersAndStatesStay) {
   ComPtr<ID3D11Device> real;
   ComPtr<ID3D11DeviceContext> context;

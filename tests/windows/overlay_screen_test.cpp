@@ -129,7 +129,6 @@ void CheckStripAndCompass(const lab::Image& shot, uint32_t map) {
   EXPECT_GE(red, 8);
 }
 
-// toolbar strip and compass are drawn over the map
 TEST(OverlayScreen, ToolbarStripAndCompassAreDrawnOverTheMap) {
   EXPECT_TRUE(Window().Valid());
   lab::Image shot;
@@ -139,7 +138,8 @@ TEST(OverlayScreen, ToolbarStripAndCompassAreDrawnOverTheMap) {
 }
 
 // Issues frames while it waits, as a game renders: what the overlay shows comes only with frames.
-bool FramesShow(const std::function<bool(const lab::Image&)>& shows, DWORD ms = lab::kReachesScreenMs) {
+::testing::AssertionResult FramesShow(const std::function<bool(const lab::Image&)>& shows,
+                                      DWORD ms = lab::kReachesScreenMs) {
   lab::Image shot;
   return lab::WaitUntil(
       [&] {
@@ -178,7 +178,6 @@ void ClickAt(int x, int y) {
   lab::PumpMessages(100);
 }
 
-// the overlay at rest stays over every new map frame; a status line, a tooltip and the popup reach it
 TEST(OverlayScreen, TheOverlayAtRestStaysOverEveryNewMapFrameAStatusLineATooltipAndThePopupReachIt) {
   EXPECT_TRUE(Window().Valid());
   lab::Image shot;
@@ -227,7 +226,6 @@ TEST(OverlayScreen, TheOverlayAtRestStaysOverEveryNewMapFrameAStatusLineATooltip
   EXPECT_TRUE(ShowFrame(shot));
 }
 
-// the em dash and both symbols come from the system fonts, not the fallback glyph
 TEST(OverlayScreen, TheEmDashAndBothSymbolsComeFromTheSystemFontsNotTheFallbackGlyph) {
   EXPECT_TRUE(Window().Valid());
   lab::Image shot;

@@ -95,14 +95,12 @@ const Name kNames[] = {
     {"Armenian", u"Գյումրի"},      {"Glagolitic", u"Ⰱⰰⱎⰽⰰ"},
 };
 
-// a name of characters no font has shows exactly the fallback twin
 TEST(OverlayScriptsScreen, ANameOfCharactersNoFontHasShowsExactlyTheFallbackTwin) {
   EXPECT_TRUE(Window().Valid());
   EXPECT_EQ(AgainstFallback("CJK", u"東京東京"), 0.0);
   EXPECT_EQ(AgainstFallback("unassigned Greek", u"\u0378\u0379"), 0.0);
 }
 
-// names in every European script are drawn, not the fallback glyph
 TEST(OverlayScriptsScreen, NamesInEveryEuropeanScriptAreDrawnNotTheFallbackGlyph) {
   EXPECT_TRUE(Window().Valid());
   for (const Name& name : kNames) {
@@ -114,7 +112,6 @@ TEST(OverlayScriptsScreen, NamesInEveryEuropeanScriptAreDrawnNotTheFallbackGlyph
 
 // A text with new characters builds the atlas anew, which moves every glyph in it: unless the
 // texture went up again, the old characters would be drawn from the wrong places.
-// text drawn before a new build looks the same after it
 TEST(OverlayScriptsScreen, TextDrawnBeforeANewBuildLooksTheSameAfterIt) {
   EXPECT_TRUE(Window().Valid());
   RebuildOverlay();
@@ -129,7 +126,6 @@ TEST(OverlayScriptsScreen, TextDrawnBeforeANewBuildLooksTheSameAfterIt) {
 
 // All windows draw from one atlas: a build that another window's text asked for moves this window's
 // glyphs as well, and its next frame must find them in the texture uploaded anew.
-// a build asked for by another window's text leaves this window's text as it was
 TEST(OverlayScriptsScreen, ABuildAskedForByAnotherWindowsTextLeavesThisWindowsTextAsItWas) {
   EXPECT_TRUE(Window().Valid());
   const PluginWindow other = OpenWindowBeside(Host(), Window(), L"names on screen, second window", 360, 240);
@@ -147,7 +143,6 @@ TEST(OverlayScriptsScreen, ABuildAskedForByAnotherWindowsTextLeavesThisWindowsTe
 }
 
 // With the historic-scripts font gone, only its names fall back; the UI font's still draw.
-// a missing font file takes only its own characters
 TEST(OverlayScriptsScreen, AMissingFontFileTakesOnlyItsOwnCharacters) {
   EXPECT_TRUE(Window().Valid());
   EXPECT_TRUE(HideFont(L"seguihis", true));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "gtest_windows.h"
@@ -111,13 +112,13 @@ Outcome OpenAndClose(const wchar_t* title) {
   int32_t id = 0;
   HWND frame = OpenWindow(title, 400, 300, &id);
   outcome.opened = id != 0 && frame != nullptr;
-  outcome.hadContent = frame != nullptr && ContentOf(frame) != nullptr;
+  outcome.hadContent = frame != nullptr && ContentWindowOf(frame) != nullptr;
   Orvik().getPersistedState(id, &outcome.loaded.followPlayer, &outcome.loaded.syncRotation, &outcome.loaded.mapRotation,
                             &outcome.loaded.mapZoom);
   Orvik().setMapZoom(id, 123.0f);
   Orvik().setMapRotation(id, 7.0f);
   if (frame != nullptr) PostMessageW(frame, WM_CLOSE, 0, 0);
-  outcome.closed = lab::WaitUntil([&] { return frame == nullptr || !IsWindow(frame); }, 3000);
+  outcome.closed = static_cast<bool>(lab::WaitUntil([&] { return frame == nullptr || !IsWindow(frame); }, 3000));
   Orvik().destroyWindow(id);
   return outcome;
 }
@@ -152,15 +153,15 @@ void CheckSavedAfresh() {
 
 // Opens a window, lets its user close it while `whileClosing` runs on this thread (from the moment
 // the close was posted), and waits until the window is gone.
-bool CloseWhile(const wchar_t* title, const std::function<void(HWND frame)>& whileClosing) {
+::testing::AssertionResult CloseWhile(const wchar_t* title, const std::function<void(HWND frame)>& whileClosing) {
   int32_t id = 0;
   HWND frame = OpenWindow(title, 400, 300, &id);
-  if (id == 0 || frame == nullptr) return false;
+  if (id == 0 || frame == nullptr) return ::testing::AssertionFailure() << "no window opened";
   Orvik().setMapZoom(id, 123.0f);
   Orvik().setMapRotation(id, 7.0f);
   PostMessageW(frame, WM_CLOSE, 0, 0);
   whileClosing(frame);
-  const bool closed = lab::WaitUntil([&] { return !IsWindow(frame); }, 3000);
+  const ::testing::AssertionResult closed = lab::WaitUntil([&] { return !IsWindow(frame); }, 3000);
   Orvik().destroyWindow(id);
   return closed;
 }
@@ -246,7 +247,7 @@ int CloseTogether(DWORD parent) {
   SetEvent(ready);
   if (WaitForSingleObject(go, 30000) != WAIT_OBJECT_0) return 4;
   PostMessageW(frame, WM_CLOSE, 0, 0);
-  const bool closed = lab::WaitUntil([&] { return !IsWindow(frame); }, 5000);
+  const bool closed = static_cast<bool>(lab::WaitUntil([&] { return !IsWindow(frame); }, 5000));
   Orvik().destroyWindow(id);
   CloseHandle(ready);
   CloseHandle(go);
@@ -294,6 +295,7 @@ struct FaultCase {
   const char* name;
   std::function<void()> run;
 };
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 const FaultCase kCases[] = {
     {"no Orvik folder: defaults, the window opens and closes, no folder is made",
@@ -510,7 +512,7 @@ const FaultCase kCases[] = {
          EXPECT_TRUE(CloseWhile(L"Orvik fault this process", [&](HWND) {
            SetEvent(go);
            // Both saves have written their files and wait for the reader to let config.ini go.
-           bothWaited = lab::WaitUntil([] { return TemporaryFiles() == 2; }, 90);
+           bothWaited = static_cast<bool>(lab::WaitUntil([] { return TemporaryFiles() == 2; }, 90));
            CloseHandle(reader);
          }));
          EXPECT_NE(reader, INVALID_HANDLE_VALUE);
@@ -556,28 +558,28 @@ const FaultCase kCases[] = {
      }},
 };
 
-const bool kRegistered = [] {
-  for (const FaultCase& c : kCases) {
-    wintest::RegisterCase(
-        "SettingsFaults", c.name,
-        [&c] {
-          Tidy();
-          EXPECT_TRUE(WriteBytes(NeighbourPath(), kNeighbourBytes));
-          // A row's fatal check or skip ends only the row's own body: the checks and the tidying below
-          // still run.
-          c.run();
-          // The folder's other contents are nobody's business but their owner's, and a save, whether it
-          // worked or not, leaves no file of its own behind.
-          if (IsFolder(SettingsFolder())) {
-            EXPECT_EQ(ReadBytes(NeighbourPath()), kNeighbourBytes);
-          }
-          EXPECT_FALSE(AnyTemporaryFileLeft());
-          Tidy();
-        },
-        __FILE__, __LINE__);
+class SettingsFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(SettingsFaults, Row) {
+  SCOPED_TRACE(GetParam().name);
+  Tidy();
+  EXPECT_TRUE(WriteBytes(NeighbourPath(), kNeighbourBytes));
+  // A row's fatal check or skip ends only the row's own body: the checks and the tidying below
+  // still run.
+  GetParam().run();
+  // The folder's other contents are nobody's business but their owner's, and a save, whether it
+  // worked or not, leaves no file of its own behind.
+  if (IsFolder(SettingsFolder())) {
+    EXPECT_EQ(ReadBytes(NeighbourPath()), kNeighbourBytes);
   }
-  return true;
-}();
+  EXPECT_FALSE(AnyTemporaryFileLeft());
+  Tidy();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SettingsFaults, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                           return wintest::CaseName(info.param.name);
+                         });
 
 }  // namespace
 

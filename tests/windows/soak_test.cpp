@@ -279,13 +279,13 @@ class Soak {
   void Retire(OpenWindow& window) {
     if (window.closeByUserFirst) {
       PostMessageW(window.frame, WM_CLOSE, 0, 0);
-      const bool closed = lab::WaitUntil(
+      const bool closed = static_cast<bool>(lab::WaitUntil(
           [&] {
             int32_t width = -1, height = -1;
             host_.Api().getWindowSize(window.id, &width, &height);
             return width == 0 && height == 0;
           },
-          3000);
+          3000));
       if (!closed) ++tally_.closedButOpen;
       // What was queued before the close stays readable until the game destroys the window.
       PollAndVerify(host_, window, tally_);

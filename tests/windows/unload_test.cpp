@@ -57,7 +57,6 @@ ModuleImage& LastImage() {
   return image;
 }
 
-// FreeLibrary with windows open returns at once; the library goes when the last window closes
 TEST(Unload, FreeLibraryWithWindowsOpenReturnsAtOnceTheLibraryGoesWhenTheLastWindowCloses) {
   EngineHost host;
   EXPECT_TRUE(host.CreateDevice());
@@ -117,7 +116,6 @@ TEST(Unload, FreeLibraryWithWindowsOpenReturnsAtOnceTheLibraryGoesWhenTheLastWin
   EXPECT_EQ(census::FloatWindowCount(), 0);
 }
 
-// the library loads again at another address and its windows work
 TEST(Unload, TheLibraryLoadsAgainAtAnotherAddressAndItsWindowsWork) {
   EXPECT_FALSE(LibraryLoaded());
   EngineHost host;

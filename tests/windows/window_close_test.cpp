@@ -39,7 +39,6 @@ struct CloseCase {
   const char* zoomText;
 };
 
-// closing writes the settings file byte for byte with the outer rectangle
 TEST(WindowClose, ClosingWritesTheSettingsFileByteForByteWithTheOuterRectangle) {
   EXPECT_TRUE(Orvik().Complete());
   const CloseCase cases[] = {
@@ -50,7 +49,7 @@ TEST(WindowClose, ClosingWritesTheSettingsFileByteForByteWithTheOuterRectangle) 
       {"left of the screen", CloseBy::PostedClose, -8, 10, 500, 400, false, false, 0.0f, -3.0f, "0.00", "-3.0"},
   };
   for (const CloseCase& c : cases) {
-    std::printf("  case: %s\n", c.name);
+    SCOPED_TRACE(c.name);
     ClearSettings();
     const int threads = ThreadCount();
     int32_t id = 0;
@@ -105,7 +104,6 @@ TEST(WindowClose, ClosingWritesTheSettingsFileByteForByteWithTheOuterRectangle) 
   ClearSettings();
 }
 
-// the saved file opens the next window where the last one closed
 TEST(WindowClose, TheSavedFileOpensTheNextWindowWhereTheLastOneClosed) {
   ClearSettings();
   int32_t id = 0;
@@ -137,7 +135,6 @@ struct ShowStateCase {
 
 // The restored rectangle is what a minimised or maximised window saves, and the next start brings the
 // window back as it stood: maximised again when it was, and restoring to that rectangle.
-// closed minimised or maximised, the window saves and reopens its restored rectangle
 TEST(WindowClose, ClosedMinimisedOrMaximisedTheWindowSavesAndReopensItsRestoredRectangle) {
   const RECT restored{123, 45, 123 + 700, 45 + 500};
   const ShowStateCase cases[] = {
@@ -147,7 +144,7 @@ TEST(WindowClose, ClosedMinimisedOrMaximisedTheWindowSavesAndReopensItsRestoredR
       {"maximised, then restored", {SW_MAXIMIZE, SW_RESTORE}, 0},
   };
   for (const ShowStateCase& c : cases) {
-    std::printf("  case: %s\n", c.name);
+    SCOPED_TRACE(c.name);
     ClearSettings();
     int32_t id = 0;
     HWND frame = OpenWindow(L"Orvik show state", 400, 300, &id);
@@ -195,7 +192,6 @@ TEST(WindowClose, ClosedMinimisedOrMaximisedTheWindowSavesAndReopensItsRestoredR
   ClearSettings();
 }
 
-// without the Orvik folder the window still closes and no folder is made
 TEST(WindowClose, WithoutTheOrvikFolderTheWindowStillClosesAndNoFolderIsMade) {
   RemoveSettingsFolder();
   EXPECT_FALSE(SettingsFolderExists());
@@ -216,7 +212,6 @@ TEST(WindowClose, WithoutTheOrvikFolderTheWindowStillClosesAndNoFolderIsMade) {
   ClearSettings();
 }
 
-// a settings file held open by someone else is left alone and the window still closes
 TEST(WindowClose, ASettingsFileHeldOpenBySomeoneElseIsLeftAloneAndTheWindowStillCloses) {
   WriteSettings("mapZoom=123.0\n");
   HANDLE held = CreateFileW(SettingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -233,7 +228,6 @@ TEST(WindowClose, ASettingsFileHeldOpenBySomeoneElseIsLeftAloneAndTheWindowStill
   ClearSettings();
 }
 
-// a float window without a record passes the mouse on, saves nothing and still closes
 TEST(WindowClose, AFloatWindowWithoutARecordPassesTheMouseOnSavesNothingAndStillCloses) {
   ClearSettings();
   const int32_t id = Orvik().createWindow(u"Orvik registers the class", 300, 200);  // the class exists from here

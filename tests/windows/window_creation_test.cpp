@@ -31,7 +31,6 @@ void CloseAll() {
 }
 
 // Runs first: the process has made no window yet, so ids start at 1.
-// windows get ids 1 and 2, their captions, both classes and a content window filling the client
 TEST(WindowCreation, WindowsGetIds1And2TheirCaptionsBothClassesAndAContentWindowFillingTheClient) {
   EXPECT_TRUE(Orvik().Complete());
   ClearSettings();
@@ -52,7 +51,7 @@ TEST(WindowCreation, WindowsGetIds1And2TheirCaptionsBothClassesAndAContentWindow
     EXPECT_TRUE(HasStyle(frames[i], GWL_EXSTYLE, WS_EX_APPWINDOW));
     EXPECT_TRUE(IsWindowVisible(frames[i]));
 
-    HWND content = ContentOf(frames[i]);
+    HWND content = ContentWindowOf(frames[i]);
     EXPECT_NE(content, nullptr);
     EXPECT_EQ(ClassOf(content), kContentClass);
     EXPECT_TRUE(GetParent(content) == frames[i]);
@@ -87,7 +86,6 @@ TEST(WindowCreation, WindowsGetIds1And2TheirCaptionsBothClassesAndAContentWindow
   EXPECT_TRUE(FloatWindows().empty());
 }
 
-// the map settings of the file are readable as soon as the creation returns
 TEST(WindowCreation, TheMapSettingsOfTheFileAreReadableAsSoonAsTheCreationReturns) {
   WriteSettings("mapZoom=750.0\nfollowPlayer=1\nsyncRotation=1\nmapRotation=-30.25\n");
   const int32_t id = Orvik().createWindow(u"Orvik persisted", 400, 300);
@@ -114,7 +112,6 @@ RECT Sized(LONG x, LONG y, LONG width, LONG height) { return {x, y, x + width, y
 
 // The rule against the one monitor of the lab: a saved place whose caption is on the monitor stays,
 // negative coordinates included; one on no monitor comes back into the work area, shrunk to fit.
-// the settings file places the window on the monitors that exist; positions off them come back
 TEST(WindowCreation, TheSettingsFilePlacesTheWindowOnTheMonitorsThatExistPositionsOffThemComeBack) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
@@ -153,7 +150,7 @@ TEST(WindowCreation, TheSettingsFilePlacesTheWindowOnTheMonitorsThatExistPositio
       {"no settings file", "", true, Sized(0, 0, 520, 380)},
   };
   for (const PlacementCase& c : cases) {
-    std::printf("  case: %s\n", c.name);
+    SCOPED_TRACE(c.name);
     if (!c.file.empty()) {
       WriteSettings(c.file);
     } else {
@@ -217,7 +214,7 @@ bool OpenedAppearance(Appearance& seen) {
   seen.outer = {outer.right - outer.left, outer.bottom - outer.top};
   seen.client = ClientSize(frame);
   seen.visible = IsWindowVisible(frame) != FALSE;
-  HWND content = ContentOf(frame);
+  HWND content = ContentWindowOf(frame);
   seen.contentFillsClient = content != nullptr && ClientSize(content) == seen.client;
   wchar_t text[64] = {};
   GetWindowTextW(frame, text, 64);
@@ -229,7 +226,6 @@ bool OpenedAppearance(Appearance& seen) {
   return true;
 }
 
-// a theme library already in the process changes nothing visible
 TEST(WindowCreation, AThemeLibraryAlreadyInTheProcessChangesNothingVisible) {
   // The dark-mode calls happen only when the process has the library: a window without it first.
   const bool loadedFromTheStart = GetModuleHandleW(L"uxtheme.dll") != nullptr;
@@ -253,7 +249,6 @@ TEST(WindowCreation, AThemeLibraryAlreadyInTheProcessChangesNothingVisible) {
   }
 }
 
-// a window whose id is destroyed at once still closes
 TEST(WindowCreation, AWindowWhoseIdIsDestroyedAtOnceStillCloses) {
   ClearSettings();
   const int threads = ThreadCount();

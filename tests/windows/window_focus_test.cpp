@@ -19,7 +19,7 @@ bool ItemChecked(HWND window) {
 }
 // What the float window answers a click on its map (the content window asks its parent).
 LRESULT MouseActivate(HWND frame) {
-  return SendMessageW(ContentOf(frame), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame),
+  return SendMessageW(ContentWindowOf(frame), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame),
                       MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
 }
 
@@ -31,7 +31,7 @@ orvik::host::GameWindow& Game() {
 // How long an activation may take to arrive: the positive checks wait this long for one, and the
 // checks that none comes watch the game's window for as long.
 constexpr DWORD kActivationMs = 3000;
-bool MakeGameForeground() {
+::testing::AssertionResult MakeGameForeground() {
   SetForegroundWindow(Game().Handle());
   return lab::WaitUntil([] { return Game().IsForeground(); }, kActivationMs);
 }
@@ -41,7 +41,6 @@ bool GameStaysForeground() {
 
 }  // namespace
 
-// by default the window takes no activation and its item is ticked, and opening it leaves the game active
 TEST(WindowFocus, ByDefaultTheWindowTakesNoActivationAndItsItemIsTickedAndOpeningItLeavesTheGameActive) {
   EXPECT_TRUE(Orvik().Complete());
   ClearSettings();
@@ -69,7 +68,6 @@ TEST(WindowFocus, ByDefaultTheWindowTakesNoActivationAndItsItemIsTickedAndOpenin
   EXPECT_EQ(SettingsLine("keepGameFocus"), "keepGameFocus=1");
 }
 
-// the item switches it off and on live, and the next start keeps the choice
 TEST(WindowFocus, TheItemSwitchesItOffAndOnLiveAndTheNextStartKeepsTheChoice) {
   ClearSettings();
   int32_t id = 0;

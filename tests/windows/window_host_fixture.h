@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_host.h"
 #include "lab_agent.h"
 #include "plugin/orvik_api.h"
 #include "plugin_api.h"
@@ -50,8 +51,8 @@ inline std::vector<HWND> FloatWindows() {
   }
   return windows;
 }
-inline HWND FloatWindowTitled(const wchar_t* title) { return FindWindowW(kFloatClass, title); }
-inline HWND ContentOf(HWND frame) { return FindWindowExW(frame, nullptr, kContentClass, nullptr); }
+using orvik::host::ContentWindowOf;
+using orvik::host::FindFloatWindow;
 inline bool Topmost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
 // Threads and open handles of this process, counted as the reliability tests count them.
@@ -87,9 +88,9 @@ struct OpenedWindow {
 inline HWND OpenWindow(const wchar_t* title, int32_t width, int32_t height, int32_t* id) {
   *id = Orvik().createWindow(reinterpret_cast<const char16_t*>(title), width, height);
   if (*id == 0) return nullptr;
-  HWND frame = FloatWindowTitled(title);
+  HWND frame = FindFloatWindow(title);
   if (frame == nullptr) return nullptr;
-  lab::WaitUntil([&] { return ContentOf(frame) != nullptr && IsWindowVisible(frame); }, 5000);
+  lab::WaitUntil([&] { return ContentWindowOf(frame) != nullptr && IsWindowVisible(frame); }, 5000);
   return frame;
 }
 
@@ -97,7 +98,7 @@ inline HWND OpenWindow(const wchar_t* title, int32_t width, int32_t height, int3
 inline OpenedWindow OpenWindow(const wchar_t* title, int32_t width, int32_t height) {
   OpenedWindow w;
   w.frame = OpenWindow(title, width, height, &w.id);
-  if (w.frame != nullptr) w.content = ContentOf(w.frame);
+  if (w.frame != nullptr) w.content = ContentWindowOf(w.frame);
   return w;
 }
 

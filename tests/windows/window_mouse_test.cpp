@@ -79,7 +79,6 @@ struct MouseCase {
   Capture capture;
 };
 
-// messages to the content window become records with normalised positions
 TEST(WindowMouse, MessagesToTheContentWindowBecomeRecordsWithNormalisedPositions) {
   OpenedWindow& w = Window();
   ASSERT_NE(w.content, nullptr);
@@ -101,7 +100,7 @@ TEST(WindowMouse, MessagesToTheContentWindowBecomeRecordsWithNormalisedPositions
       {"middle button is default processing", WM_MBUTTONDOWN, 0, 400, 300, -1, 0, 0, 0, Capture::Unchanged},
   };
   for (const MouseCase& c : cases) {
-    std::printf("  case: %s\n", c.name);
+    SCOPED_TRACE(c.name);
     const WPARAM wParam =
         c.message == WM_MOUSEWHEEL ? MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(c.wheelDelta))) : 0;
     const LPARAM lParam = c.message == WM_MOUSEWHEEL ? ScreenPoint(w.frame, c.x, c.y) : Point(c.x, c.y);
@@ -146,7 +145,6 @@ struct CaptureSequence {
   std::vector<bool> capturedAfter;  // after each step
 };
 
-// the capture lasts until the last button is released, in either order
 TEST(WindowMouse, TheCaptureLastsUntilTheLastButtonIsReleasedInEitherOrder) {
   OpenedWindow& w = Window();
   ASSERT_NE(w.content, nullptr);
@@ -162,7 +160,7 @@ TEST(WindowMouse, TheCaptureLastsUntilTheLastButtonIsReleasedInEitherOrder) {
        {true, true, true, false}},
   };
   for (const CaptureSequence& sequence : sequences) {
-    std::printf("  case: %s\n", sequence.name);
+    SCOPED_TRACE(sequence.name);
     Drain(w.id);
     std::vector<int> kinds;
     for (size_t i = 0; i < sequence.steps.size(); ++i) {
@@ -195,7 +193,6 @@ void TakeCaptureFromAnotherThread(HWND frame) {
   AttachThreadInput(GetCurrentThreadId(), windowThread, FALSE);
 }
 
-// a lost capture ends the presses: the game gets their releases at the last position
 TEST(WindowMouse, ALostCaptureEndsThePressesTheGameGetsTheirReleasesAtTheLastPosition) {
   OpenedWindow& w = Window();
   ASSERT_NE(w.content, nullptr);
@@ -208,7 +205,8 @@ TEST(WindowMouse, ALostCaptureEndsThePressesTheGameGetsTheirReleasesAtTheLastPos
   };
   for (bool cancelled : {true, false}) {
     for (const CaptureLoss& loss : losses) {
-      std::printf("  case: %s, %s\n", loss.name, cancelled ? "cancelled by WM_CANCELMODE" : "taken by another window");
+      SCOPED_TRACE(::testing::Message() << loss.name << ", "
+                                        << (cancelled ? "cancelled by WM_CANCELMODE" : "taken by another window"));
       Drain(w.id);
       float lastX = 0, lastY = 0;
       for (const Step& step : loss.before) {
@@ -239,7 +237,6 @@ TEST(WindowMouse, ALostCaptureEndsThePressesTheGameGetsTheirReleasesAtTheLastPos
   }
 }
 
-// the pointer leaving the window queues nothing for the game
 TEST(WindowMouse, ThePointerLeavingTheWindowQueuesNothingForTheGame) {
   OpenedWindow& w = Window();
   ASSERT_NE(w.content, nullptr);
@@ -257,7 +254,6 @@ TEST(WindowMouse, ThePointerLeavingTheWindowQueuesNothingForTheGame) {
   }
 }
 
-// a double click arrives as two presses and two releases
 TEST(WindowMouse, ADoubleClickArrivesAsTwoPressesAndTwoReleases) {
   OpenedWindow& w = Window();
   ASSERT_NE(w.content, nullptr);
@@ -273,7 +269,6 @@ TEST(WindowMouse, ADoubleClickArrivesAsTwoPressesAndTwoReleases) {
   EXPECT_EQ(GetClassLongW(w.content, GCL_STYLE) & CS_DBLCLKS, 0ul);
 }
 
-// a queue filled by moves keeps the press, the release and the moves' order
 TEST(WindowMouse, AQueueFilledByMovesKeepsThePressTheReleaseAndTheMovesOrder) {
   OpenedWindow& w = Window();
   ASSERT_NE(w.content, nullptr);
@@ -307,7 +302,6 @@ TEST(WindowMouse, AQueueFilledByMovesKeepsThePressTheReleaseAndTheMovesOrder) {
   EXPECT_GE(moves, 250);
 }
 
-// an empty client area queues wheel records at 0,0 and nothing else
 TEST(WindowMouse, AnEmptyClientAreaQueuesWheelRecordsAt00AndNothingElse) {
   OpenedWindow& w = Window();
   ASSERT_NE(w.content, nullptr);
@@ -334,7 +328,6 @@ TEST(WindowMouse, AnEmptyClientAreaQueuesWheelRecordsAt00AndNothingElse) {
   EXPECT_TRUE(lab::WaitUntil([&] { return WindowSize(w.id) == Size{kClientWidth, kClientHeight}; }, 3000));
 }
 
-// a real pointer click in the window arrives as move, press and release at its position
 TEST(WindowMouse, ARealPointerClickInTheWindowArrivesAsMovePressAndReleaseAtItsPosition) {
   OpenedWindow& w = Window();
   ASSERT_NE(w.content, nullptr);
@@ -369,7 +362,6 @@ TEST(WindowMouse, ARealPointerClickInTheWindowArrivesAsMovePressAndReleaseAtItsP
   SetWindowPos(w.frame, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-// closing the window ends the mouse program cleanly
 TEST(WindowMouse, ClosingTheWindowEndsTheMouseProgramCleanly) {
   OpenedWindow& w = Window();
   Orvik().destroyWindow(w.id);

@@ -63,12 +63,12 @@ bool Cycle(const wchar_t* title, Ending ending, ID3D11Texture2D* texture, Curren
   const int32_t id = Orvik().createWindow(reinterpret_cast<const char16_t*>(title), 320, 240);
   if (id == 0) return false;
   Orvik().setFrameTexture(id, texture, 0, 0, 1, 1);
-  HWND frame = FloatWindowTitled(title);
+  HWND frame = FindFloatWindow(title);
   current.frame.store(frame);
   current.id.store(id);
   if (ending != Ending::DestroyAtOnce && frame != nullptr) {
-    lab::WaitUntil([&] { return ContentOf(frame) != nullptr; }, 2000);
-    current.content.store(ContentOf(frame));
+    lab::WaitUntil([&] { return ContentWindowOf(frame) != nullptr; }, 2000);
+    current.content.store(ContentWindowOf(frame));
     Sleep(5);  // a few frames and posts reach the complete window
   }
   if (ending == Ending::UserCloseThenDestroy && frame != nullptr) {
@@ -175,7 +175,6 @@ struct HoldUpHook {
   }
 };
 
-// a window that reports after the creator gave up closes unsaved and leaves nothing behind
 TEST(WindowRobustness, AWindowThatReportsAfterTheCreatorGaveUpClosesUnsavedAndLeavesNothingBehind) {
   ClearSettings();
   const int threadsBefore = ThreadCount();
@@ -200,7 +199,6 @@ TEST(WindowRobustness, AWindowThatReportsAfterTheCreatorGaveUpClosesUnsavedAndLe
   ClearSettings();
 }
 
-// a window thread slower than the destroy call's wait still saves, closes and ends
 TEST(WindowRobustness, AWindowThreadSlowerThanTheDestroyCallsWaitStillSavesClosesAndEnds) {
   ClearSettings();
   const int threadsBefore = ThreadCount();

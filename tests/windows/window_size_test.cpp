@@ -41,19 +41,17 @@ void CheckInStep(const OpenedWindow& w, Size expected) {
   EXPECT_EQ(client.height, expected.height);
 }
 
-// resizing keeps the content window and the size read back in step with the client area
 TEST(WindowSize, ResizingKeepsTheContentWindowAndTheSizeReadBackInStepWithTheClientArea) {
   OpenedWindow& w = Window();
   ASSERT_NE(w.content, nullptr);
   const Size sizes[] = {{800, 600}, {320, 200}, {1000, 700}, {333, 257}, {640, 480}};
   for (const Size& size : sizes) {
-    std::printf("  case: %d x %d\n", size.width, size.height);
+    SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
     EXPECT_TRUE(SetClientSize(w.frame, size.width, size.height));
     CheckInStep(w, size);
   }
 }
 
-// minimising reads 0 x 0 and stays open, restoring and maximising read the client size
 TEST(WindowSize, MinimisingReads0X0AndStaysOpenRestoringAndMaximisingReadTheClientSize) {
   OpenedWindow& w = Window();
   ASSERT_NE(w.content, nullptr);
@@ -76,7 +74,6 @@ TEST(WindowSize, MinimisingReads0X0AndStaysOpenRestoringAndMaximisingReadTheClie
   CheckInStep(w, {500, 400});
 }
 
-// a resize between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE keeps the content window in step
 TEST(WindowSize, AResizeBetweenWMENTERSIZEMOVEAndWMEXITSIZEMOVEKeepsTheContentWindowInStep) {
   OpenedWindow& w = Window();
   ASSERT_NE(w.content, nullptr);
@@ -114,7 +111,6 @@ bool CentreShows(const OpenedWindow& w, uint32_t expected) {
   return lab::ColourNear(CentreColour(w.frame), expected, 24);
 }
 
-// no frame is composed while the window is dragged or sized
 TEST(WindowSize, NoFrameIsComposedWhileTheWindowIsDraggedOrSized) {
   OpenedWindow& w = Window();
   ASSERT_NE(w.content, nullptr);
@@ -143,7 +139,6 @@ TEST(WindowSize, NoFrameIsComposedWhileTheWindowIsDraggedOrSized) {
   Orvik().setFrameTexture(w.id, nullptr, 0, 0, 1, 1);
 }
 
-// closing a window releases its swap chain and all else its frames made, and ends its thread
 TEST(WindowSize, ClosingAWindowReleasesItsSwapChainAndAllElseItsFramesMadeAndEndsItsThread) {
   textures::OwnDevice& painter = Painter();
   ASSERT_TRUE(painter.texture);

@@ -50,7 +50,6 @@ struct CloseOrder {
   std::vector<int> order;
 };
 
-// two and three windows moved apart and closed in either order come back where each was
 TEST(WindowSlots, TwoAndThreeWindowsMovedApartAndClosedInEitherOrderComeBackWhereEachWas) {
   EXPECT_TRUE(Orvik().Complete());
   const CloseOrder orders[] = {
@@ -60,7 +59,7 @@ TEST(WindowSlots, TwoAndThreeWindowsMovedApartAndClosedInEitherOrderComeBackWher
       {"three, last first", {2, 0, 1}},
   };
   for (const CloseOrder& c : orders) {
-    std::printf("  case: %s\n", c.name);
+    SCOPED_TRACE(c.name);
     ClearSettings();
     std::vector<OpenedWindow> windows;
     for (size_t i = 0; i < c.order.size(); ++i) {
@@ -91,10 +90,9 @@ TEST(WindowSlots, TwoAndThreeWindowsMovedApartAndClosedInEitherOrderComeBackWher
   ClearSettings();
 }
 
-// a window closed and opened again while the others stay open gets its own place back
 TEST(WindowSlots, AWindowClosedAndOpenedAgainWhileTheOthersStayOpenGetsItsOwnPlaceBack) {
   for (int reopened = 0; reopened < 3; ++reopened) {
-    std::printf("  case: window %d of three\n", reopened + 1);
+    SCOPED_TRACE(::testing::Message() << "window " << reopened + 1 << " of three");
     ClearSettings();
     std::vector<OpenedWindow> windows;
     for (int i = 0; i < 3; ++i) {

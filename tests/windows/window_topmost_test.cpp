@@ -62,7 +62,6 @@ void Apply(HWND frame, Action action) {
   }
 }
 
-// always-on-top stays in step across style, check mark and the saved file
 TEST(WindowTopmost, AlwaysOnTopStaysInStepAcrossStyleCheckMarkAndTheSavedFile) {
   const TopmostCase cases[] = {
       {"from the file", true, {}, true},
@@ -82,7 +81,7 @@ TEST(WindowTopmost, AlwaysOnTopStaysInStepAcrossStyleCheckMarkAndTheSavedFile) {
        false},
   };
   for (const TopmostCase& c : cases) {
-    std::printf("  case: %s\n", c.name);
+    SCOPED_TRACE(c.name);
     WriteSettings(c.fromFile ? "alwaysOnTop=1\n" : "alwaysOnTop=0\n");
     int32_t id = 0;
     HWND frame = OpenWindow(L"Orvik topmost", 400, 300, &id);
@@ -111,7 +110,6 @@ TEST(WindowTopmost, AlwaysOnTopStaysInStepAcrossStyleCheckMarkAndTheSavedFile) {
   ClearSettings();
 }
 
-// other system commands keep their default processing
 TEST(WindowTopmost, OtherSystemCommandsKeepTheirDefaultProcessing) {
   ClearSettings();
   int32_t id = 0;
