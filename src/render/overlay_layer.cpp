@@ -203,7 +203,8 @@ bool WriteQuads(Layer& layer, const std::array<PixelRect, kMaxQuads>& rects, UIN
   return true;
 }
 
-// The layer's quads, drawn into the bound target with `shader` and `blend` (null: no blending).
+// The layer's quads, drawn into the bound target with `shader` and `blend` (null: no blending). Only
+// inside a composed frame, which has left no hull, domain or geometry stage bound.
 void DrawQuads(const Layer& layer, ID3D11PixelShader* shader, ID3D11BlendState* blend,
                ID3D11ShaderResourceView* source) {
   ID3D11DeviceContext* context = pipeline.context;
@@ -216,9 +217,6 @@ void DrawQuads(const Layer& layer, ID3D11PixelShader* shader, ID3D11BlendState* 
   context->VSSetShader(pipeline.quads.Get(), nullptr, 0);
   ID3D11Buffer* quads = layer.quadBuffer.Get();
   context->VSSetConstantBuffers(0, 1, &quads);
-  context->HSSetShader(nullptr, nullptr, 0);
-  context->DSSetShader(nullptr, nullptr, 0);
-  context->GSSetShader(nullptr, nullptr, 0);
   context->PSSetShader(shader, nullptr, 0);
   context->PSSetShaderResources(0, 1, &source);
   context->OMSetBlendState(blend, nullptr, 0xFFFFFFFFu);

@@ -61,5 +61,7 @@ void MeasureCreation(Bench& bench);
 void MeasureOverlay(Bench& bench);
 void MeasurePacing(Bench& bench);
 void MeasurePacedFrames(Bench& bench);
+void MeasureStateBackup(Bench& bench);
+void MeasureWindows(Bench& bench);
 
 }  // namespace bench
