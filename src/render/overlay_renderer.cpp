@@ -40,7 +40,7 @@ std::string FontsFolder() {
 // What the backend keeps beside the UI library's renderer. Touched only inside the backend's calls,
 // which run on the render thread under the overlay's lock.
 struct RendererFonts {
-  ID3D11Device* device = nullptr;  // the engine's, borrowed from InitRenderer to ShutdownRenderer
+  ID3D11Device* device = nullptr;          // the engine's, borrowed from InitRenderer to ShutdownRenderer
   ID3D11DeviceContext* context = nullptr;  // its immediate context, borrowed as long
   // The font texture made after a new build. The renderer's own, made with its device objects on its
   // first frame, stays the renderer's; the atlas names whichever is current.

@@ -22,26 +22,37 @@ using SetShaderCall = void (STDMETHODCALLTYPE ID3D11DeviceContext::*)(Shader*, I
 template <typename Shader>
 void CaptureStage(ID3D11DeviceContext* context, GetShaderCall<Shader> get, ShaderStageBinding<Shader>& stage) {
   ID3D11ClassInstance* instances[D3D11_SHADER_MAX_INTERFACES] = {};
-  stage.instanceCount = D3D11_SHADER_MAX_INTERFACES;
-  (context->*get)(stage.shader.ReleaseAndGetAddressOf(), instances, &stage.instanceCount);
-  if (stage.instanceCount > D3D11_SHADER_MAX_INTERFACES) stage.instanceCount = D3D11_SHADER_MAX_INTERFACES;
-  for (UINT i = 0; i < stage.instanceCount; ++i) TakeReturned(stage.instances[i], instances[i]);
+  UINT count = D3D11_SHADER_MAX_INTERFACES;
+  (context->*get)(stage.shader.ReleaseAndGetAddressOf(), instances, &count);
+  // A runtime that does not answer the count leaves it as it was: then the instances it returned end
+  // where the nulls begin.
+  if (count >= D3D11_SHADER_MAX_INTERFACES) {
+    count = D3D11_SHADER_MAX_INTERFACES;
+    while (count > 0 && instances[count - 1] == nullptr) --count;
+  }
+  stage.instances.resize(count);
+  for (UINT i = 0; i < count; ++i) TakeReturned(stage.instances[i], instances[i]);
 }
 
 // A stage that is nearly always empty: the program alone is asked for, and its class instances only
 // when there is one.
 template <typename Shader>
 void CaptureRareStage(ID3D11DeviceContext* context, GetShaderCall<Shader> get, ShaderStageBinding<Shader>& stage) {
-  stage.instanceCount = 0;
+  stage.instances.clear();
   (context->*get)(stage.shader.ReleaseAndGetAddressOf(), nullptr, nullptr);
   if (stage.shader) CaptureStage(context, get, stage);
 }
 
 template <typename Shader>
 void RestoreStage(ID3D11DeviceContext* context, SetShaderCall<Shader> set, const ShaderStageBinding<Shader>& stage) {
+  const auto count = static_cast<UINT>(stage.instances.size());
+  if (count == 0) {
+    (context->*set)(stage.shader.Get(), nullptr, 0);
+    return;
+  }
   ID3D11ClassInstance* instances[D3D11_SHADER_MAX_INTERFACES] = {};
-  for (UINT i = 0; i < stage.instanceCount; ++i) instances[i] = stage.instances[i].Get();
-  (context->*set)(stage.shader.Get(), stage.instanceCount > 0 ? instances : nullptr, stage.instanceCount);
+  for (UINT i = 0; i < count; ++i) instances[i] = stage.instances[i].Get();
+  (context->*set)(stage.shader.Get(), instances, count);
 }
 
 template <typename Shader>
@@ -51,8 +62,7 @@ void RestoreRareStage(ID3D11DeviceContext* context, SetShaderCall<Shader> set,
 }
 
 template <typename Shader>
-void UnbindRareStage(ID3D11DeviceContext* context, SetShaderCall<Shader> set,
-                     const ShaderStageBinding<Shader>& stage) {
+void UnbindRareStage(ID3D11DeviceContext* context, SetShaderCall<Shader> set, const ShaderStageBinding<Shader>& stage) {
   if (stage.shader) (context->*set)(nullptr, nullptr, 0);
 }
 

@@ -7,16 +7,18 @@
 #include <d3d11.h>
 #include <wrl/client.h>
 
+#include <vector>
+
 namespace orvik {
 
 using Microsoft::WRL::ComPtr;
 
-// One shader stage's program with the class instances bound along with it.
+// One shader stage's program with the class instances bound along with it: none for nearly every
+// program, and then nothing is allocated for them.
 template <typename Shader>
 struct ShaderStageBinding {
   ComPtr<Shader> shader;
-  UINT instanceCount = 0;
-  ComPtr<ID3D11ClassInstance> instances[D3D11_SHADER_MAX_INTERFACES];
+  std::vector<ComPtr<ID3D11ClassInstance>> instances;
 };
 
 // Every piece the frame's draws set, and the hull, domain and geometry stages, which they run

@@ -171,6 +171,7 @@ bool BareBlit::MakeTarget(HWND window, BareModel model, BareTarget& target) cons
 
 void BareBlit::Frame(ID3D11DeviceContext* context, BareTarget& target) const {
   Draw(context, target);
+  target.swapChain->Present(0, 0);
   context->OMSetRenderTargets(0, nullptr, nullptr);
 }
 
@@ -181,10 +182,16 @@ void BareBlit::GuestFrame(ID3D11DeviceContext* context, BareTarget& target) cons
   DXGI_SWAP_CHAIN_DESC chain{};
   target.swapChain->GetDesc(&chain);
   Draw(context, target);
+  target.swapChain->Present(0, 0);
   backup.Restore(context);
 }
 
 void BareBlit::Draw(ID3D11DeviceContext* context, BareTarget& target) const {
+  Bind(context, target);
+  context->Draw(3, 0);
+}
+
+void BareBlit::Bind(ID3D11DeviceContext* context, BareTarget& target) const {
   ID3D11ShaderResourceView* textureView = textureView_.Get();
   D3D11_MAPPED_SUBRESOURCE mapped{};
   if (SUCCEEDED(context->Map(constants_.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
@@ -209,8 +216,6 @@ void BareBlit::Draw(ID3D11DeviceContext* context, BareTarget& target) const {
   context->OMSetBlendState(blend_.Get(), blendFactor, 0xFFFFFFFFu);
   context->RSSetState(rasterizer_.Get());
   context->OMSetDepthStencilState(depthStencil_.Get(), 0);
-  context->Draw(3, 0);
-  target.swapChain->Present(0, 0);
 }
 
 }  // namespace bench

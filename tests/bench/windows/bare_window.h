@@ -62,10 +62,13 @@ class BareBlit {
   // changes captured first (with the plugin's own state block) and restored last, and the chain's
   // size read. The texture's view is the one made at Init, as the plugin keeps its view too.
   void GuestFrame(ID3D11DeviceContext* context, BareTarget& target) const;
-
- private:
+  // The frame's draw alone: the full rectangle written and everything bound (Bind), the triangle drawn.
+  void Bind(ID3D11DeviceContext* context, BareTarget& target) const;
   void Draw(ID3D11DeviceContext* context, BareTarget& target) const;
 
+  ID3D11ShaderResourceView* TextureView() const { return textureView_.Get(); }
+
+ private:
   ID3D11Device* device_ = nullptr;
   ComPtr<ID3D11VertexShader> vertexShader_;
   ComPtr<ID3D11PixelShader> pixelShader_;

@@ -113,7 +113,8 @@ bool OpenBareSet(Bench& bench, const BareBlit& blit, const Layout& layout, BareS
   set.targets.resize(n);
   bool made = true;
   bench.host.Render().Run([&] {
-    for (int k = 0; k < n; ++k) made = blit.MakeTarget(set.windows[k]->Content(), BareModel::Flip, set.targets[k]) && made;
+    for (int k = 0; k < n; ++k)
+      made = blit.MakeTarget(set.windows[k]->Content(), BareModel::Flip, set.targets[k]) && made;
   });
   if (layout.clientWidth > 0) {
     for (const BareTarget& target : set.targets) {

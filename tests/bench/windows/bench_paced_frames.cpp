@@ -10,6 +10,7 @@
 
 #include "bare_window.h"
 #include "bench_common.h"
+#include "layer_trial.h"
 
 namespace bench {
 namespace {
@@ -23,11 +24,13 @@ struct Size {
 };
 constexpr Size kSizes[] = {{312, 166}, {1280, 720}, {1920, 1080}};
 
-enum Variant { kBareFlip, kBareBlt, kGuest, kStill, kRedrawn, kVariants };
+enum Variant { kBareFlip, kBareBlt, kGuest, kTwoPass, kOnePass, kStill, kRedrawn, kVariants };
 constexpr const char* kVariantNames[kVariants] = {
     "host's blit + Present, flip chain",
     "host's blit + Present, blt chain",
     "host's blit + Present, flip chain, + state capture/restore",
+    "host's blit + layer quads blended, flip chain",
+    "host's map and layer in one draw, flip chain",
     "plugin's frame, overlay at rest",
     "plugin's frame, overlay redrawn every frame (status line changing)",
 };
@@ -115,8 +118,8 @@ void PacedRounds(Bench& bench, const std::function<void()> (&frames)[kCount], Ti
   });
 }
 
-void AddPair(Bench& bench, const std::string& label, const std::string& name, const Times& value,
-             const Times& baseline, const std::string& baselineName) {
+void AddPair(Bench& bench, const std::string& label, const std::string& name, const Times& value, const Times& baseline,
+             const std::string& baselineName) {
   bench.report.Add({"paced frame to GPU idle, " + label + ", " + name, "ms", Median(value.frames) * 1000,
                     Median(baseline.frames) * 1000, baselineName});
   bench.report.Add({"paced render-thread call, " + label + ", " + name, "ms", Median(value.calls) * 1000,
@@ -148,6 +151,12 @@ void MeasureSize(Bench& bench, const BareBlit& blit, Size size) {
     close();
     return;
   }
+  LayerTrial layer;
+  if (!layer.Init(bench.host.Device(), blit, size.width, size.height)) {
+    bench.report.Note("paced frames: the layer trial could not be built at " + label);
+    close();
+    return;
+  }
   Pump(200);
   ID3D11DeviceContext* context = bench.host.Context();
   int toggle = 0;
@@ -155,6 +164,8 @@ void MeasureSize(Bench& bench, const BareBlit& blit, Size size) {
       [&] { blit.Frame(context, flip); },
       [&] { blit.Frame(context, blt); },
       [&] { blit.GuestFrame(context, flip); },
+      [&] { layer.TwoPassFrame(context, flip); },
+      [&] { layer.OnePassFrame(context, flip); },
       [&] { renderEvent(still); },
       [&] {
         api.setStatusText(redrawn, (++toggle & 1) != 0 ? u"12:04  zoom 501" : u"12:04  zoom 500");
@@ -178,7 +189,10 @@ void MeasureSize(Bench& bench, const BareBlit& blit, Size size) {
   const std::string flipName = std::string(kVariantNames[kBareFlip]) + ", in turn with it";
   AddPair(bench, label, kVariantNames[kBareFlip], times[kBareFlip], times[kBareBlt],
           std::string(kVariantNames[kBareBlt]) + ", in turn with it");
-  for (int v = kGuest; v < kVariants; ++v) AddPair(bench, label, kVariantNames[v], times[v], times[kBareFlip], flipName);
+  for (int v = kGuest; v < kVariants; ++v)
+    AddPair(bench, label, kVariantNames[v], times[v], times[kBareFlip], flipName);
+  AddPair(bench, label, kVariantNames[kOnePass], times[kOnePass], times[kTwoPass],
+          std::string(kVariantNames[kTwoPass]) + ", in turn with it");
   AddPair(bench, label, "plugin's frame, overlay off", bareTimes[kOffPlugin], bareTimes[kOffBare], flipName);
   std::printf("  paced frames at %s measured\n", label.c_str());
   std::fflush(stdout);
@@ -194,8 +208,9 @@ void MeasurePacedFrames(Bench& bench) {
   }
   for (const Size& size : kSizes) MeasureSize(bench, blit, size);
   bench.report.Note(
-      "paced frames: one frame every 1/60 s on the render thread, the five variants in turn (four "
-      "windows of the size: the host's flip and blt chains, the plugin's at rest, the plugin's redrawn), then "
+      "paced frames: one frame every 1/60 s on the render thread, the seven variants in turn (four "
+      "windows of the size: the host's flip and blt chains, the plugin's at rest, the plugin's redrawn; the "
+      "host's layer trials draw a compass- and a toolbar-sized patch in its flip window), then "
       "with the overlay off the host's flip chain and the plugin's frame in turn, " +
       std::to_string(kFramesPerVariant) +
       " frames each; a figure is the median over them, of the call's time or of the time from the "

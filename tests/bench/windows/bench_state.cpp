@@ -18,6 +18,7 @@ namespace {
 constexpr double kInterval = 1.0 / 60.0;
 constexpr int kFrames = 300;
 constexpr int kWarmUp = 20;
+constexpr int kHotRounds = 2000;
 constexpr int kWidth = 312;
 constexpr int kHeight = 166;
 
@@ -80,7 +81,8 @@ struct EngineState {
                                 computeShader.ReleaseAndGetAddressOf());
     const D3D11_INPUT_ELEMENT_DESC element{
         "POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
-    device->CreateInputLayout(&element, 1, vs->GetBufferPointer(), vs->GetBufferSize(), layout.ReleaseAndGetAddressOf());
+    device->CreateInputLayout(&element, 1, vs->GetBufferPointer(), vs->GetBufferSize(),
+                              layout.ReleaseAndGetAddressOf());
     const auto buffer = [&](UINT bind, ComPtr<ID3D11Buffer>& out) {
       D3D11_BUFFER_DESC bufferDesc{256, D3D11_USAGE_DEFAULT, bind, 0, 0, 0};
       device->CreateBuffer(&bufferDesc, nullptr, out.ReleaseAndGetAddressOf());
@@ -213,18 +215,38 @@ void MeasureStateBackup(Bench& bench) {
       if (frame >= kWarmUp) bare.push_back(bareEnd - bareStart);
     }
   });
-  bench.host.Render().Run([&] { target = BareTarget{}; });
+  // The same block back to back on a busy thread, the engine's state set again before each capture.
+  std::vector<double> hot;
+  hot.reserve(kHotRounds);
+  bench.host.Render().Run([&] {
+    ID3D11DeviceContext* context = bench.host.Context();
+    for (int k = 0; k < kWarmUp + kHotRounds; ++k) {
+      engine.Bind(context);
+      const double hotStart = Now();
+      {
+        orvik::PipelineStateBackup backup;
+        backup.Capture(context);
+        backup.UnbindUnusedStages(context);
+        backup.Restore(context);
+      }
+      if (k >= kWarmUp) hot.push_back(Now() - hotStart);
+    }
+    FinishGpuWork(bench.host.Device(), context);
+    target = BareTarget{};
+  });
 
   std::vector<double> both(capture.size());
   for (size_t k = 0; k < both.size(); ++k) both[k] = capture[k] + restore[k];
   const std::string label = std::to_string(kWidth) + "x" + std::to_string(kHeight);
   const std::string bareName = "host's blit + flip Present, render-thread call, median";
+  bench.report.Add({"state save + restore on the render thread, " + label + ", median", "us", Median(both) * 1e6,
+                    Median(bare) * 1e6, bareName});
+  bench.report.Add({"state save + restore on the render thread, " + label + ", p90", "us", Percentile(both, 0.9) * 1e6,
+                    Median(bare) * 1e6, bareName});
+  bench.report.Add({"state save + restore back to back on a busy render thread, median", "us", Median(hot) * 1e6,
+                    Median(bare) * 1e6, bareName});
   bench.report.Add(
-      {"state save + restore on the render thread, " + label + ", median", "us", Median(both) * 1e6, Median(bare) * 1e6,
-       bareName});
-  bench.report.Add({"state save + restore on the render thread, " + label + ", p90", "us",
-                    Percentile(both, 0.9) * 1e6, Median(bare) * 1e6, bareName});
-  bench.report.Add({"state save alone, " + label + ", median", "us", Median(capture) * 1e6, Median(bare) * 1e6, bareName});
+      {"state save alone, " + label + ", median", "us", Median(capture) * 1e6, Median(bare) * 1e6, bareName});
   bench.report.Add(
       {"state restore alone, " + label + ", median", "us", Median(restore) * 1e6, Median(bare) * 1e6, bareName});
   bench.report.Note("state: " + std::to_string(kFrames) +

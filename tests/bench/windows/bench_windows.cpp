@@ -137,10 +137,10 @@ void MeasureWindows(Bench& bench) {
     const Shares shares = GameLoop(bench, ids, n);
     const std::string label = std::to_string(n) + " windows 640x480, game frame 1 ms, paced events";
     const double share = kDisplayHz / n;
-    bench.report.Add(
-        {label + ": slowest window's composed frames a second", "1/s", shares.slowest, share, "display rate / windows"});
-    bench.report.Add(
-        {label + ": fastest window's composed frames a second", "1/s", shares.fastest, share, "display rate / windows"});
+    bench.report.Add({label + ": slowest window's composed frames a second", "1/s", shares.slowest, share,
+                      "display rate / windows"});
+    bench.report.Add({label + ": fastest window's composed frames a second", "1/s", shares.fastest, share,
+                      "display rate / windows"});
   }
   for (int32_t id : ids) bench.host.Api().destroyWindow(id);
   bench.report.Note("windows: " + std::to_string(kTrials) +
