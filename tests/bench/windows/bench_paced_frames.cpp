@@ -210,7 +210,7 @@ void MeasurePacedFrames(Bench& bench) {
   bench.report.Note(
       "paced frames: one frame every 1/60 s on the render thread, the seven variants in turn (four "
       "windows of the size: the host's flip and blt chains, the plugin's at rest, the plugin's redrawn; the "
-      "host's layer trials draw a compass- and a toolbar-sized patch in its flip window), then "
+      "host's layer trials blend the toolbar's and the compass's patches at 96 DPI in its flip window), then "
       "with the overlay off the host's flip chain and the plugin's frame in turn, " +
       std::to_string(kFramesPerVariant) +
       " frames each; a figure is the median over them, of the call's time or of the time from the "

@@ -4,7 +4,6 @@
 
 #include <d3dcompiler.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -36,11 +35,11 @@ struct Patch {
   int left, top, right, bottom;
 };
 
-// Where the overlay's windows lie at rest: the compass in the top right corner, the toolbar along the
-// bottom.
+// Where the overlay's windows lie at rest at 96 DPI: the toolbar's strip, 22 pixels along the whole
+// bottom edge, and the 92-pixel compass 10 pixels above it and from the right edge.
 void Patches(int width, int height, Patch (&patches)[2]) {
-  patches[0] = Patch{width - 84, 8, width - 8, 84};
-  patches[1] = Patch{8, height - 40, std::min(width - 8, 428), height - 8};
+  patches[0] = Patch{0, height - 22, width, height};
+  patches[1] = Patch{width - 102, height - 124, width - 10, height - 32};
 }
 
 }  // namespace

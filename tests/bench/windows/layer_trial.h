@@ -14,7 +14,7 @@ using Microsoft::WRL::ComPtr;
 
 class LayerTrial {
  public:
-  // A layer of the window's size holding a compass-sized and a toolbar-sized patch of premultiplied
+  // A layer of the window's size holding the toolbar's and the compass's patches of premultiplied
   // colour, clear elsewhere, and the quads that cover the two.
   bool Init(ID3D11Device* device, const BareBlit& blit, int width, int height);
   // The blit, then the layer's quads blended over it, as the plugin's frame at rest; then Present.
