@@ -144,7 +144,10 @@ void MeasureSize(Bench& bench, const BareBlit& blit, Size size) {
     for (int32_t id : {still, redrawn}) {
       if (id != 0) api.destroyWindow(id);
     }
-    bench.host.Render().Run([&] { flip = BareTarget{}, blt = BareTarget{}; });
+    bench.host.Render().Run([&] {
+      flip = BareTarget{};
+      blt = BareTarget{};
+    });
   };
   if (!opened) {
     bench.report.Note("paced frames: the windows could not be opened at " + label);
