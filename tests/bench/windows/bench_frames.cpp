@@ -164,13 +164,6 @@ void SetOverlay(Bench& bench, bool on) {
   bench.host.Render().Run([&] { bench.setOverlay(on); });
 }
 
-double Percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const size_t at = std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())));
-  return values[at];
-}
-
 void MeasureLayout(Bench& bench, const BareBlit& blit, const Layout& layout) {
   // Every call composes: what is measured is a composed frame, whatever the pacing would let through.
   const OrvikRenderEventFunc renderEvent = bench.composeEveryEvent;

@@ -142,13 +142,6 @@ struct EngineState {
   }
 };
 
-double Percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const size_t at = std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())));
-  return values[at];
-}
-
 }  // namespace
 
 void MeasureStateBackup(Bench& bench) {
