@@ -120,13 +120,6 @@ Trial Run(Bench& bench, const std::vector<int32_t>& ids, double gameFrame, const
   return trial;
 }
 
-double Percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const size_t at = std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())));
-  return values[at];
-}
-
 void MeasureLayout(Bench& bench, const Layout& layout) {
   std::vector<int32_t> ids;
   const std::string label = std::to_string(layout.windows) + (layout.windows == 1 ? " window " : " windows ") +
