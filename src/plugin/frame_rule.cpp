@@ -22,4 +22,45 @@ bool FrameWanted(WindowState& state, SightProbe sight, int64_t now) {
   return CanTakeFrame(state) && SomeoneLooks(state, sight, now);
 }
 
+int64_t WindowInterval(const WindowState& state) {
+  return FrameIntervalNs(state.mapFrameRate.load(), state.display.milliHz.load());
+}
+
+std::optional<FrameTicket> TakeRenderFrame(WindowState& state, const FramePlatform& platform) {
+  const int64_t now = platform.now();
+  // Every condition first: an answer is no reason to compose a window nobody can see.
+  const bool wanted = FrameWanted(state, platform.sight, now) && state.frameTexture.Peek() != nullptr;
+  const int64_t interval = WindowInterval(state);
+  auto schedule = state.schedule.Lock();
+  schedule->SawEvent(now, interval);
+  const std::optional<FrameSlot> answer = schedule->TakeAnswer(now);
+  const bool due = answer || (!schedule->PacedByAnswers(now) && schedule->IsDue(now));
+  if (!wanted || !due || !PassLatencyGate(state.latencyGate, platform.takeSignal)) {
+    // An answer whose event is refused (the window minimised meanwhile, the chain full) expires with it.
+    if (answer) schedule->GiveBack(*answer);
+    return std::nullopt;
+  }
+  return FrameTicket{now, answer ? *answer : schedule->Take(now, interval)};
+}
+
+void FrameDone(WindowState& state, const FrameTicket& ticket, FrameOutcome outcome) {
+  if (outcome == FrameOutcome::Presented) {
+    SpendLatencySignal(state.latencyGate);
+    return;
+  }
+  state.schedule.Lock()->GiveBack(ticket.slot);
+}
+
+bool AnswerFrameDue(WindowState& state, const FramePlatform& platform) {
+  const int64_t now = platform.now();
+  if (!FrameWanted(state, platform.sight, now)) return false;
+  const int64_t interval = WindowInterval(state);
+  auto schedule = state.schedule.Lock();
+  if (!schedule->MayAnswer(now)) return false;
+  // The first answer takes the chain's signal for its event; a second one's event finds its own.
+  if (schedule->Outstanding(now) == 0 && !PassLatencyGate(state.latencyGate, platform.takeSignal)) return false;
+  schedule->Answer(now, interval);
+  return true;
+}
+
 }  // namespace orvik

@@ -1,6 +1,6 @@
-// Whether a window's render event is composed: its schedule at the window's rate, whether anyone can
-// see the window, and the flip chain's latency object; also the game's question beforehand. Nothing
-// here takes a lock that a frame holds: a render event that is not due returns without touching the
+// The system's side of the frame rule: the clock, whether anyone can see the window, the monitor's rate
+// and the flip chain's latency object, for the render event and the game's question. Nothing here
+// takes a lock that a frame holds: a render event that is not due returns without touching the
 // graphics, the chain or the overlay.
 #include "frame_pacing.h"
 
@@ -70,31 +70,14 @@ bool CanBeSeen(WindowState& state, int64_t now) {
 
 bool TakeSignal(void* waitable) { return WaitForSingleObject(static_cast<HANDLE>(waitable), 0) == WAIT_OBJECT_0; }
 
+constexpr FramePlatform kSystem{&NowNs, &CanBeSeen, &TakeSignal};
+
 }  // namespace
 
-std::optional<int64_t> TakeDueFrame(WindowState& state) {
-  const int64_t now = NowNs();
-  if (!FrameWanted(state, &CanBeSeen, now) || state.frameTexture.Peek() == nullptr) return std::nullopt;
-  const bool promised = state.schedule.TakePromise();
-  if (!promised && !state.schedule.IsDue(now)) return std::nullopt;
-  if (!PassLatencyGate(state.latencyGate, &TakeSignal)) return std::nullopt;
-  return now;
-}
+std::optional<FrameTicket> TakeDueFrame(WindowState& state) { return TakeRenderFrame(state, kSystem); }
 
-void FrameDone(WindowState& state, int64_t dueAt, FrameOutcome outcome) {
-  if (outcome != FrameOutcome::Presented) return;  // the next event tries again
-  SpendLatencySignal(state.latencyGate);
-  state.schedule.Composed(dueAt, FrameIntervalNs(state.mapFrameRate.load(), state.display.milliHz.load()));
-}
+bool PassChainLatency(WindowState& state) { return PassLatencyGate(state.latencyGate, &TakeSignal); }
 
-bool IsFrameDue(WindowState& state) {
-  const int64_t now = NowNs();
-  if (!FrameWanted(state, &CanBeSeen, now) || !state.schedule.IsDue(now) ||
-      !PassLatencyGate(state.latencyGate, &TakeSignal)) {
-    return false;
-  }
-  state.schedule.Promise();
-  return true;
-}
+bool IsFrameDue(WindowState& state) { return AnswerFrameDue(state, kSystem); }
 
 }  // namespace orvik
