@@ -3,6 +3,7 @@
 #include "frame_schedule.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvik {
 
@@ -24,6 +25,12 @@ bool PassLatencyGate(Guarded<LatencyGate>& gate, SignalProbe probe) {
 }
 
 void SpendLatencySignal(Guarded<LatencyGate>& gate) { gate.Lock()->signalTaken = false; }
+
+void AdoptLatencyObject(Guarded<LatencyGate>& gate, std::shared_ptr<void> waitable) {
+  auto latency = gate.Lock();
+  latency->waitable = std::move(waitable);
+  latency->signalTaken = false;
+}
 
 namespace {
 

@@ -41,6 +41,9 @@ using SignalProbe = bool (*)(void* waitable);
 // ends without presenting must not lose it, since only a present brings the next one).
 bool PassLatencyGate(Guarded<LatencyGate>& gate, SignalProbe probe);
 void SpendLatencySignal(Guarded<LatencyGate>& gate);
+// A new chain's object (or none) replaces the old one's; nothing taken from the old one counts, so the
+// frame looks at the new object (PassLatencyGate) before the chain's first present.
+void AdoptLatencyObject(Guarded<LatencyGate>& gate, std::shared_ptr<void> waitable);
 
 // A frame slot taken from the schedule, with what the schedule was before it, so that a slot whose
 // frame reached nothing can be given back.

@@ -74,6 +74,16 @@ std::vector<int64_t> Jittered(int count, int64_t periodNs, int64_t low, int64_t 
   return Events(count, periodNs, [&](int) { return jitter(random); });
 }
 
+// Frame times of `periodNs`, each longer or shorter by an amount drawn evenly from [low, high]: a game
+// that keeps its own time, so the drift adds up.
+std::vector<int64_t> Drifting(int count, int64_t periodNs, int64_t low, int64_t high, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int64_t> jitter(low, high);
+  std::vector<int64_t> times{kSecond};
+  while (static_cast<int>(times.size()) < count) times.push_back(times.back() + periodNs + jitter(random));
+  return times;
+}
+
 constexpr int64_t kPeriod5994 = 16683350;  // 59.94 frames a second
 
 TEST(FrameSchedule, AGameAtTheRateOrSlowerGetsEveryFrameWithTheJitterOfRealFrameTimes) {
@@ -86,8 +96,10 @@ TEST(FrameSchedule, AGameAtTheRateOrSlowerGetsEveryFrameWithTheJitterOfRealFrame
        Events(600, kSixtyHz, [](int k) { return k % 60 == 30 ? 300 * kUs : 0; })},
       {"60 a second in lockstep, one event a second 0.05 ms late",
        Events(600, kSixtyHz, [](int k) { return k % 60 == 30 ? 50 * kUs : 0; })},
-      {"60 a second in lockstep, the first event (which starts the grid) 0.3 ms late",
-       Events(600, kSixtyHz, [](int k) { return k == 0 || k % 60 == 30 ? 300 * kUs : 0; })},
+      {"60 a second in lockstep, one event a second 0.3 ms late, the grid started by one of them",
+       Events(600, kSixtyHz, [](int k) { return k % 60 == 0 ? 300 * kUs : 0; })},
+      {"60 a second in lockstep, one event a second 0.05 ms late, the grid started by one of them",
+       Events(600, kSixtyHz, [](int k) { return k % 60 == 0 ? 50 * kUs : 0; })},
       {"60 a second in lockstep, after a 100 ms stall the first event 0.3 ms late",
        Events(600, kSixtyHz,
               [](int k) { return (k >= 300 ? 100 * kMs : 0) + (k == 300 || k % 60 == 30 ? 300 * kUs : 0); })},
@@ -95,8 +107,13 @@ TEST(FrameSchedule, AGameAtTheRateOrSlowerGetsEveryFrameWithTheJitterOfRealFrame
        Events(600, kSixtyHz, [](int k) { return k >= 300 ? 20 * kMs : 0; })},
       {"59.94 a second on 60 Hz, every 7th event 0.3 ms late",
        Events(600, kPeriod5994, [](int k) { return k % 7 == 3 ? 300 * kUs : 0; })},
+      {"59.94 a second on 60 Hz, every 7th event 0.3 ms late, the grid started by one of them",
+       Events(600, kPeriod5994, [](int k) { return k % 7 == 0 ? 300 * kUs : 0; })},
       {"60 a second, each event 0.3 ms early to 0.3 ms late at random", Jittered(600, kSixtyHz, -300 * kUs, 300 * kUs, 1)},
       {"60 a second, each event up to 0.3 ms late at random", Jittered(600, kSixtyHz, 0, 300 * kUs, 2)},
+      {"60 a second, each frame 0.3 ms shorter to 0.3 ms longer at random",
+       Drifting(600, kSixtyHz, -300 * kUs, 300 * kUs, 9)},
+      {"60 a second, each frame up to 0.3 ms longer at random", Drifting(600, kSixtyHz, 0, 300 * kUs, 10)},
       {"60 a second, each event up to a quarter interval early or late", Jittered(6000, kSixtyHz, -quarter, quarter, 3)},
       {"the same, another seed", Jittered(6000, kSixtyHz, -quarter, quarter, 4)},
       {"59.94 a second on 60 Hz, up to a quarter interval early or late",
@@ -208,6 +225,27 @@ TEST(LatencyGate, ASignalIsKeptUntilAPresentSpendsIt) {
   SpendLatencySignal(gate);                              // a present
   EXPECT_FALSE(PassLatencyGate(gate, &TakeFakeSignal));  // and there was only one
   EXPECT_EQ(fake.signals, 0);
+}
+
+// The order of a frame on a chain made in that frame: the event looks before the chain exists (no
+// object yet), the chain brings its object, and the frame looks again before the chain's first present.
+TEST(LatencyGate, AChainMadeInTheFrameHasItsObjectLookedAtBeforeItsFirstPresent) {
+  Guarded<LatencyGate> gate;
+  FakeWaitable old;
+  old.signals = 1;
+  gate.Lock()->waitable = std::shared_ptr<void>(&old, [](void*) {});
+  EXPECT_TRUE(PassLatencyGate(gate, &TakeFakeSignal));  // the old chain's signal, taken by the event
+
+  for (const int signals : {0, 1}) {
+    FakeWaitable fresh;
+    fresh.signals = signals;
+    AdoptLatencyObject(gate, std::shared_ptr<void>(&fresh, [](void*) {}));  // the chain is rebuilt
+    EXPECT_EQ(PassLatencyGate(gate, &TakeFakeSignal), signals == 1) << signals;  // before the first present
+    EXPECT_EQ(fresh.looks, 1) << signals;
+    EXPECT_EQ(fresh.signals, 0) << signals;
+  }
+  AdoptLatencyObject(gate, nullptr);  // a blt-model chain offers none: nothing to wait for
+  EXPECT_TRUE(PassLatencyGate(gate, &TakeFakeSignal));
 }
 
 }  // namespace
