@@ -105,9 +105,9 @@ class FrameSchedule {
   int64_t target_ = 0;  // the grid point the next slot stands for
   int64_t last_ = 0;    // when the last slot was taken
   int64_t dueFrom_ = std::numeric_limits<int64_t>::min();
-  uint64_t taken_ = 0;        // slots taken; 0: none yet
-  int64_t eventGap_ = 0;      // the usual time between render events; 0: not known yet
-  int64_t lastEvent_ = 0;     // valid once sawEvent_
+  uint64_t taken_ = 0;     // slots taken; 0: none yet
+  int64_t eventGap_ = 0;   // the usual time between render events; 0: not known yet
+  int64_t lastEvent_ = 0;  // valid once sawEvent_
   bool sawEvent_ = false;
   int64_t answersPaceUntil_ = std::numeric_limits<int64_t>::min();
   std::array<Given, kMostAnswers> answers_{};

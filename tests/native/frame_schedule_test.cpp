@@ -109,12 +109,14 @@ TEST(FrameSchedule, AGameAtTheRateOrSlowerGetsEveryFrameWithTheJitterOfRealFrame
        Events(600, kPeriod5994, [](int k) { return k % 7 == 3 ? 300 * kUs : 0; })},
       {"59.94 a second on 60 Hz, every 7th event 0.3 ms late, the grid started by one of them",
        Events(600, kPeriod5994, [](int k) { return k % 7 == 0 ? 300 * kUs : 0; })},
-      {"60 a second, each event 0.3 ms early to 0.3 ms late at random", Jittered(600, kSixtyHz, -300 * kUs, 300 * kUs, 1)},
+      {"60 a second, each event 0.3 ms early to 0.3 ms late at random",
+       Jittered(600, kSixtyHz, -300 * kUs, 300 * kUs, 1)},
       {"60 a second, each event up to 0.3 ms late at random", Jittered(600, kSixtyHz, 0, 300 * kUs, 2)},
       {"60 a second, each frame 0.3 ms shorter to 0.3 ms longer at random",
        Drifting(600, kSixtyHz, -300 * kUs, 300 * kUs, 9)},
       {"60 a second, each frame up to 0.3 ms longer at random", Drifting(600, kSixtyHz, 0, 300 * kUs, 10)},
-      {"60 a second, each event up to a quarter interval early or late", Jittered(6000, kSixtyHz, -quarter, quarter, 3)},
+      {"60 a second, each event up to a quarter interval early or late",
+       Jittered(6000, kSixtyHz, -quarter, quarter, 3)},
       {"the same, another seed", Jittered(6000, kSixtyHz, -quarter, quarter, 4)},
       {"59.94 a second on 60 Hz, up to a quarter interval early or late",
        Jittered(6000, kPeriod5994, -quarter, quarter, 5)},
@@ -239,7 +241,7 @@ TEST(LatencyGate, AChainMadeInTheFrameHasItsObjectLookedAtBeforeItsFirstPresent)
   for (const int signals : {0, 1}) {
     FakeWaitable fresh;
     fresh.signals = signals;
-    AdoptLatencyObject(gate, std::shared_ptr<void>(&fresh, [](void*) {}));  // the chain is rebuilt
+    AdoptLatencyObject(gate, std::shared_ptr<void>(&fresh, [](void*) {}));       // the chain is rebuilt
     EXPECT_EQ(PassLatencyGate(gate, &TakeFakeSignal), signals == 1) << signals;  // before the first present
     EXPECT_EQ(fresh.looks, 1) << signals;
     EXPECT_EQ(fresh.signals, 0) << signals;

@@ -10,9 +10,9 @@
 
 #include "blit_pipeline.h"
 #include "debug_output.h"
-#include "orvik_api.h"
 #include "gtest_windows.h"
 #include "lab_agent.h"
+#include "orvik_api.h"
 #include "present_target.h"
 #include "render_seam.h"
 #include "test_textures.h"
