@@ -1,7 +1,9 @@
 // The game's view of the map: a game loop whose own frame takes about 1 ms or 4 ms on the render thread
 // and issues one render event per window each frame, for 1, 2 and 4 windows at 640 x 480 and one at
-// 1920 x 1080; per map frame rate, beside composing every event as the baseline.
+// 1920 x 1080; per map frame rate, beside composing every event as the baseline. Then games timed to
+// the microsecond at the display's rate (jitter, a hitch) and a faster one that asks before each frame.
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -167,10 +169,86 @@ void MeasureLayout(Bench& bench, const Layout& layout) {
   std::fflush(stdout);
 }
 
+// A game timed to the microsecond: event k at start + k periods + offset(k), on the render thread.
+// Returns how many of them composed a frame.
+template <typename Offset>
+int TimedEvents(Bench& bench, int32_t id, int count, double period, Offset offset) {
+  const OrvikRenderEventFunc event = bench.host.Api().getRenderEventFunc();
+  int composed = 0;
+  bench.host.Render().Run([&] {
+    const double start = Now() + 0.05;
+    for (int k = 0; k < count; ++k) {
+      const double at = start + k * period + offset(k);
+      while (Now() < at) {
+      }
+      const uint32_t before = bench.presentCount(id);
+      event(id);
+      if (bench.presentCount(id) != before) ++composed;
+    }
+  });
+  return composed;
+}
+
+// At 60 frames a second (the lab's display): seeded jitter of each event, and one hitch; beside it,
+// every event (what a game at the rate should see composed).
+void MeasureGameTiming(Bench& bench, int32_t id) {
+  constexpr int kEvents = 240;
+  constexpr double kPeriod = 1.0 / 60;
+  std::mt19937 random(25);
+  const struct {
+    const char* name;
+    double jitter;  // each way, seconds
+  } jitters[] = {{"60 a second, 0.25 ms of jitter each way", 0.00025},
+                 {"60 a second, 2 ms of jitter each way", 0.002},
+                 {"60 a second, a quarter interval of jitter each way", kPeriod / 4}};
+  for (const auto& j : jitters) {
+    std::uniform_real_distribution<double> jitter(-j.jitter, j.jitter);
+    const int composed = TimedEvents(bench, id, kEvents, kPeriod, [&](int) { return jitter(random); });
+    bench.report.Add({std::string("timed game, ") + j.name + ": frames composed", "", static_cast<double>(composed),
+                      kEvents, "events"});
+  }
+  const int composed = TimedEvents(bench, id, kEvents, kPeriod, [](int k) { return k >= kEvents / 10 ? 0.020 : 0.0; });
+  bench.report.Add({"timed game, 60 a second in lockstep, one 20 ms hitch: frames composed", "",
+                    static_cast<double>(composed), kEvents, "events"});
+
+  // 144 a second, asking through the export at the start of each frame; the render thread issues the
+  // frame before's event then, whatever the answer was (as an engine does).
+  const OrvikRenderEventFunc event = bench.host.Api().getRenderEventFunc();
+  constexpr int kFrames = 288;
+  int trueAnswers = 0;
+  int composedAfterAnswers = 0;
+  double elapsed = 0;
+  bench.host.Render().Run([&] {
+    const double start = Now() + 0.05;
+    for (int k = 0; k <= kFrames; ++k) {
+      while (Now() < start + k / 144.0) {
+      }
+      if (k < kFrames && bench.host.Api().isFrameDue(id)) ++trueAnswers;
+      if (k == 0) continue;
+      const uint32_t before = bench.presentCount(id);
+      event(id);
+      if (bench.presentCount(id) != before) ++composedAfterAnswers;
+    }
+    elapsed = Now() - start;
+  });
+  bench.report.Add({"game at 144 a second asking each frame, events a frame late: true answers a second", "1/s",
+                    trueAnswers / elapsed, 60, "the display's rate"});
+  bench.report.Add({"game at 144 a second asking each frame, events a frame late: composed a second", "1/s",
+                    composedAfterAnswers / elapsed, trueAnswers / elapsed, "true answers a second"});
+}
+
 }  // namespace
 
 void MeasurePacing(Bench& bench) {
   for (const Layout& layout : kLayouts) MeasureLayout(bench, layout);
+  std::vector<int32_t> ids;
+  if (Open(bench, kLayouts[0], ids)) {
+    bench.setFrameRate(ids[0], 0);
+    MeasureGameTiming(bench, ids[0]);
+  } else {
+    bench.report.Note("pacing: the timed games' window could not be opened at the size asked for");
+  }
+  for (int32_t id : ids) bench.host.Api().destroyWindow(id);
   char note[200];
   std::snprintf(note, sizeof note,
                 "pacing: trials of %.1f s on the render thread; the game's own frame is a busy wait; an event "
