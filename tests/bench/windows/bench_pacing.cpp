@@ -169,24 +169,38 @@ void MeasureLayout(Bench& bench, const Layout& layout) {
   std::fflush(stdout);
 }
 
-// A game timed to the microsecond: event k at start + k periods + offset(k), on the render thread.
-// Returns how many of them composed a frame.
-template <typename Offset>
-int TimedEvents(Bench& bench, int32_t id, int count, double period, Offset offset) {
-  const OrvikRenderEventFunc event = bench.host.Api().getRenderEventFunc();
+// A game timed to the microsecond: event k at start + k periods + offset(k), on the render thread,
+// after a second of steady events (a window's first frames build its chain and overlay, which makes
+// the events after them late). Counts the events that composed a frame, and those that came more than
+// a quarter period late (no longer a game at the rate with that jitter).
+struct Timed {
   int composed = 0;
+  int late = 0;
+};
+template <typename Offset>
+Timed TimedEvents(Bench& bench, int32_t id, int count, double period, Offset offset) {
+  const OrvikRenderEventFunc event = bench.host.Api().getRenderEventFunc();
+  constexpr int kWarmUp = 60;
+  Timed timed;
   bench.host.Render().Run([&] {
     const double start = Now() + 0.05;
-    for (int k = 0; k < count; ++k) {
-      const double at = start + k * period + offset(k);
+    for (int k = -kWarmUp; k < count; ++k) {
+      const double at = start + (k + kWarmUp) * period + (k < 0 ? 0.0 : offset(k));
       while (Now() < at) {
       }
+      if (k >= 0 && Now() - at > period / 4) ++timed.late;
       const uint32_t before = bench.presentCount(id);
       event(id);
-      if (bench.presentCount(id) != before) ++composed;
+      if (k >= 0 && bench.presentCount(id) != before) ++timed.composed;
     }
   });
-  return composed;
+  return timed;
+}
+
+void AddTimed(Bench& bench, const std::string& name, const Timed& timed, int events) {
+  bench.report.Add(
+      {name + ": frames composed", "", static_cast<double>(timed.composed), static_cast<double>(events), "events"});
+  bench.report.Add({name + ": events late by over a quarter period", "", static_cast<double>(timed.late), 0, ""});
 }
 
 // At 60 frames a second (the lab's display): seeded jitter of each event, and one hitch; beside it,
@@ -203,13 +217,11 @@ void MeasureGameTiming(Bench& bench, int32_t id) {
                  {"60 a second, a quarter interval of jitter each way", kPeriod / 4}};
   for (const auto& j : jitters) {
     std::uniform_real_distribution<double> jitter(-j.jitter, j.jitter);
-    const int composed = TimedEvents(bench, id, kEvents, kPeriod, [&](int) { return jitter(random); });
-    bench.report.Add({std::string("timed game, ") + j.name + ": frames composed", "", static_cast<double>(composed),
-                      kEvents, "events"});
+    const Timed timed = TimedEvents(bench, id, kEvents, kPeriod, [&](int) { return jitter(random); });
+    AddTimed(bench, std::string("timed game, ") + j.name, timed, kEvents);
   }
-  const int composed = TimedEvents(bench, id, kEvents, kPeriod, [](int k) { return k >= kEvents / 10 ? 0.020 : 0.0; });
-  bench.report.Add({"timed game, 60 a second in lockstep, one 20 ms hitch: frames composed", "",
-                    static_cast<double>(composed), kEvents, "events"});
+  const Timed timed = TimedEvents(bench, id, kEvents, kPeriod, [](int k) { return k >= kEvents / 10 ? 0.020 : 0.0; });
+  AddTimed(bench, "timed game, 60 a second in lockstep, one 20 ms hitch", timed, kEvents);
 
   // 144 a second, asking through the export at the start of each frame; the render thread issues the
   // frame before's event then, whatever the answer was (as an engine does).
