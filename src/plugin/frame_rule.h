@@ -9,7 +9,7 @@
 
 namespace orvik {
 
-// What only the platform can say of a window: whether it can be seen now (not minimised, on a
+// What only the platform can say of a window: whether it can be seen now (shown, not minimised, on a
 // monitor, not cloaked). The Windows renderer's look also keeps the window's display rate up to date.
 using SightProbe = bool (*)(WindowState& state, int64_t now);
 
