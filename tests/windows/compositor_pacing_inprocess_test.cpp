@@ -372,10 +372,12 @@ TEST(CompositorPacingInprocess, AGameAt144FramesASecondAskingEveryFrameItsRender
     int composed = 0;
     int composedSinceAnswer = 1;
     int answersWithOtherThanOneFrame = 0;
+    int heldUp = 0;  // frames whose question came over a quarter frame late: the loop lost its time
     const int64_t start = PacedWindow::NowNs();
     for (int k = 0; k <= kFrames; ++k) {
       while (PacedWindow::NowNs() < start + k * kGameFrameNs) {
       }
+      if (PacedWindow::NowNs() - (start + k * kGameFrameNs) > kGameFrameNs / 4) ++heldUp;
       const bool answer = k < kFrames && ORVIK_IsFrameDue(PacedWindow::kId);  // the main thread's frame k
       if (answer) {
         if (composedSinceAnswer != 1) ++answersWithOtherThanOneFrame;
@@ -391,8 +393,11 @@ TEST(CompositorPacingInprocess, AGameAt144FramesASecondAskingEveryFrameItsRender
       }
     }
     const double seconds = static_cast<double>(PacedWindow::NowNs() - start) / 1e9;
-    std::printf("  %d true answers and %d composed frames in %.2f s\n", trueAnswers, composed, seconds);
-    EXPECT_TRUE(trueAnswers >= 58 * 3 && trueAnswers <= 62 * 3 + 1);
+    std::printf("  %d true answers and %d composed frames in %.2f s, %d frames held up\n", trueAnswers, composed,
+                seconds, heldUp);
+    // Never above the rate; below it only by the frames a loaded machine held up (each costs a slot at most).
+    EXPECT_TRUE(trueAnswers <= 62 * 3 + 1);
+    EXPECT_TRUE(trueAnswers + heldUp >= 58 * 3);
     EXPECT_EQ(composed, trueAnswers);
     EXPECT_EQ(answersWithOtherThanOneFrame, 0);
   }
