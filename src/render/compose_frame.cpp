@@ -73,6 +73,8 @@ void LoseDevice(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot) {
 // window has no chain to draw into or the texture cannot be drawn.
 FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, FrameSource& source) {
   if (!EnsureSwapChain(pipeline, state, slot)) return FrameOutcome::NotComposed;
+  // A chain made in this frame has a latency object the event's look could not see.
+  if (!PassChainLatency(state)) return FrameOutcome::NotComposed;
   ID3D11ShaderResourceView* textureView = ViewForFrame(pipeline, source);
   if (textureView == nullptr) return FrameOutcome::NotComposed;
   const int32_t width = state.clientWidth.load();
@@ -87,7 +89,8 @@ FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentS
     LoseDevice(pipeline, state, slot);
     return FrameOutcome::NotComposed;
   }
-  ReportIfFailed(presented, FailureKind::Present, "Present");
+  // Any other failure presented nothing: the signal stays for the next event, which tries again.
+  if (ReportIfFailed(presented, FailureKind::Present, "Present")) return FrameOutcome::PresentFailed;
   return FrameOutcome::Presented;
 }
 
@@ -148,9 +151,9 @@ void RenderEvent(int eventId) {
   WindowStatePtr state = Registry().Find(eventId);
   if (!state) return;
   // Decided before any lock a frame holds: an event that is not due costs a look-up and a clock read.
-  const std::optional<int64_t> dueAt = TakeDueFrame(*state);
-  if (!dueAt) return;
-  FrameDone(*state, *dueAt, ComposeFrame(state.get()));
+  const std::optional<FrameTicket> ticket = TakeDueFrame(*state);
+  if (!ticket) return;
+  FrameDone(*state, *ticket, ComposeFrame(state.get()));
 }
 
 }  // namespace orvik
