@@ -113,10 +113,11 @@ struct WindowState {
     std::atomic<float> v1{1.0f};
   } uvRect;
   std::atomic<bool> inSizeMove{false};
-  // Pacing: when the next frame is due (the render thread moves it, the game's question reads it and
-  // may leave a promise), the flip chain's latency object (its own lock, held for one look at the
-  // object), and the display the window was last seen on.
-  FrameSchedule schedule;
+  // Pacing: when the next frame is due and the answers given to the game (the render event and the
+  // game's question each hold its lock for one decision, the latency object's inside it), the flip
+  // chain's latency object (its own lock, held for one look at the object), and the display the
+  // window was last seen on.
+  Guarded<FrameSchedule> schedule;
   Guarded<LatencyGate> latencyGate;
   DisplaySeen display;
   std::atomic<bool> windowOpen{true};

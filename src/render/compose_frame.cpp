@@ -35,6 +35,9 @@ void WriteUvRect(BlitPipeline& pipeline, const WindowState& state) {
   pipeline.uvRectInBuffer = uv;
 }
 
+// Draws vertex to pixel only: the frame has unbound any hull, domain or geometry stage the engine
+// left bound (PipelineStateBackup::UnbindUnusedStages), which would reshape the triangle or, with a
+// hull shader and a triangle list, make the draw invalid.
 void Blit(const BlitPipeline& pipeline, ID3D11RenderTargetView* target, ID3D11ShaderResourceView* textureView,
           int32_t width, int32_t height) {
   ID3D11DeviceContext* context = pipeline.context.Get();
@@ -44,11 +47,6 @@ void Blit(const BlitPipeline& pipeline, ID3D11RenderTargetView* target, ID3D11Sh
   context->VSSetShader(pipeline.vertexShader.Get(), nullptr, 0);
   ID3D11Buffer* constants = pipeline.uvConstantBuffer.Get();
   context->VSSetConstantBuffers(0, 1, &constants);
-  // A tessellation or geometry stage the engine left bound would reshape the triangle (or, with a
-  // hull shader and a triangle list, make the draw invalid): the blit runs vertex to pixel only.
-  context->HSSetShader(nullptr, nullptr, 0);
-  context->DSSetShader(nullptr, nullptr, 0);
-  context->GSSetShader(nullptr, nullptr, 0);
   context->PSSetShader(pipeline.pixelShader.Get(), nullptr, 0);
   context->IASetInputLayout(nullptr);
   context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
@@ -75,6 +73,8 @@ void LoseDevice(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot) {
 // window has no chain to draw into or the texture cannot be drawn.
 FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, FrameSource& source) {
   if (!EnsureSwapChain(pipeline, state, slot)) return FrameOutcome::NotComposed;
+  // A chain made in this frame has a latency object the event's look could not see.
+  if (!PassChainLatency(state)) return FrameOutcome::NotComposed;
   ID3D11ShaderResourceView* textureView = ViewForFrame(pipeline, source);
   if (textureView == nullptr) return FrameOutcome::NotComposed;
   const int32_t width = state.clientWidth.load();
@@ -89,7 +89,8 @@ FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentS
     LoseDevice(pipeline, state, slot);
     return FrameOutcome::NotComposed;
   }
-  ReportIfFailed(presented, FailureKind::Present, "Present");
+  // Any other failure presented nothing: the signal stays for the next event, which tries again.
+  if (ReportIfFailed(presented, FailureKind::Present, "Present")) return FrameOutcome::PresentFailed;
   return FrameOutcome::Presented;
 }
 
@@ -135,9 +136,11 @@ FrameOutcome ComposeFrame(WindowState* state) {
 
   // Captured before the swap-chain step, which unbinds the render targets when it replaces a
   // chain: the engine gets its own targets back on that frame too. It encloses the overlay as well,
-  // whose renderer sets the hull, domain and compute stages to none and never puts them back.
+  // whose renderer sets the hull and domain stages to none (empty already for the frame) and keeps
+  // the rest of what it changes itself.
   PipelineStateBackup backup;
   backup.Capture(context);
+  backup.UnbindUnusedStages(context);
   const FrameOutcome outcome = DrawAndPresent(*pipeline, *state, *present, source);
   backup.Restore(context);
   return outcome;
@@ -148,9 +151,9 @@ void RenderEvent(int eventId) {
   WindowStatePtr state = Registry().Find(eventId);
   if (!state) return;
   // Decided before any lock a frame holds: an event that is not due costs a look-up and a clock read.
-  const std::optional<int64_t> dueAt = TakeDueFrame(*state);
-  if (!dueAt) return;
-  FrameDone(*state, *dueAt, ComposeFrame(state.get()));
+  const std::optional<FrameTicket> ticket = TakeDueFrame(*state);
+  if (!ticket) return;
+  FrameDone(*state, *ticket, ComposeFrame(state.get()));
 }
 
 }  // namespace orvik

@@ -1,6 +1,6 @@
-// Whether a window's render event is composed: its schedule at the window's rate, whether anyone can
-// see the window, and the flip chain's latency object; also the game's question beforehand. Nothing
-// here takes a lock that a frame holds: a render event that is not due returns without touching the
+// The system's side of the frame rule: the clock, whether anyone can see the window, the monitor's rate
+// and the flip chain's latency object, for the render event and the game's question. Nothing here
+// takes a lock that a frame holds: a render event that is not due returns without touching the
 // graphics, the chain or the overlay.
 #include "render/frame_pacing.h"
 
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "plugin/frame_rule.h"
 #include "plugin/render_seam.h"
 
 namespace orvik {
@@ -50,11 +51,11 @@ int32_t MonitorMilliHz(HMONITOR monitor) {
 // since the player may change the display's mode.
 constexpr int64_t kRateLookupAgeNs = 2000000000;
 
-// True when someone could see the window: not minimised, not cloaked (another virtual desktop), on a
-// monitor. Keeps the window's display rate in step with the monitor it is on.
+// True when someone could see the window: shown, not minimised, not cloaked (another virtual desktop),
+// on a monitor. Keeps the window's display rate in step with the monitor it is on.
 bool CanBeSeen(WindowState& state, int64_t now) {
   auto* frame = static_cast<HWND>(state.floatWindow.load());
-  if (frame == nullptr || IsIconic(frame)) return false;
+  if (frame == nullptr || !IsWindowVisible(frame) || IsIconic(frame)) return false;
   DWORD cloaked = 0;
   if (SUCCEEDED(DwmGetWindowAttribute(frame, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) && cloaked != 0) return false;
   HMONITOR monitor = MonitorFromWindow(frame, MONITOR_DEFAULTTONULL);
@@ -69,37 +70,14 @@ bool CanBeSeen(WindowState& state, int64_t now) {
 
 bool TakeSignal(void* waitable) { return WaitForSingleObject(static_cast<HANDLE>(waitable), 0) == WAIT_OBJECT_0; }
 
-// What every answer needs before the time is asked: an open window with a size, not in a move.
-bool MayCompose(const WindowState& state) {
-  return state.windowOpen.load() && !state.inSizeMove.load() && !state.swapChainReleasePending.load() &&
-         state.clientWidth.load() > 0 && state.clientHeight.load() > 0;
-}
+constexpr FramePlatform kSystem{&NowNs, &CanBeSeen, &TakeSignal};
 
 }  // namespace
 
-std::optional<int64_t> TakeDueFrame(WindowState& state) {
-  if (!MayCompose(state) || state.frameTexture.Peek() == nullptr) return std::nullopt;
-  const int64_t now = NowNs();
-  const bool promised = state.schedule.TakePromise();
-  if (!promised && !state.schedule.IsDue(now)) return std::nullopt;
-  if (!CanBeSeen(state, now) || !PassLatencyGate(state.latencyGate, &TakeSignal)) return std::nullopt;
-  return now;
-}
+std::optional<FrameTicket> TakeDueFrame(WindowState& state) { return TakeRenderFrame(state, kSystem); }
 
-void FrameDone(WindowState& state, int64_t dueAt, FrameOutcome outcome) {
-  if (outcome != FrameOutcome::Presented) return;  // the next event tries again
-  SpendLatencySignal(state.latencyGate);
-  state.schedule.Composed(dueAt, FrameIntervalNs(state.mapFrameRate.load(), state.display.milliHz.load()));
-}
+bool PassChainLatency(WindowState& state) { return PassLatencyGate(state.latencyGate, &TakeSignal); }
 
-bool IsFrameDue(WindowState& state) {
-  if (!MayCompose(state)) return false;
-  const int64_t now = NowNs();
-  if (!state.schedule.IsDue(now) || !CanBeSeen(state, now) || !PassLatencyGate(state.latencyGate, &TakeSignal)) {
-    return false;
-  }
-  state.schedule.Promise();
-  return true;
-}
+bool IsFrameDue(WindowState& state) { return AnswerFrameDue(state, kSystem); }
 
 }  // namespace orvik

@@ -9,9 +9,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "imgui.h"
-#include "overlay/overlay_backend.h"
 #include "render/failed_call.h"
+#include "imgui.h"
+#include "render/layer_shaders.h"
+#include "overlay/overlay_backend.h"
 #include "render/overlay_layer.h"
 
 namespace orvik::overlay_backend {
@@ -21,24 +22,8 @@ using Microsoft::WRL::ComPtr;
 namespace {
 
 // The quads of the overlay's windows, in clip space; more windows than this share the last quad.
-constexpr UINT kMaxQuads = 16;
+constexpr UINT kMaxQuads = kLayerMaxQuads;
 constexpr UINT kVerticesPerQuad = 6;
-
-// Quad q of the rectangles buffer from the vertex index alone (two triangles, no vertex buffer).
-constexpr char kQuadVertexShader[] =
-    "cbuffer Quads : register(b0) { float4 quads[16]; };\n"
-    "float4 main(uint id : SV_VertexID) : SV_Position {\n"
-    "    float4 q = quads[id / 6u];\n"
-    "    uint corner = id % 6u;\n"
-    "    bool right = corner == 1u || corner == 4u || corner == 5u;\n"
-    "    bool bottom = corner == 2u || corner == 3u || corner == 5u;\n"
-    "    return float4(right ? q.z : q.x, bottom ? q.w : q.y, 0.f, 1.f);\n"
-    "}\n";
-// The layer's texel under the pixel, exactly: the layer and the window have the same size.
-constexpr char kBlendPixelShader[] =
-    "Texture2D layer : register(t0);\n"
-    "float4 main(float4 pos : SV_Position) : SV_Target { return layer.Load(int3(pos.xy, 0)); }\n";
-constexpr char kClearPixelShader[] = "float4 main() : SV_Target { return float4(0.f, 0.f, 0.f, 0.f); }\n";
 
 // Made with the renderer, used only inside the overlay's frames (which hold the overlay's lock).
 struct LayerPipeline {
@@ -203,7 +188,8 @@ bool WriteQuads(Layer& layer, const std::array<PixelRect, kMaxQuads>& rects, UIN
   return true;
 }
 
-// The layer's quads, drawn into the bound target with `shader` and `blend` (null: no blending).
+// The layer's quads, drawn into the bound target with `shader` and `blend` (null: no blending). Only
+// inside a composed frame, which has left no hull, domain or geometry stage bound.
 void DrawQuads(const Layer& layer, ID3D11PixelShader* shader, ID3D11BlendState* blend,
                ID3D11ShaderResourceView* source) {
   ID3D11DeviceContext* context = pipeline.context;
@@ -216,9 +202,6 @@ void DrawQuads(const Layer& layer, ID3D11PixelShader* shader, ID3D11BlendState* 
   context->VSSetShader(pipeline.quads.Get(), nullptr, 0);
   ID3D11Buffer* quads = layer.quadBuffer.Get();
   context->VSSetConstantBuffers(0, 1, &quads);
-  context->HSSetShader(nullptr, nullptr, 0);
-  context->DSSetShader(nullptr, nullptr, 0);
-  context->GSSetShader(nullptr, nullptr, 0);
   context->PSSetShader(shader, nullptr, 0);
   context->PSSetShaderResources(0, 1, &source);
   context->OMSetBlendState(blend, nullptr, 0xFFFFFFFFu);

@@ -7,12 +7,13 @@
 #include <string>
 #include <utility>
 
+#include "plugin/diagnostics.h"
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
 #include "overlay/overlay_backend.h"
-#include "plugin/diagnostics.h"
-#include "plugin/text_utf8.h"
 #include "render/overlay_layer.h"
+#include "render/pipeline_state_backup.h"
+#include "plugin/text_utf8.h"
 
 namespace orvik::overlay_backend {
 
@@ -39,7 +40,8 @@ std::string FontsFolder() {
 // What the backend keeps beside the UI library's renderer. Touched only inside the backend's calls,
 // which run on the render thread under the overlay's lock.
 struct RendererFonts {
-  ID3D11Device* device = nullptr;  // the engine's, borrowed from InitRenderer to ShutdownRenderer
+  ID3D11Device* device = nullptr;          // the engine's, borrowed from InitRenderer to ShutdownRenderer
+  ID3D11DeviceContext* context = nullptr;  // its immediate context, borrowed as long
   // The font texture made after a new build. The renderer's own, made with its device objects on its
   // first frame, stays the renderer's; the atlas names whichever is current.
   ComPtr<ID3D11ShaderResourceView> reloaded;
@@ -104,6 +106,7 @@ FontFiles SystemFontFiles() {
 // its result changes nothing here, a failed renderer simply draws nothing; it is only reported.
 void InitRenderer(ID3D11Device* device, ID3D11DeviceContext* immediateContext) {
   Fonts().device = device;
+  Fonts().context = immediateContext;
   if (!ImGui_ImplDX11_Init(device, immediateContext)) {
     ReportFailure(FailureKind::OverlayRenderer, "ImGui_ImplDX11_Init", 0);
   }
@@ -119,7 +122,16 @@ void NewRendererFrame() {
     fonts.reloaded.Reset();
   }
 }
-void RenderDrawData(ImDrawData* drawData) { ImGui_ImplDX11_RenderDrawData(drawData); }
+// The renderer puts back everything it binds but the hull, domain and compute stages, which it sets
+// to none. The frame around it has emptied the first two already; the engine's compute program is
+// kept here, so that the frame's own state block need not read it on frames without the renderer.
+void RenderDrawData(ImDrawData* drawData) {
+  ID3D11DeviceContext* context = Fonts().context;
+  ComputeStageBackup compute;
+  if (context != nullptr) compute.Capture(context);
+  ImGui_ImplDX11_RenderDrawData(drawData);
+  if (context != nullptr) compute.Restore(context);
+}
 // The renderer has no call for its font texture alone, and making all its device objects again would
 // compile its shaders again: the new texture is made here, and the atlas names it. The one it replaces
 // goes once the draws already queued with it are done. Should the texture fail, the renderer's whole
@@ -145,6 +157,7 @@ void ShutdownRenderer() {
   ImGui_ImplDX11_Shutdown();
   Fonts().reloaded.Reset();
   Fonts().device = nullptr;
+  Fonts().context = nullptr;
 }
 
 }  // namespace orvik::overlay_backend

@@ -22,17 +22,48 @@ using SetShaderCall = void (STDMETHODCALLTYPE ID3D11DeviceContext::*)(Shader*, I
 template <typename Shader>
 void CaptureStage(ID3D11DeviceContext* context, GetShaderCall<Shader> get, ShaderStageBinding<Shader>& stage) {
   ID3D11ClassInstance* instances[D3D11_SHADER_MAX_INTERFACES] = {};
-  stage.instanceCount = D3D11_SHADER_MAX_INTERFACES;
-  (context->*get)(stage.shader.ReleaseAndGetAddressOf(), instances, &stage.instanceCount);
-  if (stage.instanceCount > D3D11_SHADER_MAX_INTERFACES) stage.instanceCount = D3D11_SHADER_MAX_INTERFACES;
-  for (UINT i = 0; i < stage.instanceCount; ++i) TakeReturned(stage.instances[i], instances[i]);
+  UINT count = D3D11_SHADER_MAX_INTERFACES;
+  (context->*get)(stage.shader.ReleaseAndGetAddressOf(), instances, &count);
+  // A runtime that does not answer the count leaves it as it was: then the instances it returned end
+  // where the nulls begin.
+  if (count >= D3D11_SHADER_MAX_INTERFACES) {
+    count = D3D11_SHADER_MAX_INTERFACES;
+    while (count > 0 && instances[count - 1] == nullptr) --count;
+  }
+  stage.instances.resize(count);
+  for (UINT i = 0; i < count; ++i) TakeReturned(stage.instances[i], instances[i]);
+}
+
+// A stage that is nearly always empty: the program alone is asked for, and its class instances only
+// when there is one.
+template <typename Shader>
+void CaptureRareStage(ID3D11DeviceContext* context, GetShaderCall<Shader> get, ShaderStageBinding<Shader>& stage) {
+  stage.instances.clear();
+  (context->*get)(stage.shader.ReleaseAndGetAddressOf(), nullptr, nullptr);
+  if (stage.shader) CaptureStage(context, get, stage);
 }
 
 template <typename Shader>
 void RestoreStage(ID3D11DeviceContext* context, SetShaderCall<Shader> set, const ShaderStageBinding<Shader>& stage) {
+  const auto count = static_cast<UINT>(stage.instances.size());
+  if (count == 0) {
+    (context->*set)(stage.shader.Get(), nullptr, 0);
+    return;
+  }
   ID3D11ClassInstance* instances[D3D11_SHADER_MAX_INTERFACES] = {};
-  for (UINT i = 0; i < stage.instanceCount; ++i) instances[i] = stage.instances[i].Get();
-  (context->*set)(stage.shader.Get(), stage.instanceCount > 0 ? instances : nullptr, stage.instanceCount);
+  for (UINT i = 0; i < count; ++i) instances[i] = stage.instances[i].Get();
+  (context->*set)(stage.shader.Get(), instances, count);
+}
+
+template <typename Shader>
+void RestoreRareStage(ID3D11DeviceContext* context, SetShaderCall<Shader> set,
+                      const ShaderStageBinding<Shader>& stage) {
+  if (stage.shader) RestoreStage(context, set, stage);
+}
+
+template <typename Shader>
+void UnbindRareStage(ID3D11DeviceContext* context, SetShaderCall<Shader> set, const ShaderStageBinding<Shader>& stage) {
+  if (stage.shader) (context->*set)(nullptr, nullptr, 0);
 }
 
 }  // namespace
@@ -45,25 +76,25 @@ void PipelineStateBackup::Capture(ID3D11DeviceContext* context) {
   }
   viewportCount = D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE;
   context->RSGetViewports(&viewportCount, viewports);
-  scissorRectCount = D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE;
-  context->RSGetScissorRects(&scissorRectCount, scissorRects);
   CaptureStage(context, &ID3D11DeviceContext::VSGetShader, vertexStage);
-  CaptureStage(context, &ID3D11DeviceContext::HSGetShader, hullStage);
-  CaptureStage(context, &ID3D11DeviceContext::DSGetShader, domainStage);
-  CaptureStage(context, &ID3D11DeviceContext::GSGetShader, geometryStage);
+  CaptureRareStage(context, &ID3D11DeviceContext::HSGetShader, hullStage);
+  CaptureRareStage(context, &ID3D11DeviceContext::DSGetShader, domainStage);
+  CaptureRareStage(context, &ID3D11DeviceContext::GSGetShader, geometryStage);
   CaptureStage(context, &ID3D11DeviceContext::PSGetShader, pixelStage);
-  CaptureStage(context, &ID3D11DeviceContext::CSGetShader, computeStage);
   context->VSGetConstantBuffers(0, 1, vsConstantBuffer.ReleaseAndGetAddressOf());
-  context->PSGetConstantBuffers(0, 1, psConstantBuffer.ReleaseAndGetAddressOf());
   context->IAGetInputLayout(inputLayout.ReleaseAndGetAddressOf());
   context->IAGetPrimitiveTopology(&topology);
-  context->IAGetVertexBuffers(0, 1, vertexBuffer.ReleaseAndGetAddressOf(), &vertexStride, &vertexOffset);
-  context->IAGetIndexBuffer(indexBuffer.ReleaseAndGetAddressOf(), &indexFormat, &indexOffset);
-  context->PSGetShaderResources(0, 1, psShaderResource[0].ReleaseAndGetAddressOf());
-  context->PSGetSamplers(0, 1, psSampler[0].ReleaseAndGetAddressOf());
+  context->PSGetShaderResources(0, 1, psShaderResource.ReleaseAndGetAddressOf());
+  context->PSGetSamplers(0, 1, psSampler.ReleaseAndGetAddressOf());
   context->OMGetBlendState(blendState.ReleaseAndGetAddressOf(), blendFactor, &sampleMask);
   context->RSGetState(rasterizerState.ReleaseAndGetAddressOf());
   context->OMGetDepthStencilState(depthStencilState.ReleaseAndGetAddressOf(), &stencilRef);
+}
+
+void PipelineStateBackup::UnbindUnusedStages(ID3D11DeviceContext* context) const {
+  UnbindRareStage(context, &ID3D11DeviceContext::HSSetShader, hullStage);
+  UnbindRareStage(context, &ID3D11DeviceContext::DSSetShader, domainStage);
+  UnbindRareStage(context, &ID3D11DeviceContext::GSSetShader, geometryStage);
 }
 
 void PipelineStateBackup::Restore(ID3D11DeviceContext* context) const {
@@ -71,29 +102,30 @@ void PipelineStateBackup::Restore(ID3D11DeviceContext* context) const {
   for (UINT i = 0; i < D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT; ++i) views[i] = renderTargetViews[i].Get();
   context->OMSetRenderTargets(D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT, views, depthStencilView.Get());
   context->RSSetViewports(viewportCount, viewports);
-  context->RSSetScissorRects(scissorRectCount, scissorRects);
   RestoreStage(context, &ID3D11DeviceContext::VSSetShader, vertexStage);
-  RestoreStage(context, &ID3D11DeviceContext::HSSetShader, hullStage);
-  RestoreStage(context, &ID3D11DeviceContext::DSSetShader, domainStage);
-  RestoreStage(context, &ID3D11DeviceContext::GSSetShader, geometryStage);
+  RestoreRareStage(context, &ID3D11DeviceContext::HSSetShader, hullStage);
+  RestoreRareStage(context, &ID3D11DeviceContext::DSSetShader, domainStage);
+  RestoreRareStage(context, &ID3D11DeviceContext::GSSetShader, geometryStage);
   RestoreStage(context, &ID3D11DeviceContext::PSSetShader, pixelStage);
-  RestoreStage(context, &ID3D11DeviceContext::CSSetShader, computeStage);
   ID3D11Buffer* vsConstants = vsConstantBuffer.Get();
   context->VSSetConstantBuffers(0, 1, &vsConstants);
-  ID3D11Buffer* psConstants = psConstantBuffer.Get();
-  context->PSSetConstantBuffers(0, 1, &psConstants);
   context->IASetInputLayout(inputLayout.Get());
   context->IASetPrimitiveTopology(topology);
-  ID3D11Buffer* vertices = vertexBuffer.Get();
-  context->IASetVertexBuffers(0, 1, &vertices, &vertexStride, &vertexOffset);
-  context->IASetIndexBuffer(indexBuffer.Get(), indexFormat, indexOffset);
-  ID3D11ShaderResourceView* shaderResource = psShaderResource[0].Get();
+  ID3D11ShaderResourceView* shaderResource = psShaderResource.Get();
   context->PSSetShaderResources(0, 1, &shaderResource);
-  ID3D11SamplerState* sampler = psSampler[0].Get();
+  ID3D11SamplerState* sampler = psSampler.Get();
   context->PSSetSamplers(0, 1, &sampler);
   context->OMSetBlendState(blendState.Get(), blendFactor, sampleMask);
   context->RSSetState(rasterizerState.Get());
   context->OMSetDepthStencilState(depthStencilState.Get(), stencilRef);
+}
+
+void ComputeStageBackup::Capture(ID3D11DeviceContext* context) {
+  CaptureRareStage(context, &ID3D11DeviceContext::CSGetShader, stage);
+}
+
+void ComputeStageBackup::Restore(ID3D11DeviceContext* context) const {
+  RestoreRareStage(context, &ID3D11DeviceContext::CSSetShader, stage);
 }
 
 }  // namespace orvik

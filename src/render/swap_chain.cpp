@@ -165,12 +165,8 @@ bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSl
       !MakeBltChain(pipeline, factory.Get(), window, width, height, target)) {
     return false;
   }
-  // A new chain's latency object starts with its own signals; nothing taken from the old one counts.
-  {
-    auto gate = state.latencyGate.Lock();
-    gate->waitable = std::move(waitable);
-    gate->signalTaken = false;
-  }
+  // A new chain's latency object starts with its own signals; the frame takes one before presenting.
+  AdoptLatencyObject(state.latencyGate, std::move(waitable));
   target.generation = pipeline.generation;
   ReportChainModel(window, target);
   ReportIfFailed(factory->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER), FailureKind::WindowAssociation,

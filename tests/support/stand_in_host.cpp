@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "plugin/frame_rule.h"
 #include "plugin/guarded.h"
 #include "plugin/host_files.h"
 #include "plugin/render_seam.h"
@@ -283,8 +284,9 @@ void PresentTargetDeleter::operator()(PresentTarget* target) const noexcept { de
 
 void RenderEvent(int eventId) { (void)Registry().Find(eventId); }
 
-// The stand-in composes nothing, so a frame is due whenever one could be seen, or as its schedule
-// says. A question counts whether or not the window could be seen: the schedule's clock runs on.
+// The stand-in composes nothing, so a frame is due whenever the rule wants one (its windows are
+// always in sight), or as its schedule says. A question counts whether or not the window could be
+// seen: the schedule's clock runs on.
 bool IsFrameDue(WindowState& state) {
   bool scheduled = true;
   {
@@ -296,7 +298,7 @@ bool IsFrameDue(WindowState& state) {
       scheduled = s.questions * s.shown / s.asked != (s.questions - 1) * s.shown / s.asked;
     }
   }
-  return scheduled && state.windowOpen.load() && state.clientWidth.load() > 0 && state.clientHeight.load() > 0;
+  return scheduled && FrameWanted(state, [](WindowState&, int64_t) { return true; }, 0);
 }
 
 bool TryReleaseSwapChain(WindowState& state) {

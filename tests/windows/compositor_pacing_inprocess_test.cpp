@@ -1,6 +1,6 @@
 // The paths of a paced frame that Wine's chains never take, through the window's chain and its latency
 // object with the plugin's code linked in: a latency object that is not signalled, a present that is
-// still drawing, and a present that finds the device removed.
+// still drawing, fails or finds the device removed; and the game's questions through the export.
 #include <d3d11.h>
 
 #include <atomic>
@@ -8,15 +8,17 @@
 #include <cstdio>
 #include <deque>
 
+#include "render/blit_pipeline.h"
+#include "debug_output.h"
 #include "gtest_windows.h"
 #include "lab_agent.h"
-#include "plugin/render_seam.h"
-#include "plugin/window_registry.h"
-#include "plugin/window_state.h"
-#include "render/blit_pipeline.h"
+#include "plugin/orvik_api.h"
 #include "render/present_target.h"
+#include "plugin/render_seam.h"
 #include "test_textures.h"
 #include "test_window.h"
+#include "plugin/window_registry.h"
+#include "plugin/window_state.h"
 
 namespace {
 
@@ -122,14 +124,21 @@ struct PacedWindow {
 
   // Waits (a bounded time) until the window's schedule has a frame due, whatever its latency object says.
   ::testing::AssertionResult WaitUntilScheduleDue() const {
+    return lab::WaitUntil([&] { return state->schedule.Lock()->IsDue(NowNs()); }, 2000);
+  }
+  // The same, once the game's last true answer no longer paces the window: a render event with no
+  // answer is then composed by the schedule.
+  ::testing::AssertionResult WaitUntilPacedByTheSchedule() const {
     return lab::WaitUntil(
         [&] {
-          const int64_t now =
-              std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                  .count();
-          return state->schedule.IsDue(now);
+          auto schedule = state->schedule.Lock();
+          return !schedule->PacedByAnswers(NowNs()) && schedule->IsDue(NowNs());
         },
         2000);
+  }
+  static int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
   }
   bool HasChain() {
     auto present = state->present.Lock();
@@ -169,11 +178,11 @@ TEST(CompositorPacingInprocess, ALatencyObjectThatIsNotSignalledMakesTheWindowNo
     EXPECT_EQ(window.PresentCount(), first);
 
     ReleaseSemaphore(semaphore, 1, nullptr);
-    EXPECT_TRUE(IsFrameDue(*window.state));  // takes the signal, and keeps it for the next event
-    EXPECT_TRUE(IsFrameDue(*window.state));  // asked again: the same signal
+    EXPECT_TRUE(IsFrameDue(*window.state));   // takes the signal, and keeps it for the next event
+    EXPECT_FALSE(IsFrameDue(*window.state));  // asked again at once: that answer has the slot
     RenderEvent(PacedWindow::kId);
     EXPECT_EQ(window.PresentCount(), first + 1);
-    EXPECT_TRUE(window.WaitUntilScheduleDue());
+    EXPECT_TRUE(window.WaitUntilPacedByTheSchedule());
     RenderEvent(PacedWindow::kId);  // the one signal is spent
     EXPECT_EQ(window.PresentCount(), first + 1);
     EXPECT_FALSE(IsFrameDue(*window.state));
@@ -276,6 +285,103 @@ TEST(CompositorPacingInprocess, AMinimisedWindowAndOneOnNoMonitorAreNeverDueAndC
     }
     TryReleaseSwapChain(*window.state);
     delete chain;
+  }
+  ShutdownGraphics(Graphics().Lock());
+}
+
+TEST(CompositorPacingInprocess, ATrueAnswerIsHonouredByTheNextRenderEventEvenWhenAFrameMovedTheScheduleMeanwhile) {
+  ComPtr<ID3D11Device> device = NewDevice();
+  InitGraphics(Graphics().Lock(), device.Get());
+  {
+    PacedWindow window(device.Get());
+    RenderEvent(PacedWindow::kId);
+    EXPECT_TRUE(window.HasChain());
+    EXPECT_TRUE(window.WaitUntilScheduleDue());
+    EXPECT_TRUE(ORVIK_IsFrameDue(PacedWindow::kId));
+    // A frame on its way before the question takes the next slot: nothing is due by the schedule now.
+    window.state->schedule.Lock()->Take(PacedWindow::NowNs(), FrameIntervalNs(15, 60000));
+    const UINT before = window.PresentCount();
+    RenderEvent(PacedWindow::kId);
+    EXPECT_EQ(window.PresentCount(), before + 1);
+    RenderEvent(PacedWindow::kId);
+    EXPECT_EQ(window.PresentCount(), before + 1);
+  }
+  ShutdownGraphics(Graphics().Lock());
+}
+
+TEST(CompositorPacingInprocess, AFailedPresentKeepsTheLatencySignalAndIsReportedOnceTheNextEventPresentsAgain) {
+  debug_output::CaughtDebugOutput caught;
+  ComPtr<ID3D11Device> device = NewDevice();
+  InitGraphics(Graphics().Lock(), device.Get());
+  {
+    PacedWindow window(device.Get());
+    RenderEvent(PacedWindow::kId);
+    EXPECT_TRUE(window.HasChain());
+    ScriptedChain* chain = nullptr;
+    window.Script(chain);
+    HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 8, nullptr);  // one signal, for one frame
+    window.state->latencyGate.Lock()->waitable = std::shared_ptr<void>(semaphore, [](void* h) { CloseHandle(h); });
+    const UINT before = window.PresentCount();
+    chain->answers = {DXGI_ERROR_INVALID_CALL, DXGI_ERROR_INVALID_CALL};
+    EXPECT_TRUE(window.WaitUntilScheduleDue());
+    RenderEvent(PacedWindow::kId);
+    RenderEvent(PacedWindow::kId);  // due again, on the signal the failed one kept
+    EXPECT_EQ(chain->presents, 2);
+    RenderEvent(PacedWindow::kId);  // the real present
+    EXPECT_EQ(chain->presents, 3);
+    EXPECT_EQ(window.PresentCount(), before + 1);
+    EXPECT_TRUE(window.WaitUntilScheduleDue());
+    RenderEvent(PacedWindow::kId);  // that present spent the one signal
+    EXPECT_EQ(chain->presents, 3);
+    EXPECT_EQ(debug_output::Count("Orvik: Present failed: 0x887A0001\n"), size_t{1});
+    TryReleaseSwapChain(*window.state);
+    delete chain;
+  }
+  ShutdownGraphics(Graphics().Lock());
+}
+
+TEST(CompositorPacingInprocess, AGameAt144FramesASecondAskingEveryFrameItsRenderThreadAFrameBehindGetsTheRate) {
+  ComPtr<ID3D11Device> device = NewDevice();
+  InitGraphics(Graphics().Lock(), device.Get());
+  {
+    PacedWindow window(device.Get());
+    window.state->mapFrameRate.store(0);  // the display's rate: 60 in the lab
+    RenderEvent(PacedWindow::kId);
+    EXPECT_TRUE(window.HasChain());
+    constexpr int kFrames = 144 * 3;
+    constexpr int64_t kGameFrameNs = 1000000000 / 144;
+    int trueAnswers = 0;
+    int composed = 0;
+    int composedSinceAnswer = 1;
+    int answersWithOtherThanOneFrame = 0;
+    int heldUp = 0;  // frames whose question came over a quarter frame late: the loop lost its time
+    const int64_t start = PacedWindow::NowNs();
+    for (int k = 0; k <= kFrames; ++k) {
+      while (PacedWindow::NowNs() < start + k * kGameFrameNs) {
+      }
+      if (PacedWindow::NowNs() - (start + k * kGameFrameNs) > kGameFrameNs / 4) ++heldUp;
+      const bool answer = k < kFrames && ORVIK_IsFrameDue(PacedWindow::kId);  // the main thread's frame k
+      if (answer) {
+        if (composedSinceAnswer != 1) ++answersWithOtherThanOneFrame;
+        composedSinceAnswer = 0;
+        ++trueAnswers;
+      }
+      if (k == 0) continue;
+      const UINT before = window.PresentCount();
+      RenderEvent(PacedWindow::kId);  // the render thread's frame k - 1
+      if (window.PresentCount() != before) {
+        ++composed;
+        ++composedSinceAnswer;
+      }
+    }
+    const double seconds = static_cast<double>(PacedWindow::NowNs() - start) / 1e9;
+    std::printf("  %d true answers and %d composed frames in %.2f s, %d frames held up\n", trueAnswers, composed,
+                seconds, heldUp);
+    // Never above the rate; below it only by the frames a loaded machine held up (each costs a slot at most).
+    EXPECT_LE(trueAnswers, 62 * 3 + 1);
+    EXPECT_GE(trueAnswers + heldUp, 58 * 3);
+    EXPECT_EQ(composed, trueAnswers);
+    EXPECT_EQ(answersWithOtherThanOneFrame, 0);
   }
   ShutdownGraphics(Graphics().Lock());
 }

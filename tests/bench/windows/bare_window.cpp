@@ -9,7 +9,6 @@
 
 #include "render/blit_shaders.h"
 #include "render/pipeline_state_backup.h"
-#include "render/texture_format.h"
 
 namespace bench {
 namespace {
@@ -138,7 +137,7 @@ bool BareBlit::Init(ID3D11Device* device, ID3D11Texture2D* texture) {
   return vertexShader_ && pixelShader_ && constants_ && textureView_;
 }
 
-bool BareBlit::MakeTarget(HWND window, BareTarget& target) const {
+bool BareBlit::MakeTarget(HWND window, BareModel model, BareTarget& target) const {
   RECT client{};
   GetClientRect(window, &client);
   if (client.right <= 0 || client.bottom <= 0) return false;
@@ -159,8 +158,8 @@ bool BareBlit::MakeTarget(HWND window, BareTarget& target) const {
   desc.BufferCount = 2;
   desc.OutputWindow = window;
   desc.Windowed = TRUE;
-  desc.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
-  desc.Flags = DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
+  desc.SwapEffect = model == BareModel::Flip ? DXGI_SWAP_EFFECT_FLIP_DISCARD : DXGI_SWAP_EFFECT_DISCARD;
+  desc.Flags = model == BareModel::Flip ? 0 : DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH;
   if (FAILED(factory->CreateSwapChain(device_, &desc, target.swapChain.ReleaseAndGetAddressOf()))) return false;
   ComPtr<ID3D11Texture2D> buffer;
   target.swapChain->GetBuffer(0, IID_PPV_ARGS(buffer.ReleaseAndGetAddressOf()));
@@ -171,28 +170,29 @@ bool BareBlit::MakeTarget(HWND window, BareTarget& target) const {
 }
 
 void BareBlit::Frame(ID3D11DeviceContext* context, BareTarget& target) const {
-  Draw(context, target, textureView_.Get());
+  Draw(context, target);
+  target.swapChain->Present(0, 0);
   context->OMSetRenderTargets(0, nullptr, nullptr);
 }
 
-void BareBlit::GuestFrame(ID3D11DeviceContext* context, BareTarget& target, ID3D11Texture2D* texture) const {
+void BareBlit::GuestFrame(ID3D11DeviceContext* context, BareTarget& target) const {
   orvik::PipelineStateBackup backup;
   backup.Capture(context);
+  backup.UnbindUnusedStages(context);
   DXGI_SWAP_CHAIN_DESC chain{};
   target.swapChain->GetDesc(&chain);
-  D3D11_TEXTURE2D_DESC textureDesc{};
-  texture->GetDesc(&textureDesc);
-  D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
-  viewDesc.Format = orvik::ViewFormatFor(textureDesc.Format);
-  viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
-  viewDesc.Texture2D.MipLevels = 1;
-  ComPtr<ID3D11ShaderResourceView> view;
-  if (SUCCEEDED(device_->CreateShaderResourceView(texture, &viewDesc, view.ReleaseAndGetAddressOf())))
-    Draw(context, target, view.Get());
+  Draw(context, target);
+  target.swapChain->Present(0, 0);
   backup.Restore(context);
 }
 
-void BareBlit::Draw(ID3D11DeviceContext* context, BareTarget& target, ID3D11ShaderResourceView* textureView) const {
+void BareBlit::Draw(ID3D11DeviceContext* context, BareTarget& target) const {
+  Bind(context, target);
+  context->Draw(3, 0);
+}
+
+void BareBlit::Bind(ID3D11DeviceContext* context, BareTarget& target) const {
+  ID3D11ShaderResourceView* textureView = textureView_.Get();
   D3D11_MAPPED_SUBRESOURCE mapped{};
   if (SUCCEEDED(context->Map(constants_.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
     const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -216,8 +216,6 @@ void BareBlit::Draw(ID3D11DeviceContext* context, BareTarget& target, ID3D11Shad
   context->OMSetBlendState(blend_.Get(), blendFactor, 0xFFFFFFFFu);
   context->RSSetState(rasterizer_.Get());
   context->OMSetDepthStencilState(depthStencil_.Get(), 0);
-  context->Draw(3, 0);
-  target.swapChain->Present(0, 0);
 }
 
 }  // namespace bench

@@ -1,5 +1,6 @@
 // The benchmarks' baseline: a host's own window thread (a top-level window and its child) and the same
-// blit into a swap chain of the child, with the host's own shaders and states, then Present.
+// blit into a swap chain of the child (flip model as the plugin's, or the legacy blt model), with the
+// host's own shaders and states, then Present.
 #pragma once
 
 #include <d3d11.h>
@@ -37,6 +38,9 @@ class BareWindow {
   std::thread thread_;
 };
 
+// Which swap effect a bare chain has: flip discard as the plugin's chain, or the legacy discard.
+enum class BareModel { Flip, Blt };
+
 // The swap chain of one child window and the view of its buffer, described as the plugin makes them.
 struct BareTarget {
   ComPtr<IDXGISwapChain> swapChain;
@@ -49,18 +53,22 @@ class BareBlit {
  public:
   // Compiles the blit shaders and makes the states, the constant buffer and a view of `texture`.
   bool Init(ID3D11Device* device, ID3D11Texture2D* texture);
-  bool MakeTarget(HWND window, BareTarget& target) const;
-  // Writes the full rectangle, binds everything, draws the triangle and presents without waiting,
+  // Two buffers of the window's client size, in the plugin's format.
+  bool MakeTarget(HWND window, BareModel model, BareTarget& target) const;
+  // Writes the full rectangle, binds everything, draws the triangle and presents with Present(0, 0),
   // with the one texture view made at Init and no care for the state it leaves bound.
   void Frame(ID3D11DeviceContext* context, BareTarget& target) const;
-  // The same as a guest in someone else's frame must do it, as the plugin does: the context's whole
-  // state captured first and restored last, the chain's size read, a view of `texture` made and
-  // let go in the frame.
-  void GuestFrame(ID3D11DeviceContext* context, BareTarget& target, ID3D11Texture2D* texture) const;
+  // The same as a guest in someone else's frame must do it, as the plugin does: the state the blit
+  // changes captured first (with the plugin's own state block) and restored last, and the chain's
+  // size read. The texture's view is the one made at Init, as the plugin keeps its view too.
+  void GuestFrame(ID3D11DeviceContext* context, BareTarget& target) const;
+  // The frame's draw alone: the full rectangle written and everything bound (Bind), the triangle drawn.
+  void Bind(ID3D11DeviceContext* context, BareTarget& target) const;
+  void Draw(ID3D11DeviceContext* context, BareTarget& target) const;
+
+  ID3D11ShaderResourceView* TextureView() const { return textureView_.Get(); }
 
  private:
-  void Draw(ID3D11DeviceContext* context, BareTarget& target, ID3D11ShaderResourceView* textureView) const;
-
   ID3D11Device* device_ = nullptr;
   ComPtr<ID3D11VertexShader> vertexShader_;
   ComPtr<ID3D11PixelShader> pixelShader_;

@@ -40,6 +40,14 @@ inline double Median(std::vector<double> values) {
   return values.size() % 2 ? values[mid] : 0.5 * (values[mid - 1] + values[mid]);
 }
 
+// The value below which `share` (0 to 1) of the values lie.
+inline double Percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const size_t at = std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())));
+  return values[at];
+}
+
 // Up to 16 windows side by side on the 1280 x 800 screen, 4 x 4 cells of 320 x 200 (outer size).
 constexpr int kCellWidth = 320;
 constexpr int kCellHeight = 200;
@@ -61,5 +69,7 @@ void MeasureCreation(Bench& bench);
 void MeasureOverlay(Bench& bench);
 void MeasurePacing(Bench& bench);
 void MeasurePacedFrames(Bench& bench);
+void MeasureStateBackup(Bench& bench);
+void MeasureWindows(Bench& bench);
 
 }  // namespace bench

@@ -86,7 +86,7 @@ bool BareRun(Bench& bench, const BareBlit& blit, Timings& timings) {
       return;
     }
     HWND content = window.Content();
-    if (content == nullptr || !blit.MakeTarget(content, target)) return;
+    if (content == nullptr || !blit.MakeTarget(content, BareModel::Flip, target)) return;
     blit.Frame(bench.host.Context(), target);
     presentedAt.store(Now());
     presented.store(true);

@@ -1,6 +1,6 @@
 // Frame composition on the render thread: 1, 4 and 16 small windows and one window at 1280 x 720 and
 // 1920 x 1080, the plugin's frame with and without its overlay beside the host's own blit done bare
-// and done as a guest must (state captured and restored, a view made a frame).
+// on a flip chain as the plugin's, and done as a guest must (the state it changes captured and restored).
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -113,7 +113,8 @@ bool OpenBareSet(Bench& bench, const BareBlit& blit, const Layout& layout, BareS
   set.targets.resize(n);
   bool made = true;
   bench.host.Render().Run([&] {
-    for (int k = 0; k < n; ++k) made = blit.MakeTarget(set.windows[k]->Content(), set.targets[k]) && made;
+    for (int k = 0; k < n; ++k)
+      made = blit.MakeTarget(set.windows[k]->Content(), BareModel::Flip, set.targets[k]) && made;
   });
   if (layout.clientWidth > 0) {
     for (const BareTarget& target : set.targets) {
@@ -163,13 +164,6 @@ void SetOverlay(Bench& bench, bool on) {
   bench.host.Render().Run([&] { bench.setOverlay(on); });
 }
 
-double Percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const size_t at = std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())));
-  return values[at];
-}
-
 void MeasureLayout(Bench& bench, const BareBlit& blit, const Layout& layout) {
   // Every call composes: what is measured is a composed frame, whatever the pacing would let through.
   const OrvikRenderEventFunc renderEvent = bench.composeEveryEvent;
@@ -207,7 +201,7 @@ void MeasureLayout(Bench& bench, const BareBlit& blit, const Layout& layout) {
         if (variant == kBare) {
           frame = [&](int k) { blit.Frame(context, bare.targets[k]); };
         } else {
-          frame = [&](int k) { blit.GuestFrame(context, bare.targets[k], bench.texture.Get()); };
+          frame = [&](int k) { blit.GuestFrame(context, bare.targets[k]); };
         }
       } else {
         SetOverlay(bench, variant == kWithOverlay);
@@ -220,8 +214,8 @@ void MeasureLayout(Bench& bench, const BareBlit& blit, const Layout& layout) {
   SetOverlay(bench, true);
 
   const auto ms = [&](Variant v) { return Median(times[v]) * 1000; };
-  const std::string bareName = "host's blit + Present (no view made, no state kept)";
-  const std::string guestName = "host's blit + Present + view + state capture/restore";
+  const std::string bareName = "host's blit + flip Present (no state kept)";
+  const std::string guestName = "host's blit + flip Present + state capture/restore";
   bench.report.Add({"frame, " + label + ", with overlay", "ms", ms(kWithOverlay), ms(kBare), bareName});
   bench.report.Add({"frame, " + label + ", with overlay", "ms", ms(kWithOverlay), ms(kWithoutOverlay),
                     "the plugin's frame without overlay"});

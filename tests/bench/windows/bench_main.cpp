@@ -76,7 +76,8 @@ bool Wanted(int argc, char** argv, const char* part) {
 }  // namespace
 }  // namespace bench
 
-// Usage: orvik_bench [frames] [allocations] [creation] [overlay] [pacing] [paced]   (default: all six)
+// Usage: orvik_bench [frames] [allocations] [creation] [overlay] [pacing] [paced] [state] [windows]
+// (default: all eight)
 int main(int argc, char** argv) {
   using namespace bench;
   Bench bench;
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
   if (Wanted(argc, argv, "overlay")) MeasureOverlay(bench);
   if (Wanted(argc, argv, "pacing")) MeasurePacing(bench);
   if (Wanted(argc, argv, "paced")) MeasurePacedFrames(bench);
+  if (Wanted(argc, argv, "state")) MeasureStateBackup(bench);
+  if (Wanted(argc, argv, "windows")) MeasureWindows(bench);
 
   SYSTEM_INFO system{};
   GetNativeSystemInfo(&system);

@@ -1,7 +1,7 @@
 // Composed frames one display interval apart, as a paced game sees them: the plugin's frame with its
-// overlay at rest and with its overlay redrawn every frame, beside the host's own blit and Present of
-// the same size, bare and as a guest. The variants take turns frame by frame, so that the load of the
-// moment weighs on all of them alike.
+// overlay at rest, redrawn every frame and switched off, beside the host's own blit and Present of the
+// same size on a flip chain (the plugin's model) and on a blt chain, bare and as a guest. The variants
+// take turns frame by frame, so that the load of the moment weighs on all of them alike.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "bare_window.h"
 #include "bench_common.h"
+#include "layer_trial.h"
 
 namespace bench {
 namespace {
@@ -23,13 +24,18 @@ struct Size {
 };
 constexpr Size kSizes[] = {{312, 166}, {1280, 720}, {1920, 1080}};
 
-enum Variant { kBare, kGuest, kStill, kRedrawn, kVariants };
+enum Variant { kBareFlip, kBareBlt, kGuest, kTwoPass, kOnePass, kStill, kRedrawn, kVariants };
 constexpr const char* kVariantNames[kVariants] = {
-    "host's blit + Present",
-    "host's blit + Present + view + state capture/restore",
+    "host's blit + Present, flip chain",
+    "host's blit + Present, blt chain",
+    "host's blit + Present, flip chain, + state capture/restore",
+    "host's blit + layer quads blended, flip chain",
+    "host's map and layer in one draw, flip chain",
     "plugin's frame, overlay at rest",
     "plugin's frame, overlay redrawn every frame (status line changing)",
 };
+// With the overlay switched off, in rounds of their own: the bare flip chain and the plugin's frame.
+enum OffVariant { kOffBare, kOffPlugin, kOffVariants };
 
 void SetClientSize(HWND frame, int x, int y, int w, int h) {
   RECT outer{}, client{};
@@ -39,7 +45,7 @@ void SetClientSize(HWND frame, int x, int y, int w, int h) {
                h + (outer.bottom - outer.top) - client.bottom, SWP_NOACTIVATE);
 }
 
-// Window k's place: two across, then below, with room for the frames; the screen holds three of the
+// Window k's place: two across, then below, with room for the frames; the screen holds four of the
 // largest size, so that no window covers another and every Present shows all its pixels.
 POINT Place(Size size, int k) { return POINT{(k % 2) * (size.width + 40), (k / 2) * (size.height + 60)}; }
 
@@ -63,7 +69,8 @@ bool OpenPluginWindow(Bench& bench, Size size, int k, const char16_t* caption, i
   return w == size.width && h == size.height;
 }
 
-bool OpenBareWindow(Bench& bench, const BareBlit& blit, Size size, int k, BareWindow& window, BareTarget& target) {
+bool OpenBareWindow(Bench& bench, const BareBlit& blit, Size size, int k, BareModel model, BareWindow& window,
+                    BareTarget& target) {
   if (!window.Open(L"Bare bench paced", size.width, size.height)) return false;
   const double start = Now();
   while (window.Content() == nullptr && Now() - start < 3) Pump(5);
@@ -71,7 +78,7 @@ bool OpenBareWindow(Bench& bench, const BareBlit& blit, Size size, int k, BareWi
   SetClientSize(window.Frame(), at.x, at.y, size.width, size.height);
   Pump(50);
   bool made = false;
-  bench.host.Render().Run([&] { made = blit.MakeTarget(window.Content(), target); });
+  bench.host.Render().Run([&] { made = blit.MakeTarget(window.Content(), model, target); });
   return made && target.width == size.width && target.height == size.height;
 }
 
@@ -82,7 +89,8 @@ struct Times {
 
 // On the render thread: one frame every interval, the variants in turn; the query that waits for the
 // GPU is made before the clock starts.
-void PacedRounds(Bench& bench, const std::function<void()> (&frames)[kVariants], Times (&times)[kVariants]) {
+template <size_t kCount>
+void PacedRounds(Bench& bench, const std::function<void()> (&frames)[kCount], Times (&times)[kCount]) {
   bench.host.Render().Run([&] {
     ID3D11DeviceContext* context = bench.host.Context();
     D3D11_QUERY_DESC desc{D3D11_QUERY_EVENT, 0};
@@ -90,7 +98,7 @@ void PacedRounds(Bench& bench, const std::function<void()> (&frames)[kVariants],
     if (FAILED(bench.host.Device()->CreateQuery(&desc, query.ReleaseAndGetAddressOf()))) return;
     double next = Now();
     for (int round = 0; round < kWarmUpRounds + kFramesPerVariant; ++round) {
-      for (int v = 0; v < kVariants; ++v) {
+      for (size_t v = 0; v < kCount; ++v) {
         next += kInterval;
         while (Now() < next) {
           if (next - Now() > 0.002) Sleep(1);
@@ -110,6 +118,14 @@ void PacedRounds(Bench& bench, const std::function<void()> (&frames)[kVariants],
   });
 }
 
+void AddPair(Bench& bench, const std::string& label, const std::string& name, const Times& value, const Times& baseline,
+             const std::string& baselineName) {
+  bench.report.Add({"paced frame to GPU idle, " + label + ", " + name, "ms", Median(value.frames) * 1000,
+                    Median(baseline.frames) * 1000, baselineName});
+  bench.report.Add({"paced render-thread call, " + label + ", " + name, "ms", Median(value.calls) * 1000,
+                    Median(baseline.calls) * 1000, baselineName});
+}
+
 void MeasureSize(Bench& bench, const BareBlit& blit, Size size) {
   const std::string label = std::to_string(size.width) + "x" + std::to_string(size.height);
   const orvik::host::PluginApi& api = bench.host.Api();
@@ -117,20 +133,30 @@ void MeasureSize(Bench& bench, const BareBlit& blit, Size size) {
   // would have decided at that moment.
   const OrvikRenderEventFunc renderEvent = bench.composeEveryEvent;
   int32_t still = 0, redrawn = 0;
-  // The host's bare and guest frames take turns in one window of their own.
-  BareWindow bareWindow;
-  BareTarget target;
-  const bool opened = OpenBareWindow(bench, blit, size, 0, bareWindow, target) &&
-                      OpenPluginWindow(bench, size, 1, u"Orvik bench at rest", still) &&
-                      OpenPluginWindow(bench, size, 2, u"Orvik bench redrawn", redrawn);
+  // The host's frames take turns in two windows of their own, one for each chain model.
+  BareWindow flipWindow, bltWindow;
+  BareTarget flip, blt;
+  const bool opened = OpenBareWindow(bench, blit, size, 0, BareModel::Flip, flipWindow, flip) &&
+                      OpenBareWindow(bench, blit, size, 1, BareModel::Blt, bltWindow, blt) &&
+                      OpenPluginWindow(bench, size, 2, u"Orvik bench at rest", still) &&
+                      OpenPluginWindow(bench, size, 3, u"Orvik bench redrawn", redrawn);
   const auto close = [&] {
     for (int32_t id : {still, redrawn}) {
       if (id != 0) api.destroyWindow(id);
     }
-    bench.host.Render().Run([&] { target = BareTarget{}; });
+    bench.host.Render().Run([&] {
+      flip = BareTarget{};
+      blt = BareTarget{};
+    });
   };
   if (!opened) {
     bench.report.Note("paced frames: the windows could not be opened at " + label);
+    close();
+    return;
+  }
+  LayerTrial layer;
+  if (!layer.Init(bench.host.Device(), blit, size.width, size.height)) {
+    bench.report.Note("paced frames: the layer trial could not be built at " + label);
     close();
     return;
   }
@@ -138,8 +164,11 @@ void MeasureSize(Bench& bench, const BareBlit& blit, Size size) {
   ID3D11DeviceContext* context = bench.host.Context();
   int toggle = 0;
   const std::function<void()> frames[kVariants] = {
-      [&] { blit.Frame(context, target); },
-      [&] { blit.GuestFrame(context, target, bench.texture.Get()); },
+      [&] { blit.Frame(context, flip); },
+      [&] { blit.Frame(context, blt); },
+      [&] { blit.GuestFrame(context, flip); },
+      [&] { layer.TwoPassFrame(context, flip); },
+      [&] { layer.OnePassFrame(context, flip); },
       [&] { renderEvent(still); },
       [&] {
         api.setStatusText(redrawn, (++toggle & 1) != 0 ? u"12:04  zoom 501" : u"12:04  zoom 500");
@@ -148,17 +177,26 @@ void MeasureSize(Bench& bench, const BareBlit& blit, Size size) {
   };
   Times times[kVariants];
   PacedRounds(bench, frames, times);
+
+  // The overlay off for every window: the frame is the blit and the present alone.
+  bench.host.Render().Run([&] { bench.setOverlay(false); });
+  const std::function<void()> bareFrames[kOffVariants] = {
+      [&] { blit.Frame(context, flip); },
+      [&] { renderEvent(still); },
+  };
+  Times bareTimes[kOffVariants];
+  PacedRounds(bench, bareFrames, bareTimes);
+  bench.host.Render().Run([&] { bench.setOverlay(true); });
   close();
 
-  const std::string bare = std::string(kVariantNames[kBare]) + ", in turn with it";
-  for (int v = kGuest; v < kVariants; ++v) {
-    bench.report.Add({"paced frame to GPU idle, " + label + ", " + kVariantNames[v], "ms",
-                      Median(times[v].frames) * 1000, Median(times[kBare].frames) * 1000, bare});
-  }
-  for (int v = kGuest; v < kVariants; ++v) {
-    bench.report.Add({"paced render-thread call, " + label + ", " + kVariantNames[v], "ms",
-                      Median(times[v].calls) * 1000, Median(times[kBare].calls) * 1000, bare});
-  }
+  const std::string flipName = std::string(kVariantNames[kBareFlip]) + ", in turn with it";
+  AddPair(bench, label, kVariantNames[kBareFlip], times[kBareFlip], times[kBareBlt],
+          std::string(kVariantNames[kBareBlt]) + ", in turn with it");
+  for (int v = kGuest; v < kVariants; ++v)
+    AddPair(bench, label, kVariantNames[v], times[v], times[kBareFlip], flipName);
+  AddPair(bench, label, kVariantNames[kOnePass], times[kOnePass], times[kTwoPass],
+          std::string(kVariantNames[kTwoPass]) + ", in turn with it");
+  AddPair(bench, label, "plugin's frame, overlay off", bareTimes[kOffPlugin], bareTimes[kOffBare], flipName);
   std::printf("  paced frames at %s measured\n", label.c_str());
   std::fflush(stdout);
 }
@@ -173,8 +211,10 @@ void MeasurePacedFrames(Bench& bench) {
   }
   for (const Size& size : kSizes) MeasureSize(bench, blit, size);
   bench.report.Note(
-      "paced frames: one frame every 1/60 s on the render thread, the four variants in turn (three "
-      "windows of the size side by side: the host's, the plugin's at rest, the plugin's redrawn), " +
+      "paced frames: one frame every 1/60 s on the render thread, the seven variants in turn (four "
+      "windows of the size: the host's flip and blt chains, the plugin's at rest, the plugin's redrawn; the "
+      "host's layer trials blend the toolbar's and the compass's patches at 96 DPI in its flip window), then "
+      "with the overlay off the host's flip chain and the plugin's frame in turn, " +
       std::to_string(kFramesPerVariant) +
       " frames each; a figure is the median over them, of the call's time or of the time from the "
       "call to the end of its GPU work");

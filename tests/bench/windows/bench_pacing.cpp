@@ -1,7 +1,9 @@
 // The game's view of the map: a game loop whose own frame takes about 1 ms or 4 ms on the render thread
 // and issues one render event per window each frame, for 1, 2 and 4 windows at 640 x 480 and one at
-// 1920 x 1080; per map frame rate, beside composing every event as the baseline.
+// 1920 x 1080; per map frame rate, beside composing every event as the baseline. Then games timed to
+// the microsecond at the display's rate (jitter, a hitch) and a faster one that asks before each frame.
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -120,13 +122,6 @@ Trial Run(Bench& bench, const std::vector<int32_t>& ids, double gameFrame, const
   return trial;
 }
 
-double Percentile(std::vector<double> values, double share) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const size_t at = std::min(values.size() - 1, static_cast<size_t>(share * static_cast<double>(values.size())));
-  return values[at];
-}
-
 void MeasureLayout(Bench& bench, const Layout& layout) {
   std::vector<int32_t> ids;
   const std::string label = std::to_string(layout.windows) + (layout.windows == 1 ? " window " : " windows ") +
@@ -167,10 +162,98 @@ void MeasureLayout(Bench& bench, const Layout& layout) {
   std::fflush(stdout);
 }
 
+// A game timed to the microsecond: event k at start + k periods + offset(k), on the render thread,
+// after a second of steady events (a window's first frames build its chain and overlay, which makes
+// the events after them late). Counts the events that composed a frame, and those that came more than
+// a quarter period late (no longer a game at the rate with that jitter).
+struct Timed {
+  int composed = 0;
+  int late = 0;
+};
+template <typename Offset>
+Timed TimedEvents(Bench& bench, int32_t id, int count, double period, Offset offset) {
+  const OrvikRenderEventFunc event = bench.host.Api().getRenderEventFunc();
+  constexpr int kWarmUp = 60;
+  Timed timed;
+  bench.host.Render().Run([&] {
+    const double start = Now() + 0.05;
+    for (int k = -kWarmUp; k < count; ++k) {
+      const double at = start + (k + kWarmUp) * period + (k < 0 ? 0.0 : offset(k));
+      while (Now() < at) {
+      }
+      if (k >= 0 && Now() - at > period / 4) ++timed.late;
+      const uint32_t before = bench.presentCount(id);
+      event(id);
+      if (k >= 0 && bench.presentCount(id) != before) ++timed.composed;
+    }
+  });
+  return timed;
+}
+
+void AddTimed(Bench& bench, const std::string& name, const Timed& timed, int events) {
+  bench.report.Add(
+      {name + ": frames composed", "", static_cast<double>(timed.composed), static_cast<double>(events), "events"});
+  bench.report.Add({name + ": events late by over a quarter period", "", static_cast<double>(timed.late), 0, ""});
+}
+
+// At 60 frames a second (the lab's display): seeded jitter of each event, and one hitch; beside it,
+// every event (what a game at the rate should see composed).
+void MeasureGameTiming(Bench& bench, int32_t id) {
+  constexpr int kEvents = 240;
+  constexpr double kPeriod = 1.0 / 60;
+  std::mt19937 random(25);
+  const struct {
+    const char* name;
+    double jitter;  // each way, seconds
+  } jitters[] = {{"60 a second, 0.25 ms of jitter each way", 0.00025},
+                 {"60 a second, 2 ms of jitter each way", 0.002},
+                 {"60 a second, a quarter interval of jitter each way", kPeriod / 4}};
+  for (const auto& j : jitters) {
+    std::uniform_real_distribution<double> jitter(-j.jitter, j.jitter);
+    const Timed timed = TimedEvents(bench, id, kEvents, kPeriod, [&](int) { return jitter(random); });
+    AddTimed(bench, std::string("timed game, ") + j.name, timed, kEvents);
+  }
+  const Timed timed = TimedEvents(bench, id, kEvents, kPeriod, [](int k) { return k >= kEvents / 10 ? 0.020 : 0.0; });
+  AddTimed(bench, "timed game, 60 a second in lockstep, one 20 ms hitch", timed, kEvents);
+
+  // 144 a second, asking through the export at the start of each frame; the render thread issues the
+  // frame before's event then, whatever the answer was (as an engine does).
+  const OrvikRenderEventFunc event = bench.host.Api().getRenderEventFunc();
+  constexpr int kFrames = 288;
+  int trueAnswers = 0;
+  int composedAfterAnswers = 0;
+  double elapsed = 0;
+  bench.host.Render().Run([&] {
+    const double start = Now() + 0.05;
+    for (int k = 0; k <= kFrames; ++k) {
+      while (Now() < start + k / 144.0) {
+      }
+      if (k < kFrames && bench.host.Api().isFrameDue(id)) ++trueAnswers;
+      if (k == 0) continue;
+      const uint32_t before = bench.presentCount(id);
+      event(id);
+      if (bench.presentCount(id) != before) ++composedAfterAnswers;
+    }
+    elapsed = Now() - start;
+  });
+  bench.report.Add({"game at 144 a second asking each frame, events a frame late: true answers a second", "1/s",
+                    trueAnswers / elapsed, 60, "the display's rate"});
+  bench.report.Add({"game at 144 a second asking each frame, events a frame late: composed a second", "1/s",
+                    composedAfterAnswers / elapsed, trueAnswers / elapsed, "true answers a second"});
+}
+
 }  // namespace
 
 void MeasurePacing(Bench& bench) {
   for (const Layout& layout : kLayouts) MeasureLayout(bench, layout);
+  std::vector<int32_t> ids;
+  if (Open(bench, kLayouts[0], ids)) {
+    bench.setFrameRate(ids[0], 0);
+    MeasureGameTiming(bench, ids[0]);
+  } else {
+    bench.report.Note("pacing: the timed games' window could not be opened at the size asked for");
+  }
+  for (int32_t id : ids) bench.host.Api().destroyWindow(id);
   char note[200];
   std::snprintf(note, sizeof note,
                 "pacing: trials of %.1f s on the render thread; the game's own frame is a busy wait; an event "
