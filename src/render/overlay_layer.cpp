@@ -9,10 +9,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "render/failed_call.h"
 #include "imgui.h"
-#include "render/layer_shaders.h"
 #include "overlay/overlay_backend.h"
+#include "render/failed_call.h"
+#include "render/layer_shaders.h"
 #include "render/overlay_layer.h"
 
 namespace orvik::overlay_backend {

@@ -7,13 +7,13 @@
 #include <string>
 #include <utility>
 
-#include "plugin/diagnostics.h"
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
 #include "overlay/overlay_backend.h"
+#include "plugin/diagnostics.h"
+#include "plugin/text_utf8.h"
 #include "render/overlay_layer.h"
 #include "render/pipeline_state_backup.h"
-#include "plugin/text_utf8.h"
 
 namespace orvik::overlay_backend {
 

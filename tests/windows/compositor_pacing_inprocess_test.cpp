@@ -8,17 +8,17 @@
 #include <cstdio>
 #include <deque>
 
-#include "render/blit_pipeline.h"
 #include "debug_output.h"
 #include "gtest_windows.h"
 #include "lab_agent.h"
 #include "plugin/orvik_api.h"
-#include "render/present_target.h"
 #include "plugin/render_seam.h"
-#include "test_textures.h"
-#include "test_window.h"
 #include "plugin/window_registry.h"
 #include "plugin/window_state.h"
+#include "render/blit_pipeline.h"
+#include "render/present_target.h"
+#include "test_textures.h"
+#include "test_window.h"
 
 namespace {
 
