@@ -38,8 +38,8 @@ enum class PointerStep {
 // - a move or a wheel turn is the game's while it holds a button, the overlay's while only the
 //   overlay does, and with no button down the overlay's where its controls lie.
 // With an empty client area the overlay still hears every change, but only the wheel is queued,
-// at 0,0.
-// Each says what the window procedure does next with the capture and the leave notification.
+// at 0,0. RouteMove and RouteButton say what the window procedure does next with the capture and
+// the leave notification; it decides nothing of its own.
 PointerStep RouteMove(WindowState& state, const PointerAt& at);
 PointerStep RouteButton(WindowState& state, MouseButton button, bool down, const PointerAt& at);
 void RouteWheel(WindowState& state, float notches, const PointerAt& at);

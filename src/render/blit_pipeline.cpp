@@ -2,26 +2,15 @@
 // a second binding of the bound device builds nothing, another device is let go of first.
 #include "render/blit_pipeline.h"
 
-#include <d3dcompiler.h>
 #include <windows.h>
 
 #include "overlay/overlay.h"
 #include "render/blit_shaders.h"
 #include "render/failed_call.h"
+#include "render/shader_compiler.h"
 
 namespace orvik {
 namespace {
-
-// Compiles one blit shader. A failure sends the compiler's message to an attached debugger, and the
-// first one its code as well.
-bool CompileShader(const char* text, size_t length, const char* name, const char* target, ComPtr<ID3DBlob>& code) {
-  ComPtr<ID3DBlob> errors;
-  const HRESULT result = D3DCompile(text, length, name, nullptr, nullptr, "main", target, 0, 0,
-                                    code.ReleaseAndGetAddressOf(), errors.ReleaseAndGetAddressOf());
-  if (!ReportIfFailed(result, FailureKind::BlitShader, "D3DCompile")) return true;
-  if (errors) OutputDebugStringA(static_cast<const char*>(errors->GetBufferPointer()));
-  return false;
-}
 
 // An object that cannot be made stays null, and the blit draws without it.
 void CreateFixedStates(ID3D11Device* device, BlitPipeline& pipeline) {
@@ -86,8 +75,14 @@ void InitGraphics(const GraphicsAccess& access, ID3D11Device* device) {
 
   ComPtr<ID3DBlob> vertexCode;
   ComPtr<ID3DBlob> pixelCode;
-  if (!CompileShader(kBlitVertexShader, kBlitVertexShaderLength, "BlitVS", "vs_5_0", vertexCode)) return;
-  if (!CompileShader(kBlitPixelShader, kBlitPixelShaderLength, "BlitPS", "ps_5_0", pixelCode)) return;
+  if (!CompileShader(kBlitVertexShader, kBlitVertexShaderLength, "BlitVS", "vs_5_0", FailureKind::BlitShader,
+                     vertexCode)) {
+    return;
+  }
+  if (!CompileShader(kBlitPixelShader, kBlitPixelShaderLength, "BlitPS", "ps_5_0", FailureKind::BlitShader,
+                     pixelCode)) {
+    return;
+  }
 
   ReportIfFailed(device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), nullptr,
                                             pipeline.vertexShader.ReleaseAndGetAddressOf()),

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "render/layer_shaders.h"
+#include "overlay/d3d11/layer_shaders.h"
 
 namespace bench {
 namespace {

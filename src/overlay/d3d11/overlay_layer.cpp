@@ -1,7 +1,6 @@
 // A window's overlay kept in a texture of its own: drawn there when the overlay comes to rest, then
 // blended over the map in a few quads that cover only the overlay's windows, until it changes.
 #include <d3d11.h>
-#include <d3dcompiler.h>
 #include <wrl/client.h>
 
 #include <algorithm>
@@ -10,10 +9,11 @@
 #include <cstring>
 
 #include "imgui.h"
+#include "overlay/d3d11/layer_shaders.h"
+#include "overlay/d3d11/overlay_layer.h"
 #include "overlay/overlay_backend.h"
 #include "render/failed_call.h"
-#include "render/layer_shaders.h"
-#include "render/overlay_layer.h"
+#include "render/shader_compiler.h"
 
 namespace orvik::overlay_backend {
 
@@ -40,17 +40,10 @@ struct LayerPipeline {
 };
 LayerPipeline pipeline;
 
-bool Compile(const char* text, const char* target, ComPtr<ID3DBlob>& code) {
-  ComPtr<ID3DBlob> errors;
-  const HRESULT result = D3DCompile(text, std::strlen(text), "OverlayLayer", nullptr, nullptr, "main", target, 0, 0,
-                                    code.ReleaseAndGetAddressOf(), errors.ReleaseAndGetAddressOf());
-  return !ReportIfFailed(result, FailureKind::OverlayLayer, "D3DCompile");
-}
-
 template <typename Shader, typename Create>
 void MakeShader(const char* text, const char* target, ComPtr<Shader>& shader, Create create) {
   ComPtr<ID3DBlob> code;
-  if (!Compile(text, target, code)) return;
+  if (!CompileShader(text, std::strlen(text), "OverlayLayer", target, FailureKind::OverlayLayer, code)) return;
   ReportIfFailed((pipeline.device->*create)(code->GetBufferPointer(), code->GetBufferSize(), nullptr,
                                             shader.ReleaseAndGetAddressOf()),
                  FailureKind::OverlayLayer, "CreateShader");

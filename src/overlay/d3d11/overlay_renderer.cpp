@@ -9,10 +9,10 @@
 
 #include "imgui.h"
 #include "imgui_impl_dx11.h"
+#include "overlay/d3d11/overlay_layer.h"
 #include "overlay/overlay_backend.h"
 #include "plugin/diagnostics.h"
 #include "plugin/text_utf8.h"
-#include "render/overlay_layer.h"
 #include "render/pipeline_state_backup.h"
 
 namespace orvik::overlay_backend {
