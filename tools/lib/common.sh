@@ -40,6 +40,7 @@ orvik_configure() {
 
 # orvik_build WHO BUILD [TARGET...]: builds BUILD (all of it, or the targets), its output in
 # BUILD.build.log, and shows what the build said besides its progress lines: warnings, or the error.
+# ORVIK_BUILD_NICENESS lowers the build's priority (tools/test-in-lab, for builds beside the tests).
 orvik_build() {
   local who=$1 build=$2
   shift 2
@@ -48,7 +49,7 @@ orvik_build() {
   (
     cd "$orvik_repo" || exit 1
     rc=0
-    cmake --build "$build" -j "$(nproc)" "${targets[@]}" >"$build.build.log" 2>&1 || rc=$?
+    nice -n "${ORVIK_BUILD_NICENESS:-0}" cmake --build "$build" -j "$(nproc)" "${targets[@]}" >"$build.build.log" 2>&1 || rc=$?
     grep -v -e '^\[' -e '^ninja: ' "$build.build.log" || true
     [ $rc = 0 ] && exit 0
     echo "$who: build failed"
