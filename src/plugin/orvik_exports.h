@@ -40,6 +40,5 @@
   X(UnityPluginUnload, pluginUnload, void, ())
 // clang-format on
 
-// Everything in the DLL's export table; tools/dll-exports.txt holds the same names (a native test
-// compares them) for the script that reads the built DLL's table.
+// Everything in the DLL's export table: tools/check-dll compares the built DLL's table with these names.
 #define ORVIK_DLL_EXPORTS(X) ORVIK_GAME_EXPORTS(X) ORVIK_ENGINE_EXPORTS(X)

@@ -40,6 +40,8 @@ orvik_configure() {
 
 # orvik_build WHO BUILD [TARGET...]: builds BUILD (all of it, or the targets), its output in
 # BUILD.build.log, and shows what the build said besides its progress lines: warnings, or the error.
+# ORVIK_BUILD_NICENESS lowers the build's priority (tools/test-in-lab, for builds beside the tests);
+# ORVIK_BUILD_JOBS is how many compilers it runs at once (default: one a core).
 orvik_build() {
   local who=$1 build=$2
   shift 2
@@ -48,10 +50,21 @@ orvik_build() {
   (
     cd "$orvik_repo" || exit 1
     rc=0
-    cmake --build "$build" -j "$(nproc)" "${targets[@]}" >"$build.build.log" 2>&1 || rc=$?
+    nice -n "${ORVIK_BUILD_NICENESS:-0}" cmake --build "$build" -j "${ORVIK_BUILD_JOBS:-$(nproc)}" "${targets[@]}" >"$build.build.log" 2>&1 || rc=$?
     grep -v -e '^\[' -e '^ninja: ' "$build.build.log" || true
     [ $rc = 0 ] && exit 0
     echo "$who: build failed"
     exit 1
   )
+}
+
+# How many of a task that needs about MB megabytes of memory fit beside what already runs: at most
+# CAP, at least 1.
+orvik_fit() {
+  local mb=$1 cap=$2 free
+  free=$(awk '/^MemAvailable:/ {print int($2 / 1024)}' /proc/meminfo 2>/dev/null)
+  local n=$(( ${free:-0} / mb ))
+  [ "$n" -le "$cap" ] || n=$cap
+  [ "$n" -ge 1 ] || n=1
+  echo "$n"
 }
