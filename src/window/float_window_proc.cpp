@@ -180,7 +180,9 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
       OnDestroy(state);
       return 0;
     case WM_SIZE:
-      if (state != nullptr) OnSize(*state, lParam);
+      if (state == nullptr) return 0;
+      OnSize(*state, lParam);
+      OnFullScreenSized(window, *state, wParam);
       return 0;
     case WM_CLOSE:
       OnClose(window, state);
@@ -203,7 +205,7 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         SetFullScreen(window, *state, !state->fullScreen.load());
         return 0;
       }
-      if (RefusesSizeMove(*state, wParam)) return 0;
+      if (RefusesSystemCommand(window, *state, wParam)) return 0;
       break;
     case WM_NCCALCSIZE:
       if (state != nullptr && wParam != FALSE &&
