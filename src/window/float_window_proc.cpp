@@ -132,6 +132,12 @@ void OnButton(HWND window, WindowState& state, UINT message, LPARAM lParam) {
   const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
   const PointerAt at =
       ClientPointer(window, static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));
+  if (message == WM_LBUTTONDOWN && EndsTakenOverPress(state)) {
+    // The finger became part of a gesture before its press came: the press ends as it begins.
+    RouteButton(state, MouseButton::Left, true, at);
+    RouteButton(state, MouseButton::Left, false, at);
+    return;
+  }
   RouteButton(state, left ? MouseButton::Left : MouseButton::Right, press, at);
   if (at.EmptyClient()) {
     // A capture from before the window lost its client area still ends with the last button.
