@@ -10,7 +10,6 @@ bool SameRect(const ScreenRect& a, const ScreenRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-
 // Where the placement rule would open a window of this outer rectangle now.
 ScreenRect PlacedByTheRule(const ScreenRect& outer, const ScreenRect& workNow, const FrameMetrics& frame,
                            const MonitorLayout& monitors) {
@@ -33,7 +32,6 @@ ScreenRect PlacedByTheRule(const ScreenRect& outer, const ScreenRect& workNow, c
 ScreenRect FullScreenArea(const ScreenRect& window, const MonitorLayout& monitors) {
   return monitors.Nearest(window).monitor;
 }
-
 
 ScreenRect ReturnFromFullScreen(const FullScreenReturn& entry, const ScreenRect& coveredNow, const FrameMetrics& frame,
                                 const MonitorLayout& monitors) {

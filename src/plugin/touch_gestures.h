@@ -67,8 +67,8 @@ class TouchGestures {
   const TouchContact* Find(uint32_t id) const;
 
   Mode mode_ = Mode::Idle;
-  bool promotedPressCame_ = false;    // the one finger's press has reached the window
-  bool takenOverPressOwed_ = false;   // a gesture took the one finger over before its press came
+  bool promotedPressCame_ = false;   // the one finger's press has reached the window
+  bool takenOverPressOwed_ = false;  // a gesture took the one finger over before its press came
   bool haveFrame_ = false;
   uint32_t lastFrameId_ = 0;
   std::vector<TouchContact> down_;  // in landing order, with their latest positions

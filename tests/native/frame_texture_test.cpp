@@ -46,8 +46,8 @@ TEST_F(FrameTexture, TheReferenceIsTakenAtTheHandOverOrTheFirstLookOnlyForDirect
     const char* name;
     TextureApi atHandOver;
     TextureApi atFirstLook;
-    int heldAfterHandOver;  // by the slot
-    bool drawn;             // the render thread gets the pointer
+    int heldAfterHandOver;        // by the slot
+    bool drawn;                   // the render thread gets the pointer
     bool againOnceKnown = false;  // handed over again once Direct3D 11 is known, before the first look
   } cases[] = {
       {"Direct3D 11 from the start", TextureApi::Direct3D11, TextureApi::Direct3D11, 1, true},

@@ -314,8 +314,8 @@ TEST_F(RouteWithOverlay, AFrameWithoutTheOverlayLeavesNoFootprintAndNoGrip) {
   EXPECT_TRUE(UnpackClientBox(w.state().toolbarGrip.load()).Empty());
   RouteButton(w.state(), L, true, toolbar);
   RouteButton(w.state(), L, false, toolbar);
-  EXPECT_EQ(Polled(w.state()), "1@100," + std::to_string(int(w.ButtonY())) + " 2@100," +
-                                   std::to_string(int(w.ButtonY())) + " ");
+  EXPECT_EQ(Polled(w.state()),
+            "1@100," + std::to_string(int(w.ButtonY())) + " 2@100," + std::to_string(int(w.ButtonY())) + " ");
   // The next frame that draws it lays both down again.
   w.Frame();
   EXPECT_FALSE(UnpackClientBox(w.state().toolbarGrip.load()).Empty());
