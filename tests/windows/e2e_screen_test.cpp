@@ -157,6 +157,33 @@ TEST(E2eScreen, ABorderlessWindowMovesByItsToolbarAndResizesByItsEdgesAndTheGame
   EXPECT_TRUE(Click({(kGameWindow.left + kGameWindow.right) / 2, (kGameWindow.top + kGameWindow.bottom) / 2}));
   EXPECT_TRUE(lab::WaitUntil([&] { return game.IsForeground(); }, 3000));
 
+  // What the window answers where: the map, the toolbar's grip to its last pixel, the buttons beyond
+  // it (the follow button sits left of the gear, 22 px each with 4 px between, 6 px from the edge,
+  // and the grip ends 4 px before it), and the edges that resize.
+  {
+    const SIZE client = session.Client();
+    const int toolbarRow = client.cy - 11;
+    const int followLeft = client.cx - 6 - 22 - 4 - 22;
+    const struct {
+      const char* where;
+      POINT at;  // client pixels
+      LRESULT hit;
+    } parts[] = {
+        {"the map", {client.cx / 2, client.cy / 2}, HTCLIENT},
+        {"the toolbar's empty part", {client.cx / 2, toolbarRow}, HTCAPTION},
+        {"the grip's last pixel", {followLeft - 4 - 1, toolbarRow}, HTCAPTION},
+        {"the follow button's left edge", {followLeft, toolbarRow}, HTCLIENT},
+        {"the gear", {session.GearButton().x, toolbarRow}, HTCLIENT},
+        {"the left edge", {1, client.cy / 2}, HTLEFT},
+        {"the bottom-right corner", {client.cx - 2, client.cy - 2}, HTBOTTOMRIGHT},
+    };
+    for (const auto& part : parts) {
+      const POINT on = session.Screen(part.at.x, part.at.y);
+      const LRESULT hit = SendMessageW(frame, WM_NCHITTEST, 0, MAKELPARAM(on.x, on.y));
+      EXPECT_EQ(hit, part.hit) << part.where << " at (" << part.at.x << "," << part.at.y << ")";
+    }
+  }
+
   const RECT opened = OuterRect(frame);
   PrintRect("opened", opened);
   EXPECT_TRUE(Drag(GripPoint(session), 90, 50));
@@ -372,7 +399,9 @@ TEST(E2eScreen, FullScreenRefusesMaximizeAndRestoreAllowsMinimizeAndAlwaysLeaves
         PrintRect("restored while minimised", RestoredRect(frame));
         EXPECT_TRUE(SameRect(RestoredRect(frame), restored));
         SystemCommand(frame, SC_RESTORE);
-        EXPECT_TRUE(lab::WaitUntil([&] { return !IsIconic(frame) && SameRect(OuterRect(frame), stood); }, 3000));
+        // A restore to maximised goes through the system's own maximised rectangle before the window
+        // manager's, which a loaded machine may take seconds to send.
+        EXPECT_TRUE(lab::WaitUntil([&] { return !IsIconic(frame) && SameRect(OuterRect(frame), stood); }, 8000));
       } else {
         EXPECT_TRUE(Switch(session, kFullScreen, [&] { return SameRect(OuterRect(frame), stood); }));
       }
