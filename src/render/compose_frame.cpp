@@ -70,8 +70,9 @@ void LoseDevice(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot) {
 }
 
 // Everything between the state capture and the restore. Returns with nothing presented when the
-// window has no chain to draw into or the texture cannot be drawn.
-FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, FrameSource& source) {
+// window has no chain to draw into or the texture cannot be drawn; says whether the overlay was drawn.
+FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, FrameSource& source,
+                            bool& overlayDrawn) {
   if (!EnsureSwapChain(pipeline, state, slot)) return FrameOutcome::NotComposed;
   // A chain made in this frame has a latency object the event's look could not see.
   if (!PassChainLatency(state)) return FrameOutcome::NotComposed;
@@ -82,7 +83,10 @@ FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentS
   WriteUvRect(pipeline, state);
   PresentTarget& target = *slot.target;
   Blit(pipeline, target.backBufferView.Get(), textureView, width, height);
-  if (OverlayReady()) RunOverlayFrame(state, width, height);
+  if (OverlayReady()) {
+    RunOverlayFrame(state, width, height);
+    overlayDrawn = true;
+  }
   const HRESULT presented = PresentWithoutWaiting(target);
   if (presented == DXGI_ERROR_WAS_STILL_DRAWING) return FrameOutcome::StillDrawing;
   if (presented == DXGI_ERROR_DEVICE_REMOVED || presented == DXGI_ERROR_DEVICE_RESET) {
@@ -94,13 +98,8 @@ FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentS
   return FrameOutcome::Presented;
 }
 
-}  // namespace
-
-FrameOutcome ComposeFrame(WindowState* state) {
-  if (state == nullptr || state->inSizeMove.load() || state->swapChainReleasePending.load()) {
-    return FrameOutcome::NotComposed;
-  }
-
+// The frame under the graphics and present locks.
+FrameOutcome ComposeLocked(WindowState* state, bool& overlayDrawn) {
   // Held for the whole frame: a device event on another thread waits until the frame is out.
   GraphicsAccess pipeline = Graphics().Lock();
   if (pipeline->foreignRenderer) return FrameOutcome::NotComposed;
@@ -141,10 +140,23 @@ FrameOutcome ComposeFrame(WindowState* state) {
   PipelineStateBackup backup;
   backup.Capture(context);
   backup.UnbindUnusedStages(context);
-  const FrameOutcome outcome = DrawAndPresent(*pipeline, *state, *present, source);
+  const FrameOutcome outcome = DrawAndPresent(*pipeline, *state, *present, source, overlayDrawn);
   backup.Restore(context);
   return outcome;
 }  // the backup gives up its references; the texture's view stays in the window's source
+
+}  // namespace
+
+FrameOutcome ComposeFrame(WindowState* state) {
+  if (state == nullptr || state->inSizeMove.load() || state->swapChainReleasePending.load()) {
+    return FrameOutcome::NotComposed;
+  }
+  bool overlayDrawn = false;
+  const FrameOutcome outcome = ComposeLocked(state, overlayDrawn);
+  // Presses find no toolbar and no footprint of an overlay this frame did not draw.
+  if (!overlayDrawn) ForgetOverlayFrame(*state);
+  return outcome;
+}
 
 void RenderEvent(int eventId) {
   // The found record stays alive for the frame even when the game destroys the window meanwhile.

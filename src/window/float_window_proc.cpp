@@ -132,6 +132,12 @@ void OnButton(HWND window, WindowState& state, UINT message, LPARAM lParam) {
   const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
   const PointerAt at =
       ClientPointer(window, static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));
+  if (message == WM_LBUTTONDOWN && EndsTakenOverPress(state)) {
+    // The finger became part of a gesture before its press came: the press ends as it begins.
+    RouteButton(state, MouseButton::Left, true, at);
+    RouteButton(state, MouseButton::Left, false, at);
+    return;
+  }
   RouteButton(state, left ? MouseButton::Left : MouseButton::Right, press, at);
   if (at.EmptyClient()) {
     // A capture from before the window lost its client area still ends with the last button.
@@ -180,7 +186,9 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
       OnDestroy(state);
       return 0;
     case WM_SIZE:
-      if (state != nullptr) OnSize(*state, lParam);
+      if (state == nullptr) return 0;
+      OnSize(*state, lParam);
+      OnFullScreenSized(window, *state, wParam);
       return 0;
     case WM_CLOSE:
       OnClose(window, state);
@@ -203,7 +211,7 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         SetFullScreen(window, *state, !state->fullScreen.load());
         return 0;
       }
-      if (RefusesSizeMove(*state, wParam)) return 0;
+      if (RefusesSystemCommand(window, *state, wParam)) return 0;
       break;
     case WM_NCCALCSIZE:
       if (state != nullptr && wParam != FALSE &&

@@ -60,7 +60,18 @@ bool ReadTouchFrame(HWND window, UINT32 pointerId, TouchFrame& frame) {
   return true;
 }
 
+// The system marks the mouse messages it makes from pen and touch with this signature in their extra
+// information (MI_WP_SIGNATURE under the mask 0xFFFFFF00).
+constexpr ULONG_PTR kPromotedSignatureMask = 0xFFFFFF00;
+constexpr ULONG_PTR kPromotedSignature = 0xFF515700;
+
 }  // namespace
+
+bool EndsTakenOverPress(WindowState& state) {
+  const auto extra = static_cast<ULONG_PTR>(GetMessageExtraInfo());
+  if ((extra & kPromotedSignatureMask) != kPromotedSignature) return false;
+  return state.touch.EndsPromotedPress();
+}
 
 bool IsPointerMessage(UINT message) {
   return message == WM_POINTERDOWN || message == WM_POINTERUPDATE || message == WM_POINTERUP;

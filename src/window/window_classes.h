@@ -16,6 +16,9 @@ constexpr UINT kAlwaysOnTopCommandId = static_cast<UINT>(WindowSwitch::AlwaysOnT
 constexpr UINT kKeepGameFocusCommandId = static_cast<UINT>(WindowSwitch::KeepGameFocus);
 constexpr UINT kBorderlessCommandId = static_cast<UINT>(WindowSwitch::Borderless);
 constexpr UINT kFullScreenCommandId = static_cast<UINT>(WindowSwitch::FullScreen);
+// The system menu's Restore while the window is full screen: an id the system does not know, so that
+// it cannot enable the item again whenever the menu opens (it would for a maximised window).
+constexpr UINT kHeldRestoreCommandId = 9100;
 static_assert(kAlwaysOnTopCommandId == 9001 && kKeepGameFocusCommandId == 9002, "the system-menu ids are fixed");
 // Switches always-on-top from outside: wParam nonzero on, zero off.
 constexpr UINT kSetTopmostMessage = WM_APP + 1;

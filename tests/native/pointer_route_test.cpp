@@ -9,6 +9,7 @@
 
 #include "overlay_harness.h"
 #include "pointer_route.h"
+#include "window_grip.h"
 
 namespace orvik::testing {
 namespace {
@@ -107,6 +108,10 @@ TEST(PointerRoute, EachRecordIsWhoeverHadThePress) {
        false,
        {WheelAt(100, 100), WheelAt(400, 590), Press(L, 100, 100), WheelAt(400, 590), Release(L, 100, 100)},
        "5@100,100 1@100,100 5@400,590 2@100,100 "},
+      {"a press and its release with an empty client area",
+       false,
+       {{Step::Down, 100, 100, L, 0}, Release(L, 100, 100, 0)},
+       ""},
       {"the game's press released after the client area went",
        false,
        {Press(L, 100, 100), MoveTo(200, 150), Release(L, 0, 0, 0)},
@@ -293,6 +298,30 @@ TEST_F(RouteWithOverlay, AShutDownOverlayTakesNoPress) {
   RouteButton(w.state(), L, true, map);
   RouteButton(w.state(), L, false, map);
   EXPECT_EQ(Polled(w.state()), "1@100,100 2@100,100 ");
+}
+
+// A frame that draws no overlay (a texture that cannot be shown, the overlay gone) leaves neither
+// the toolbar's footprint nor its grip: a press where the toolbar was is the map's, the game's.
+TEST_F(RouteWithOverlay, AFrameWithoutTheOverlayLeavesNoFootprintAndNoGrip) {
+  Window w(kWidth, kHeight);
+  w.Frame();
+  const PointerAt toolbar{100.0f, w.ButtonY(), kWidth, kHeight};
+  RouteButton(w.state(), L, true, toolbar);
+  RouteButton(w.state(), L, false, toolbar);
+  EXPECT_EQ(Polled(w.state()), "");
+  ASSERT_FALSE(UnpackClientBox(w.state().toolbarGrip.load()).Empty());
+  ForgetOverlayFrame(w.state());
+  EXPECT_TRUE(UnpackClientBox(w.state().toolbarGrip.load()).Empty());
+  RouteButton(w.state(), L, true, toolbar);
+  RouteButton(w.state(), L, false, toolbar);
+  EXPECT_EQ(Polled(w.state()),
+            "1@100," + std::to_string(int(w.ButtonY())) + " 2@100," + std::to_string(int(w.ButtonY())) + " ");
+  // The next frame that draws it lays both down again.
+  w.Frame();
+  EXPECT_FALSE(UnpackClientBox(w.state().toolbarGrip.load()).Empty());
+  RouteButton(w.state(), L, true, toolbar);
+  RouteButton(w.state(), L, false, toolbar);
+  EXPECT_EQ(Polled(w.state()), "");
 }
 
 }  // namespace
