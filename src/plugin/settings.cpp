@@ -17,6 +17,7 @@
 
 #include "diagnostics.h"
 #include "host_files.h"
+#include "see_through.h"
 #include "window_registry.h"
 #include "window_state.h"
 
@@ -254,6 +255,7 @@ SettingsValues LoadSettingsStream(std::FILE* file) {
     *equals = '\0';
     ApplySetting(values, piece, std::string_view(equals + 1, static_cast<std::size_t>(piece + length - equals - 1)));
   }
+  values.opacity = UsableOpacity(values.opacity);
   return values;
 }
 

@@ -62,7 +62,9 @@ inline constexpr std::size_t kLongestHotkey = 48;
   LINE(fullScreen, Flag, false, OnRecord)                                                 \
   LINE(hotkeyShowMap, Text, SettingText(kLongestHotkey, ""), FirstSlot)                   \
   LINE(hotkeyClickThrough, Text, SettingText(kLongestHotkey, "Ctrl+Shift+F8"), FirstSlot) \
-  LINE(hotkeyFullScreen, Text, SettingText(kLongestHotkey, ""), FirstSlot)
+  LINE(hotkeyFullScreen, Text, SettingText(kLongestHotkey, ""), FirstSlot)                \
+  LINE(opacity, Integer, 100, OnRecord)                                                   \
+  LINE(clickThrough, Flag, false, OnRecord)
 
 // One value per line, as the writer gets them; a value made without a file holds the initial ones.
 struct SettingsValues {

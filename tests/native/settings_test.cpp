@@ -152,17 +152,19 @@ TEST(SettingsWriter, WritesEveryLineExactly) {
             "windowX=-8\r\nwindowY=20\r\nwindowWidth=900\r\nwindowHeight=700\r\nalwaysOnTop=1\r\n"
             "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=0\r\n"
             "keepGameFocus=1\r\nmapFrameRate=0\r\nborderless=0\r\nfullScreen=0\r\nhotkeyShowMap=\r\n"
-            "hotkeyClickThrough=Ctrl+Shift+F8\r\nhotkeyFullScreen=\r\n");
+            "hotkeyClickThrough=Ctrl+Shift+F8\r\nhotkeyFullScreen=\r\nopacity=100\r\nclickThrough=0\r\n");
   state.keepGameFocus.store(false);
   state.mapFrameRate.store(15);
   state.borderless.store(true);
   state.fullScreen.store(true);
+  state.opacity.store(40);
+  state.clickThrough.store(true);
   SaveSettings(ValuesToSave(SavedPlacement{OuterRect{-1700, -900, -100, 0}, true}, state), state.settingsSlot);
   EXPECT_EQ(folder.ReadSettings(),
             "windowX=-1700\r\nwindowY=-900\r\nwindowWidth=1600\r\nwindowHeight=900\r\nalwaysOnTop=1\r\n"
             "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=1\r\n"
             "keepGameFocus=0\r\nmapFrameRate=15\r\nborderless=1\r\nfullScreen=1\r\nhotkeyShowMap=\r\n"
-            "hotkeyClickThrough=Ctrl+Shift+F8\r\nhotkeyFullScreen=\r\n");
+            "hotkeyClickThrough=Ctrl+Shift+F8\r\nhotkeyFullScreen=\r\nopacity=40\r\nclickThrough=1\r\n");
 }
 
 TEST(SettingsWriter, WritesTheInitialValueForANonFiniteRotationOrZoom) {
@@ -264,6 +266,33 @@ TEST(SettingsFile, TheProcesssOwnLinesLiveInTheFirstSlotsFileOnly) {
             std::string::npos)
       << folder.ReadSettings(1);
   EXPECT_NE(folder.ReadSettings(2).find("mapZoom=350.0\r\n"), std::string::npos);
+}
+
+// The opacity is a whole percent from 20 to 100; anything else, junk included, is full opacity.
+TEST(SettingsReader, ReadsOpacityFromTwentyToAHundredAndClickThroughAsAFlag) {
+  const struct {
+    const char* text;
+    int32_t opacity;
+    bool clickThrough;
+  } cases[] = {
+      {"", 100, false},
+      {"opacity=60\nclickThrough=1\n", 60, true},
+      {"opacity=20\n", 20, false},
+      {"opacity=55.9\n", 55, false},
+      {"opacity=19\n", 100, false},
+      {"opacity=101\n", 100, false},
+      {"opacity=-60\n", 100, false},
+      {"opacity=abc\nclickThrough=abc\n", 100, false},
+      {"opacity=\n", 100, false},
+      {"opacity=nan\n", 100, false},
+      {"opacity=1e10\n", 100, false},
+      {"opacity=40\nopacity=7\n", 100, false},
+  };
+  for (const auto& c : cases) {
+    Loaded loaded(c.text);
+    EXPECT_EQ(loaded.values.opacity, c.opacity) << c.text;
+    EXPECT_EQ(loaded.values.clickThrough, c.clickThrough) << c.text;
+  }
 }
 
 TEST(SettingsReader, OlderFilesOpenRestoredAndKeepTheGameFocus) {

@@ -46,5 +46,7 @@ struct SwitchRequest {
   WindowSwitch which = WindowSwitch::AlwaysOnTop;
 };
 std::vector<SwitchRequest> TakeSwitchRequests();
+// The opacities asked of windows (RequestOpacity) since the last call, in order.
+std::vector<int32_t> TakeOpacityRequests();
 
 }  // namespace orvik::standin
