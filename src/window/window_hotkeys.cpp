@@ -83,10 +83,10 @@ void ForEachFloatWindow(Step&& step) {
 }  // namespace
 
 void ClaimHotkeys(HWND window) {
+  const SettingsValues lines = *Registry().processSettings.Lock();  // copied first: each lock alone
   std::lock_guard<std::mutex> lock(Holder().mutex);
   if (Holder().window != nullptr) return;
   Holder().window = window;
-  const SettingsValues lines = *Registry().processSettings.Lock();
   for (std::size_t i = 0; i < kHotkeyActionCount; ++i) {
     const auto action = static_cast<HotkeyAction>(i);
     Register(window, action, LineOf(lines, action));
