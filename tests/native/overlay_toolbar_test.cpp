@@ -519,7 +519,9 @@ TEST_F(ToolbarTest, ClickThroughShowsItsHotkeyAndTurnsOnOnlyWithOneRegistered) {
     ChooseFromSettings(w, {"Window", "Click Through"});
     const std::vector<standin::SwitchRequest> asked = standin::TakeSwitchRequests();
     EXPECT_EQ(asked.size(), c.asks ? 1u : 0u);
-    if (!asked.empty()) EXPECT_EQ(asked[0].which, WindowSwitch::ClickThrough);
+    if (!asked.empty()) {
+      EXPECT_EQ(asked[0].which, WindowSwitch::ClickThrough);
+    }
   }
 }
 
