@@ -14,6 +14,7 @@
 
 #include "overlay_harness.h"
 #include "pointer_route.h"
+#include "see_through.h"
 #include "stand_in_host.h"
 #include "window_grip.h"
 #include "window_registry.h"
@@ -522,6 +523,29 @@ TEST_F(ToolbarTest, ClickThroughShowsItsHotkeyAndTurnsOnOnlyWithOneRegistered) {
     if (!asked.empty()) {
       EXPECT_EQ(asked[0].which, WindowSwitch::ClickThrough);
     }
+  }
+}
+
+// Switched on, click-through has the toolbar name its hotkey in place of the status line for a while;
+// after that, and with click-through off, the status line is back.
+TEST_F(ToolbarTest, ClickThroughHintNamesTheHotkeyForAWhileInPlaceOfTheStatus) {
+  ClickThroughHotkey hotkey(HotkeyStatus::Registered);
+  const struct {
+    const char* what;
+    bool on;
+    int64_t untilFromNowMs;
+    std::string drawn;
+  } cases[] = {
+      {"just switched on", true, 3000, "Click Through is on: Ctrl+Shift+F8 turns it off"},
+      {"on, the hint's time over", true, -1, "Ostvale \xE2\x80\x94 Map"},
+      {"off within the hint's time", false, 3000, "Ostvale \xE2\x80\x94 Map"},
+  };
+  for (const auto& c : cases) {
+    Window w(800, 600);
+    w.state().clickThrough.store(c.on);
+    w.state().clickThroughHintUntilMs.store(HintClockMs() + c.untilFromNowMs);
+    w.Frame();
+    EXPECT_EQ(DrawnText(*Toolbar()->DrawList).Text(Rect(0, 578.0f, 746.0f, 600.0f)), c.drawn) << c.what;
   }
 }
 
