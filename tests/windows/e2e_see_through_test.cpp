@@ -84,8 +84,15 @@ TEST(E2eSeeThrough, OpacityFromTheFileAndTheMenuIsTheWindowsLayeredAlpha) {
   const std::string property = lab::XOpacityOf(kTitle);
   std::printf("  X opacity property at 60 %%: %s\n", property.c_str());
   EXPECT_EQ(property, std::to_string(153u * 0x01010101u));
-  // What the overlay's "Opacity" menu sends (its rows and the request are the native toolbar test's).
-  PostMessageW(frame, orvik::kSetOpacityMessage, 20, 0);
+  // "Window > Opacity > 20" in the overlay's settings menu, with the real pointer ("Window" is the
+  // popup's last row, "Opacity" the submenu's first, 20 its last).
+  Menu popup, window, opacity;
+  ASSERT_TRUE(OpenSettings(scene.session, popup));
+  ASSERT_TRUE(OpenSubmenu(scene.session, popup, popup.rows.size() - 1, window));
+  ASSERT_TRUE(OpenSubmenu(scene.session, window, 0, opacity));
+  ASSERT_EQ(opacity.rows.size(), size_t{5});
+  const POINT twenty = opacity.Row(4);
+  EXPECT_TRUE(scene.session.Press(scene.session.Screen(twenty.x, twenty.y)));
   EXPECT_TRUE(lab::WaitUntil([&] { return LayeredAlphaOf(frame) == 51; }, 3000));
   PostMessageW(frame, orvik::kSetOpacityMessage, 100, 0);
   // Full opacity without click-through is the window as it always was: not layered at all.
