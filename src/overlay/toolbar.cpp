@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "imgui.h"
 #include "overlay_metrics.h"
+#include "see_through.h"
 #include "window_events.h"
 #include "window_grip.h"
 #include "window_host.h"
+#include "window_registry.h"
 #include "window_state.h"
 
 namespace orvik {
@@ -36,6 +39,12 @@ void QueuePick(WindowState& state, OverlayCommand code, std::size_t index, uint3
 }
 
 void DrawStatusLine(WindowState& state) {
+  if (ClickThroughHintShowing(state)) {
+    const std::string hint =
+        "Click Through is on: " + Registry().hotkeys.TextOf(HotkeyAction::ClickThrough) + " turns it off";
+    ImGui::TextUnformatted(hint.c_str());
+    return;
+  }
   StatusText copy;
   {
     auto text = state.statusText.Lock();
@@ -103,15 +112,39 @@ void DrawFrameRateMenu(WindowState& state) {
   ImGui::EndMenu();
 }
 
+// The whole window's opacity; the window's own thread applies a choice, as it does the switches.
+void DrawOpacityMenu(WindowState& state) {
+  if (!ImGui::BeginMenu("Opacity")) return;
+  const int32_t current = state.opacity.load();
+  for (int32_t choice : kOpacityChoices) {
+    char label[8];
+    std::snprintf(label, sizeof label, "%d", static_cast<int>(choice));
+    if (ImGui::MenuItem(label, nullptr, current == choice)) {
+      if (NativeWindow frame = state.floatWindow.load()) RequestOpacity(frame, choice);
+    }
+  }
+  ImGui::EndMenu();
+}
+
 // The window's switches, each ticked when on. A choice asks the window's own thread to flip it, as
 // the system menu does, so that it acts and saves the same way; the tick follows once it has.
+// Click Through shows its hotkey, or that the hotkey is not available; without a registered one it can
+// be turned off but not on, since a window that lets every click through is reached by its hotkey.
 void DrawWindowMenu(WindowState& state) {
   if (!ImGui::BeginMenu("Window")) return;
-#define ORVIK_WINDOW_MENU_ITEM(name, command, label, field)  \
-  if (ImGui::MenuItem(label, nullptr, state.field.load())) { \
-    if (NativeWindow frame = state.floatWindow.load()) {     \
-      RequestWindowSwitch(frame, WindowSwitch::name);        \
-    }                                                        \
+  DrawOpacityMenu(state);
+  HotkeyBoard& hotkeys = Registry().hotkeys;
+  const bool clickThroughReachable = hotkeys.IsRegistered(HotkeyAction::ClickThrough);
+  std::string clickThroughKey = hotkeys.TextOf(HotkeyAction::ClickThrough);
+  if (!clickThroughKey.empty() && !clickThroughReachable) clickThroughKey += " (not available)";
+#define ORVIK_WINDOW_MENU_ITEM(name, command, label, field)                                              \
+  {                                                                                                      \
+    const bool on = state.field.load();                                                                  \
+    const bool clickThrough = WindowSwitch::name == WindowSwitch::ClickThrough;                          \
+    const char* shortcut = clickThrough && !clickThroughKey.empty() ? clickThroughKey.c_str() : nullptr; \
+    if (ImGui::MenuItem(label, shortcut, on, !clickThrough || on || clickThroughReachable)) {            \
+      if (NativeWindow frame = state.floatWindow.load()) RequestWindowSwitch(frame, WindowSwitch::name); \
+    }                                                                                                    \
   }
   ORVIK_WINDOW_SWITCHES(ORVIK_WINDOW_MENU_ITEM)
 #undef ORVIK_WINDOW_MENU_ITEM
@@ -169,6 +202,10 @@ void DrawToolbar(WindowState& state, float width, float height, const OverlayMet
 
   ImGui::PopStyleVar(3);
   ImGui::End();
+}
+
+bool ClickThroughHintShowing(const WindowState& state) {
+  return state.clickThrough.load() && HintClockMs() < state.clickThroughHintUntilMs.load();
 }
 
 void DrawJumpMenu(WindowState& state) {

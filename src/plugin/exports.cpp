@@ -75,7 +75,7 @@ ORVIK_EXPORT void ORVIK_CALL ORVIK_GetWindowSize(int32_t id, int32_t* width, int
   WindowStatePtr state = Registry().Find(id);
   int32_t w = 0;
   int32_t h = 0;
-  if (state && state->windowOpen.load()) {
+  if (state && state->windowOpen.load() && state->shown.load()) {
     w = state->clientWidth.load();
     h = state->clientHeight.load();
   }
@@ -161,3 +161,14 @@ ORVIK_DEFINE_SETTER(ORVIK_SetCartwellInstalled, bool, cartwellInstalled)
 
 ORVIK_DEFINE_FINITE_SETTER(ORVIK_SetMapRotation, mapRotation)
 ORVIK_DEFINE_FINITE_SETTER(ORVIK_SetMapZoom, mapZoom)
+
+ORVIK_EXPORT void ORVIK_CALL ORVIK_SetWindowSwitch(int32_t id, int32_t which, bool on) {
+  WindowStatePtr state = Registry().Find(id);
+  if (!state || !SwitchIsOn(*state, which)) return;
+  if (NativeWindow frame = state->floatWindow.load()) ApplyWindowSwitch(frame, which, on);
+}
+
+ORVIK_EXPORT bool ORVIK_CALL ORVIK_GetWindowSwitch(int32_t id, int32_t which) {
+  WindowStatePtr state = Registry().Find(id);
+  return state && SwitchIsOn(*state, which).value_or(false);
+}

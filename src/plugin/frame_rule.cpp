@@ -12,9 +12,10 @@ bool CanTakeFrame(const WindowState& state) {
          !state.inSizeMove.load() && !state.swapChainReleasePending.load();
 }
 
-// Someone looks at the frame: the player, when the platform says the window can be seen. Another
-// onlooker (a viewer of the window's remote view) is one more alternative here.
-bool SomeoneLooks(WindowState& state, SightProbe sight, int64_t now) { return sight(state, now); }
+// Someone looks at the frame: the player, when the window is not hidden by Show Map and the platform
+// says it can be seen. Another onlooker (a viewer of the window's remote view) is one more
+// alternative here.
+bool SomeoneLooks(WindowState& state, SightProbe sight, int64_t now) { return state.shown.load() && sight(state, now); }
 
 }  // namespace
 

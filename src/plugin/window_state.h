@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "event_queue.h"
 #include "frame_schedule.h"
@@ -162,6 +163,14 @@ struct WindowState {
   std::atomic<bool> keepGameFocus{kInitialSettings.keepGameFocus};  // the window takes no activation
   std::atomic<bool> borderless{kInitialSettings.borderless};        // no caption and no borders
   std::atomic<bool> fullScreen{kInitialSettings.fullScreen};        // covers its monitor
+  // See-through and click-through (see_through.h): the opacity in percent, always a usable one, and
+  // whether every mouse action goes to the window beneath. The window thread sets both.
+  std::atomic<int32_t> opacity{kInitialSettings.opacity};
+  std::atomic<bool> clickThrough{kInitialSettings.clickThrough};
+  // Until when (steady clock, ms) the toolbar names the hotkey that turns click-through off.
+  std::atomic<int64_t> clickThroughHintUntilMs{0};
+  // False while the Show Map hotkey (or the game) hides the window: open, but nobody sees it.
+  std::atomic<bool> shown{true};
   // The toolbar's empty part (a packed ClientBox, window_grip.h) as the last overlay frame laid it
   // out: a press there moves the window and a double click switches full screen. Empty while a popup
   // is open, so that a click there reaches the overlay and closes it.
@@ -176,5 +185,21 @@ struct WindowState {
   // The remote view's viewers, pictures and their wish for frames (remote_feed.h).
   RemoteFeed remote;
 };
+
+// A switch of the window by its id (the system-menu command, or kShownSwitchId); nothing for an id
+// that names no switch.
+inline std::optional<bool> SwitchIsOn(const WindowState& state, int32_t which) {
+  switch (which) {
+#define ORVIK_SWITCH_CASE(name, command, label, field) \
+  case command:                                        \
+    return state.field.load();
+    ORVIK_WINDOW_SWITCHES(ORVIK_SWITCH_CASE)
+#undef ORVIK_SWITCH_CASE
+    case kShownSwitchId:
+      return state.shown.load();
+    default:
+      return std::nullopt;
+  }
+}
 
 }  // namespace orvik

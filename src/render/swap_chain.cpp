@@ -11,6 +11,7 @@
 
 #include "failed_call.h"
 #include "render_seam.h"
+#include "see_through.h"
 
 namespace orvik {
 namespace {
@@ -138,8 +139,10 @@ bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSl
 
   if (!slot.target) slot.target.reset(new PresentTarget());
   PresentTarget& target = *slot.target;
+  const bool layered = NeedsLayering(state.opacity.load(), state.clickThrough.load());
   if (target.swapChain) {
-    if (target.generation == pipeline.generation && SizeMatches(target.swapChain.Get(), width, height)) {
+    if (target.generation == pipeline.generation && target.forLayered == layered &&
+        SizeMatches(target.swapChain.Get(), width, height)) {
       return true;
     }
     ReleaseForRebuild(pipeline, target);
@@ -161,13 +164,14 @@ bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSl
   }
 
   std::shared_ptr<void> waitable;
-  if (!MakeFlipChain(pipeline, factory.Get(), window, width, height, target, waitable) &&
+  if ((layered || !MakeFlipChain(pipeline, factory.Get(), window, width, height, target, waitable)) &&
       !MakeBltChain(pipeline, factory.Get(), window, width, height, target)) {
     return false;
   }
   // A new chain's latency object starts with its own signals; the frame takes one before presenting.
   AdoptLatencyObject(state.latencyGate, std::move(waitable));
   target.generation = pipeline.generation;
+  target.forLayered = layered;
   ReportChainModel(window, target);
   ReportIfFailed(factory->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER), FailureKind::WindowAssociation,
                  "MakeWindowAssociation");

@@ -3,16 +3,20 @@
 // and leave that end a press or a hover. Runs only on the window's own thread.
 #include <windowsx.h>
 
+#include <optional>
+
 #include "pointer_route.h"
 #include "render_seam.h"
 #include "touch_input.h"
 #include "window_classes.h"
 #include "window_dpi.h"
+#include "window_hotkeys.h"
 #include "window_lifecycle.h"
 #include "window_modes.h"
 #include "window_placement.h"
 #include "window_procs.h"
 #include "window_registry.h"
+#include "window_see_through.h"
 #include "window_switches.h"
 
 namespace orvik {
@@ -60,7 +64,8 @@ void OnClose(HWND window, WindowState* state) {
   DestroyWindow(window);
 }
 
-void OnDestroy(WindowState* state) {
+void OnDestroy(HWND window, WindowState* state) {
+  ReleaseHotkeys(window);
   if (state != nullptr) {
     ReleaseSwapChainServingMessages(*state);
     state->floatWindow.store(nullptr);
@@ -84,11 +89,77 @@ void SetAlwaysOnTop(HWND window, WindowState* state, bool on) {
 }
 
 // The switch follows the window's real style, as the topmost switch does.
-void ToggleKeepGameFocus(HWND window, WindowState* state) {
-  const bool wasOn = !TakesActivation(window);
-  SetTakesActivation(window, wasOn);
-  CheckSwitchItem(window, kKeepGameFocusCommandId, !wasOn);
-  if (state != nullptr) state->keepGameFocus.store(!wasOn);
+bool KeepsGameFocusNow(HWND window) { return !TakesActivation(window); }
+
+void SetKeepGameFocus(HWND window, WindowState* state, bool on) {
+  SetTakesActivation(window, !on);
+  CheckSwitchItem(window, kKeepGameFocusCommandId, on);
+  if (state != nullptr) state->keepGameFocus.store(on);
+}
+
+// Sets a switch as its menu item does; the game's and the hotkeys' requests come here too, and may
+// turn click-through on without a hotkey (`fromGame`). False for a command that is no switch.
+bool ApplySwitch(HWND window, WindowState* state, WPARAM which, bool on, bool fromGame) {
+  if (which == kAlwaysOnTopCommandId) {
+    SetAlwaysOnTop(window, state, on);
+    return true;
+  }
+  if (which == kKeepGameFocusCommandId) {
+    SetKeepGameFocus(window, state, on);
+    return true;
+  }
+  if (state == nullptr) return false;
+  if (which == kBorderlessCommandId) {
+    if (state->borderless.load() != on) SetBorderless(window, *state, on);
+    return true;
+  }
+  if (which == kFullScreenCommandId) {
+    if (state->fullScreen.load() != on) SetFullScreen(window, *state, on);
+    return true;
+  }
+  if (which == kClickThroughCommandId) {
+    SetClickThrough(window, *state, on, fromGame);
+    return true;
+  }
+  if (which == static_cast<WPARAM>(kShownSwitchId)) {
+    SetShown(window, *state, on);
+    return true;
+  }
+  return false;
+}
+
+// What a system-menu command flips from; nothing for a command that is no switch.
+std::optional<bool> SwitchNow(HWND window, const WindowState* state, WPARAM command) {
+  if (command == kAlwaysOnTopCommandId) return AlwaysOnTopNow(window, state);
+  if (command == kKeepGameFocusCommandId) return KeepsGameFocusNow(window);
+  if (state == nullptr) return std::nullopt;
+  if (command == kBorderlessCommandId) return state->borderless.load();
+  if (command == kFullScreenCommandId) return state->fullScreen.load();
+  if (command == kClickThroughCommandId) return state->clickThrough.load();
+  return std::nullopt;
+}
+
+// While click-through is on the system passes the window over; a mouse message that still comes
+// (a capture from before, a message sent by another program) is nobody's.
+bool IsMouseInput(UINT message) {
+  switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_POINTERDOWN:
+    case WM_POINTERUPDATE:
+    case WM_POINTERUP:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Asks for one WM_MOUSELEAVE when the pointer leaves the window it is over: the content window,
@@ -121,6 +192,7 @@ PointerAt ClientPointer(HWND window, float x, float y) {
 }
 
 void OnMouseMove(HWND window, WindowState& state, LPARAM lParam) {
+  Registry().hotkeys.pointerLastOver.store(window);  // where the Full Screen hotkey acts
   // While a button holds the capture the pointer belongs to the window wherever it goes.
   if (!AnyButtonDown(state)) TrackPointerLeave(window, state);
   RouteMove(state,
@@ -178,12 +250,13 @@ void OnWheel(HWND window, WindowState& state, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowState* state = BoundState(window);
+  if (state != nullptr && state->clickThrough.load() && IsMouseInput(message)) return 0;
   switch (message) {
     case WM_CREATE:
       Bind(window, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
       return 0;
     case WM_DESTROY:
-      OnDestroy(state);
+      OnDestroy(window, state);
       return 0;
     case WM_SIZE:
       if (state == nullptr) return 0;
@@ -194,23 +267,11 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
       OnClose(window, state);
       return 0;
     case WM_SYSCOMMAND:
-      if (wParam == kAlwaysOnTopCommandId) {
-        SetAlwaysOnTop(window, state, !AlwaysOnTopNow(window, state));
-        return 0;
-      }
-      if (wParam == kKeepGameFocusCommandId) {
-        ToggleKeepGameFocus(window, state);
+      if (const std::optional<bool> now = SwitchNow(window, state, wParam)) {
+        ApplySwitch(window, state, wParam, !*now, false);
         return 0;
       }
       if (state == nullptr) break;
-      if (wParam == kBorderlessCommandId) {
-        SetBorderless(window, *state, !state->borderless.load());
-        return 0;
-      }
-      if (wParam == kFullScreenCommandId) {
-        SetFullScreen(window, *state, !state->fullScreen.load());
-        return 0;
-      }
       if (RefusesSystemCommand(window, *state, wParam)) return 0;
       break;
     case WM_NCCALCSIZE:
@@ -244,10 +305,21 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
       // keyboard and all; the child's mouse request comes here through default processing, its
       // touch request forwarded. The two answers are the same number.
       static_assert(MA_NOACTIVATE == PA_NOACTIVATE, "one answer for both");
-      if (TakesActivation(window)) break;
+      if (TakesActivation(window) && !(state != nullptr && state->clickThrough.load())) break;
       return MA_NOACTIVATE;
     case kSetTopmostMessage:
       SetAlwaysOnTop(window, state, wParam != 0);
+      return 0;
+    case kApplySwitchMessage:
+      return ApplySwitch(window, state, wParam, lParam != 0, true) ? 1 : 0;
+    case kSetOpacityMessage:
+      if (state != nullptr) SetOpacity(window, *state, static_cast<int32_t>(wParam));
+      return 0;
+    case kClaimHotkeysMessage:
+      ClaimHotkeys(window);
+      return 0;
+    case WM_HOTKEY:
+      if (state != nullptr) OnHotkey(window, *state, wParam);
       return 0;
     case WM_DPICHANGED:
       if (state == nullptr) break;

@@ -4,11 +4,14 @@
 
 #include "dark_frame.h"
 #include "window_classes.h"
+#include "window_hotkeys.h"
 #include "window_lifecycle.h"
 #include "window_modes.h"
 #include "window_placement.h"
 #include "window_procs.h"
+#include "window_see_through.h"
 #include "window_switches.h"
+#include "window_waits.h"
 
 namespace orvik {
 namespace {
@@ -64,7 +67,11 @@ class SystemWindowPlatform final : public WindowPlatform {
       }
       CheckSwitchItem(frame_, kKeepGameFocusCommandId, state->keepGameFocus.load());
     }
+    // The hotkeys before the switches, since click-through stays on only with its hotkey.
+    ClaimHotkeys(frame_);
+    NameClickThroughHotkey(frame_);
     if (state != nullptr) ApplyStartModes(frame_, *state);
+    if (state != nullptr) ApplyStartSeeThrough(frame_, *state);
     if (state != nullptr && registered) CreateContentWindow(frame_, *state, instance_);
     // Shown as it was made, without taking the game's keyboard when it should keep it; a full-screen
     // window as it stands, which maximising again would undo.
@@ -144,6 +151,19 @@ void PostCloseRequest(NativeWindow floatWindow) { PostMessageW(static_cast<HWND>
 // The same command as the system-menu item, so that both act and save alike.
 void RequestWindowSwitch(NativeWindow floatWindow, WindowSwitch which) {
   PostMessageW(static_cast<HWND>(floatWindow), WM_SYSCOMMAND, static_cast<WPARAM>(which), 0);
+}
+
+// Sent, so that the call returns once the window's thread has applied it; a thread that does not
+// answer within the wait (or a window that is gone) leaves the switch as it was.
+bool ApplyWindowSwitch(NativeWindow floatWindow, int32_t which, bool on) {
+  DWORD_PTR applied = 0;
+  return SendMessageTimeoutW(static_cast<HWND>(floatWindow), kApplySwitchMessage, static_cast<WPARAM>(which),
+                             on ? 1 : 0, SMTO_ABORTIFHUNG, kSwitchWaitMs, &applied) != 0 &&
+         applied != 0;
+}
+
+void RequestOpacity(NativeWindow floatWindow, int32_t percent) {
+  PostMessageW(static_cast<HWND>(floatWindow), kSetOpacityMessage, static_cast<WPARAM>(percent), 0);
 }
 
 }  // namespace orvik

@@ -56,6 +56,7 @@ struct Controls {
   std::atomic<int> replaceRefusals{0};
   std::atomic<int> runningThreads{0};
   Guarded<std::vector<standin::SwitchRequest>> switchRequests;
+  Guarded<std::vector<int32_t>> opacityRequests;
 };
 
 Controls& Ctl() {
@@ -194,6 +195,36 @@ void PostCloseRequest(NativeWindow floatWindow) {
 
 void RequestWindowSwitch(NativeWindow floatWindow, WindowSwitch which) {
   Ctl().switchRequests.Lock()->push_back({floatWindow, which});
+}
+
+// As the window thread would, the record's field takes the value; the stand-in has nothing else to
+// switch.
+bool ApplyWindowSwitch(NativeWindow floatWindow, int32_t which, bool on) {
+  bool applied = false;
+  Registry().ForEach([&](WindowState& state) {
+    if (state.floatWindow.load() != floatWindow) return;
+    switch (which) {
+#define ORVIK_STAND_IN_SWITCH(name, command, label, field) \
+  case command:                                            \
+    state.field.store(on);                                 \
+    applied = true;                                        \
+    break;
+      ORVIK_WINDOW_SWITCHES(ORVIK_STAND_IN_SWITCH)
+#undef ORVIK_STAND_IN_SWITCH
+      case kShownSwitchId:
+        state.shown.store(on);
+        applied = true;
+        break;
+      default:
+        break;
+    }
+  });
+  return applied;
+}
+
+void RequestOpacity(NativeWindow floatWindow, int32_t percent) {
+  (void)floatWindow;
+  Ctl().opacityRequests.Lock()->push_back(percent);
 }
 
 std::u16string ExecutablePath() {
@@ -344,6 +375,12 @@ void SetDueSchedule(const WindowState* state, int shown, int asked) {
 }
 
 void ClearDueSchedules() { Ctl().dueSchedules.Lock()->clear(); }
+
+std::vector<int32_t> TakeOpacityRequests() {
+  std::vector<int32_t> taken;
+  Ctl().opacityRequests.Lock()->swap(taken);
+  return taken;
+}
 
 std::vector<SwitchRequest> TakeSwitchRequests() {
   std::vector<SwitchRequest> taken;

@@ -544,9 +544,10 @@ TEST(E2eScreen, EachItemOfTheOverlaysWindowMenuSwitchesItsModeAsTheSystemMenuDoe
       EXPECT_TRUE(false);
       continue;
     }
-    EXPECT_EQ(window.rows.size(), size_t{4});
-    if (window.rows.size() != 4) continue;
-    const POINT row = window.Row(i);
+    // "Opacity" comes first and "Click Through" last; the four switches lie between.
+    EXPECT_EQ(window.rows.size(), size_t{6});
+    if (window.rows.size() != 6) continue;
+    const POINT row = window.Row(i + 1);
     EXPECT_TRUE(session.Press(session.Screen(row.x, row.y)));
     EXPECT_TRUE(lab::WaitUntil(items[i].switched, 3000));
     EXPECT_EQ(Checked(frame, items[i].command), items[i].checkedAfter);

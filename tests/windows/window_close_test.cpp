@@ -20,7 +20,8 @@ std::string ExpectedFile(const RECT& r, int onTop, int follow, int sync, const c
   std::snprintf(text, sizeof text,
                 "windowX=%ld\r\nwindowY=%ld\r\nwindowWidth=%ld\r\nwindowHeight=%ld\r\nalwaysOnTop=%d\r\n"
                 "followPlayer=%d\r\nsyncRotation=%d\r\nmapRotation=%s\r\nmapZoom=%s\r\nwindowMaximized=%d\r\n"
-                "keepGameFocus=%d\r\nmapFrameRate=0\r\nborderless=%d\r\nfullScreen=%d\r\n",
+                "keepGameFocus=%d\r\nmapFrameRate=0\r\nborderless=%d\r\nfullScreen=%d\r\nhotkeyShowMap=\r\n"
+                "hotkeyClickThrough=Ctrl+Shift+F8\r\nhotkeyFullScreen=\r\nopacity=100\r\nclickThrough=0\r\n",
                 static_cast<long>(r.left), static_cast<long>(r.top), static_cast<long>(r.right - r.left),
                 static_cast<long>(r.bottom - r.top), onTop, follow, sync, rotation, zoom, maximized, keepGameFocus,
                 borderless, fullScreen);

@@ -87,6 +87,8 @@ namespace Orvik
             OrvikNative.ORVIK_SetCartwellInstalled(0, false);
             OrvikNative.ORVIK_SetMapRotation(0, 0f);
             OrvikNative.ORVIK_SetMapZoom(0, 500f);
+            OrvikNative.ORVIK_SetWindowSwitch(0, 0, false);
+            OrvikNative.ORVIK_GetWindowSwitch(0, 0);
             OrvikNative.ORVIK_DestroyWindow(0);
         }
     }

@@ -17,6 +17,18 @@ namespace Orvik
         Command = 6,
     }
 
+    /// <summary>The window's switches by id: the system-menu commands, and Shown (hidden by the Show Map
+    /// hotkey, or by the game) beside them. For ORVIK_SetWindowSwitch and ORVIK_GetWindowSwitch.</summary>
+    public enum WindowSwitch
+    {
+        AlwaysOnTop = 9001,
+        KeepGameFocus = 9002,
+        Borderless = 9003,
+        FullScreen = 9004,
+        ClickThrough = 9005,
+        Shown = 9006,
+    }
+
     /// <summary>The overlay's choices; a <c>Command</c> record carries the code in <c>x</c> as a float.</summary>
     public enum OverlayCommand
     {
@@ -144,5 +156,14 @@ namespace Orvik
 
         [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
         public static extern void ORVIK_SetMapZoom(int id, float zoom);
+
+        /// <summary>A window switch by its id (<see cref="WindowSwitch"/>), set as the window's menu sets it; returns
+        /// once the window has applied it.</summary>
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern void ORVIK_SetWindowSwitch(int id, int which, [MarshalAs(UnmanagedType.I1)] bool on);
+
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        [return: MarshalAs(UnmanagedType.I1)]
+        public static extern bool ORVIK_GetWindowSwitch(int id, int which);
     }
 }
