@@ -39,6 +39,8 @@ enum class FailureKind : int {
   FileRemove,   // removing the new file after a failed replace
   // The event queue (src/plugin/event_queue.cpp).
   EventQueueFull,  // a record dropped: the game has not polled and no move was left to give up
+  // The remote view's server (src/remote).
+  RemoteServer,  // starting its thread or Winsock, or its wait on the sockets
   Count
 };
 

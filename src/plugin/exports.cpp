@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "orvik_api.h"
+#include "remote_seam.h"
 #include "render_seam.h"
 #include "text_utf8.h"
 #include "window_events.h"
@@ -161,3 +162,15 @@ ORVIK_DEFINE_SETTER(ORVIK_SetCartwellInstalled, bool, cartwellInstalled)
 
 ORVIK_DEFINE_FINITE_SETTER(ORVIK_SetMapRotation, mapRotation)
 ORVIK_DEFINE_FINITE_SETTER(ORVIK_SetMapZoom, mapZoom)
+
+ORVIK_EXPORT int32_t ORVIK_CALL ORVIK_GetRemoteViewUrl(int32_t id, char16_t* buffer, int32_t capacity) {
+  WindowStatePtr state = Registry().Find(id);
+  if (!state || !state->windowOpen.load()) return 0;
+  const std::string address = RemoteViewAddress(*state);
+  if (address.empty()) return 0;
+  const auto length = static_cast<int32_t>(address.size());
+  if (buffer == nullptr || capacity <= length) return length;
+  for (int32_t i = 0; i < length; ++i) buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(address[i]));
+  buffer[length] = u'\0';
+  return length;
+}

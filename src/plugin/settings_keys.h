@@ -44,7 +44,10 @@ using SettingType = typename SettingTypeOf<form>::type;
   LINE(keepGameFocus, Flag, true, OnRecord)     \
   LINE(mapFrameRate, Integer, 0, OnRecord)      \
   LINE(borderless, Flag, false, OnRecord)       \
-  LINE(fullScreen, Flag, false, OnRecord)
+  LINE(fullScreen, Flag, false, OnRecord)        \
+  LINE(remoteView, Integer, 0, OnRecord)         \
+  LINE(remotePort, Integer, 0, OnRecord)         \
+  LINE(remoteFrameRate, Integer, 30, OnRecord)
 
 // One value per line, as the writer gets them; a value made without a file holds the initial ones.
 struct SettingsValues {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "remote_seam.h"
+#include "remote_settings.h"
 #include "window_registry.h"
 
 namespace orvik {
@@ -22,6 +24,7 @@ int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& pl
     state->settingsSlot = slot->Number();
     const SettingsValues loaded = LoadSettings(state->settingsSlot);
     KeepOnRecord(loaded, *state);
+    state->remotePort.store(RemotePortFor(loaded.remotePort, state->settingsSlot));
     // The saved placement checked against the monitors that exist now.
     opening.geometry =
         PlaceWindow(loaded, params->requestedWidth, params->requestedHeight, platform.Frame(), platform.Monitors());
@@ -40,7 +43,9 @@ int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& pl
   }
 
   platform.Show(state && Registry().IsRegistered(opening.id, state.get()));
+  if (state) OpenRemoteView(state);
   platform.RunUntilDestroyed();
+  if (state) CloseRemoteView(*state);
   // However the window ended, a record whose id still lives reads as closed from now on.
   if (state) {
     Registry().WhileRegistered(opening.id, state.get(), [](WindowState& record) { record.windowOpen.store(false); });

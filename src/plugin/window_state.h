@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "event_queue.h"
 #include "frame_schedule.h"
@@ -174,6 +175,18 @@ struct WindowState {
 
   // The remote view's viewers, pictures and their wish for frames (remote_feed.h).
   RemoteFeed remote;
+  // The remote view's settings lines (remote_settings.h reads them): 0 off, 1 loopback, 2 network;
+  // the port (0 until the window's start gives its slot's); 30 or 15 pictures a second. The overlay's
+  // "Remote view" menu writes them and tells the server (RemoteViewChanged, remote_seam.h).
+  std::atomic<int32_t> remoteView{kInitialSettings.remoteView};
+  std::atomic<int32_t> remotePort{kInitialSettings.remotePort};
+  std::atomic<int32_t> remoteFrameRate{kInitialSettings.remoteFrameRate};
+  // The view's token (remote_token.h), made the first time the view is switched on; "" before.
+  Guarded<std::string> remoteToken;
+  // The server thread: its port could not be had (another program, another window); the menu says so.
+  std::atomic<bool> remotePortTaken{false};
+  // Render: the menu shows the address only once asked, for players whose screen is streamed.
+  std::atomic<bool> remoteAddressShown{false};
 };
 
 }  // namespace orvik

@@ -65,6 +65,7 @@ const Report kReports[] = {
     {FailureKind::FileReplace, "MoveFileExW", 5, "Orvik: MoveFileExW failed: 0x00000005\n"},
     {FailureKind::FileRemove, "DeleteFileW", 32, "Orvik: DeleteFileW failed: 0x00000020\n"},
     {FailureKind::EventQueueFull, "PushEvent", 256, "Orvik: PushEvent failed: 0x00000100\n"},
+    {FailureKind::RemoteServer, "WSAPoll", 10022, "Orvik: WSAPoll failed: 0x00002726\n"},
 };
 
 void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
