@@ -10,6 +10,10 @@ namespace {
 
 bool ReadNumber(std::string_view text, double& value) {
   if (text.empty() || text.size() > 24) return false;
+  // What the page writes: digits, a point and a sign; no exponent, hexadecimal, NaN or infinity.
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-')) return false;
+  }
   const std::string copy(text);  // strtod wants a terminated text; the locale's point is '.' here
   char* end = nullptr;
   value = std::strtod(copy.c_str(), &end);
@@ -42,13 +46,14 @@ bool ReadKind(std::string_view text, RemotePointer::Kind& kind) {
 bool ReadEvent(std::string_view text, uint32_t source, RemotePointer& pointer) {
   std::array<std::string_view, 7> fields;
   std::size_t count = 0;
-  while (count < fields.size()) {
+  bool more = true;
+  while (more && count < fields.size()) {
     const std::size_t bar = text.find('_');
     fields[count++] = text.substr(0, bar);
-    if (bar == std::string_view::npos) break;
-    text.remove_prefix(bar + 1);
+    more = bar != std::string_view::npos;
+    if (more) text.remove_prefix(bar + 1);
   }
-  if (count != fields.size() || fields.back().find('_') != std::string_view::npos) return false;
+  if (more || count != fields.size()) return false;
   std::array<double, 6> numbers{};
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     if (!ReadNumber(fields[i + 1], numbers[i])) return false;
@@ -80,6 +85,7 @@ bool ParseInputBatch(std::string_view batch, uint32_t source, std::vector<Remote
     read.push_back(pointer);
     if (tilde == std::string_view::npos) break;
     batch.remove_prefix(tilde + 1);
+    if (batch.empty()) return false;  // an empty last action
   }
   out.insert(out.end(), read.begin(), read.end());
   return true;
