@@ -147,7 +147,8 @@ const std::string_view kPageScript = R"((() => {
     send('w', event, -lines);
   }, { passive: false });
   picture.addEventListener('contextmenu', (event) => event.preventDefault());
-  connect();
+  // After the document's load: a stream never ends, and would hold that event back.
+  if (document.readyState === 'complete') connect(); else addEventListener('load', connect);
 })();
 )";
 

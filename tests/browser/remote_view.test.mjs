@@ -141,11 +141,26 @@ async function launchBrowser() {
 
 async function openPage(viewport = { width: 1000, height: 500 }) {
   const page = await browser.newPage();
-  await page.setViewport(viewport);
-  const response = await page.goto(address, { waitUntil: 'load', timeout: WAIT_MS });
-  assert.equal(response.status(), 200);
-  await page.waitForFunction(() => document.getElementById('picture').naturalWidth > 0, { timeout: WAIT_MS });
-  return page;
+  try {
+    await page.setViewport(viewport);
+    const response = await page.goto(address, { waitUntil: 'domcontentloaded', timeout: WAIT_MS });
+    assert.equal(response.status(), 200);
+    await page.waitForFunction(() => document.getElementById('picture').naturalWidth > 0, { timeout: WAIT_MS });
+    return page;
+  } catch (error) {
+    await page.close();
+    throw error;
+  }
+}
+
+// Runs `body` with a page of the view that is closed afterwards, whatever happens.
+async function withPage(viewport, body) {
+  const page = await openPage(viewport);
+  try {
+    return await body(page);
+  } finally {
+    if (!page.isClosed()) await page.close();
+  }
 }
 
 // Where a point of the window (0..1) is on the page: the picture is scaled with its aspect kept.
@@ -208,29 +223,29 @@ after(async () => {
 
 test('the address is the loopback literal with the port and a token, and the page takes the token out of sight', async () => {
   assert.match(address, new RegExp(`^http://127\\.0\\.0\\.1:${port}/\\?t=[0-9a-f]{32}$`));
-  const page = await openPage();
-  assert.equal(await page.evaluate(() => location.search), '');
-  await page.close();
+  await withPage(undefined, async (page) => {
+    assert.equal(await page.evaluate(() => location.search), '');
+  });
 });
 
 test('the page shows the window\'s picture with its colours in the right places and its aspect kept', async () => {
-  const page = await openPage({ width: 1000, height: 500 });
-  // Quarters of the map: red, green / blue, white; below the toolbar and clear of the compass.
-  const where = [[0.2, 0.3], [0.6, 0.3], [0.2, 0.8], [0.6, 0.8]];
-  const points = [];
-  for (const [u, v] of where) points.push(await pagePoint(page, u, v));
-  points.push({ x: 5, y: 250 }, { x: 995, y: 250 });  // the bars beside a 4:3 picture in a 2:1 page
-  const colours = await waitFor('the quarters\' colours', async () => {
-    const got = await screenshotColours(page, points);
-    return near(got[0], [255, 0, 0]) && near(got[1], [0, 255, 0]) && near(got[2], [0, 0, 255]) && near(got[3], [255, 255, 255]) ? got : null;
-  }).catch(async (error) => {
-    throw new Error(`${error.message}: ${JSON.stringify(await screenshotColours(page, points))}`);
+  await withPage({ width: 1000, height: 500 }, async (page) => {
+    // Quarters of the map: red, green / blue, white; below the toolbar and clear of the compass.
+    const where = [[0.2, 0.3], [0.6, 0.3], [0.2, 0.8], [0.6, 0.8]];
+    const points = [];
+    for (const [u, v] of where) points.push(await pagePoint(page, u, v));
+    points.push({ x: 5, y: 250 }, { x: 995, y: 250 });  // the bars beside a 4:3 picture in a 2:1 page
+    const colours = await waitFor('the quarters\' colours', async () => {
+      const got = await screenshotColours(page, points);
+      return near(got[0], [255, 0, 0]) && near(got[1], [0, 255, 0]) && near(got[2], [0, 0, 255]) && near(got[3], [255, 255, 255]) ? got : null;
+    }).catch(async (error) => {
+      throw new Error(`${error.message}: ${JSON.stringify(await screenshotColours(page, points))}`);
+    });
+    assert.deepEqual(colours[4], [0, 0, 0]);
+    assert.deepEqual(colours[5], [0, 0, 0]);
+    const box = await pagePoint(page, 0, 0);
+    assert.ok(Math.abs(box.x - (1000 - 500 * WIDTH / HEIGHT) / 2) < 2, 'scaled to the height, centred');
   });
-  assert.deepEqual(colours[4], [0, 0, 0]);
-  assert.deepEqual(colours[5], [0, 0, 0]);
-  const box = await pagePoint(page, 0, 0);
-  assert.ok(Math.abs(box.x - (1000 - 500 * WIDTH / HEIGHT) / 2) < 2, 'scaled to the height, centred');
-  await page.close();
 });
 
 test('every answer carries the security headers and no CORS header', async () => {
@@ -266,20 +281,22 @@ test('a Host header that is not the address the view reports is refused', async 
 
 test('a fifth viewer is refused, and has a place once one of four leaves', async () => {
   const viewers = [];
-  for (let i = 0; i < 4; i += 1) viewers.push(await openStream(`viewer${i}abcdef`));
-  assert.deepEqual(viewers.map((v) => v.status), [200, 200, 200, 200]);
-  const fifth = await openStream('viewer4abcdef');
-  assert.equal(fifth.status, 503);
-  fifth.close();
-  viewers.shift().close();
-  const again = await waitFor('a place for the fifth viewer', async () => {
-    const tried = await openStream('viewer5abcdef');
-    if (tried.status === 200) return tried;
-    tried.close();
-    return null;
-  });
-  again.close();
-  for (const viewer of viewers) viewer.close();
+  try {
+    for (let i = 0; i < 4; i += 1) viewers.push(await openStream(`viewer${i}abcdef`));
+    assert.deepEqual(viewers.map((v) => v.status), [200, 200, 200, 200]);
+    const fifth = await openStream('viewer4abcdef');
+    viewers.push(fifth);
+    assert.equal(fifth.status, 503);
+    viewers.shift().close();
+    viewers.push(await waitFor('a place for the fifth viewer', async () => {
+      const tried = await openStream('viewer5abcdef');
+      if (tried.status === 200) return tried;
+      tried.close();
+      return null;
+    }));
+  } finally {
+    for (const viewer of viewers) viewer.close();
+  }
 });
 
 test('fifty idle connections neither stop a viewer nor the game\'s render events, and are closed after 5 s', async () => {
@@ -308,62 +325,63 @@ test('fifty idle connections neither stop a viewer nor the game\'s render events
 });
 
 test('a tap on the follow button reaches the overlay, and a drag on the map reaches the game as records', async () => {
-  const page = await openPage({ width: 800, height: 600 });
-  await takeEvents();
-  // The follow button: in the toolbar along the bottom, left of the gear at its right end (at 96 DPI
-  // the buttons are 22 pixels wide, 4 apart, 6 from the edge, in a toolbar 22 high).
-  const follow = await pagePoint(page, (WIDTH - 43) / WIDTH, (HEIGHT - 11) / HEIGHT);
-  await page.mouse.click(follow.x, follow.y);
-  const tapped = await eventsUntil('the follow button\'s command', (events) => events.some((e) => e.kind === Kind.Command && e.x === Command.ToggleFollowPlayer));
-  assert.ok(!tapped.some((e) => e.kind === Kind.LeftDown), 'a press on the overlay is not the game\'s');
-  const start = await pagePoint(page, 0.3, 0.6);
-  const end = await pagePoint(page, 0.5, 0.7);
-  await page.mouse.move(start.x, start.y);
-  await page.mouse.down();
-  await page.mouse.move((start.x + end.x) / 2, (start.y + end.y) / 2, { steps: 3 });
-  await page.mouse.move(end.x, end.y, { steps: 3 });
-  await page.mouse.up();
-  const seen = await eventsUntil('the drag\'s release', (events) => events.some((e) => e.kind === Kind.LeftUp));
-  const down = seen.find((e) => e.kind === Kind.LeftDown);
-  const up = seen.find((e) => e.kind === Kind.LeftUp);
-  assert.ok(down && Math.abs(down.x - 0.3) < 0.02 && Math.abs(down.y - 0.6) < 0.02, JSON.stringify(down));
-  assert.ok(up && Math.abs(up.x - 0.5) < 0.02 && Math.abs(up.y - 0.7) < 0.02, JSON.stringify(up));
-  assert.ok(seen.some((e) => e.kind === Kind.MouseMove), 'the moves between');
-  await page.close();
+  await withPage({ width: 800, height: 600 }, async (page) => {
+    await takeEvents();
+    // The follow button: in the toolbar along the bottom, left of the gear at its right end (at 96 DPI
+    // the buttons are 22 pixels wide, 4 apart, 6 from the edge, in a toolbar 22 high).
+    const follow = await pagePoint(page, (WIDTH - 43) / WIDTH, (HEIGHT - 11) / HEIGHT);
+    await page.mouse.click(follow.x, follow.y);
+    const tapped = await eventsUntil('the follow button\'s command', (events) => events.some((e) => e.kind === Kind.Command && e.x === Command.ToggleFollowPlayer));
+    assert.ok(!tapped.some((e) => e.kind === Kind.LeftDown), 'a press on the overlay is not the game\'s');
+    const start = await pagePoint(page, 0.3, 0.6);
+    const end = await pagePoint(page, 0.5, 0.7);
+    await page.mouse.move(start.x, start.y);
+    await page.mouse.down();
+    await page.mouse.move((start.x + end.x) / 2, (start.y + end.y) / 2, { steps: 3 });
+    await page.mouse.move(end.x, end.y, { steps: 3 });
+    await page.mouse.up();
+    const seen = await eventsUntil('the drag\'s release', (events) => events.some((e) => e.kind === Kind.LeftUp));
+    const down = seen.find((e) => e.kind === Kind.LeftDown);
+    const up = seen.find((e) => e.kind === Kind.LeftUp);
+    assert.ok(down && Math.abs(down.x - 0.3) < 0.02 && Math.abs(down.y - 0.6) < 0.02, JSON.stringify(down));
+    assert.ok(up && Math.abs(up.x - 0.5) < 0.02 && Math.abs(up.y - 0.7) < 0.02, JSON.stringify(up));
+    assert.ok(seen.some((e) => e.kind === Kind.MouseMove), 'the moves between');
+  });
 });
 
 test('a viewer closed in the middle of a drag leaves the game its release', async () => {
-  const page = await openPage({ width: 800, height: 600 });
-  await takeEvents();
-  const start = await pagePoint(page, 0.4, 0.5);
-  await page.mouse.move(start.x, start.y);
-  await page.mouse.down();
-  await page.mouse.move(start.x + 30, start.y + 20, { steps: 3 });
-  await eventsUntil('the press', (events) => events.some((e) => e.kind === Kind.LeftDown));
-  await page.close();
-  await eventsUntil('the release after the viewer left', (events) => events.some((e) => e.kind === Kind.LeftUp));
+  await withPage({ width: 800, height: 600 }, async (page) => {
+    await takeEvents();
+    const start = await pagePoint(page, 0.4, 0.5);
+    await page.mouse.move(start.x, start.y);
+    await page.mouse.down();
+    await page.mouse.move(start.x + 30, start.y + 20, { steps: 3 });
+    await eventsUntil('the press', (events) => events.some((e) => e.kind === Kind.LeftDown));
+    await page.close();
+    await eventsUntil('the release after the viewer left', (events) => events.some((e) => e.kind === Kind.LeftUp));
+  });
 });
 
 test('two fingers pinch as wheel records at their centre and twist the map, through touch emulation', async () => {
-  const page = await openPage({ width: 800, height: 600 });
-  const session = await page.createCDPSession();
-  await session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 2 });
-  await takeEvents();
-  const centre = await pagePoint(page, 0.5, 0.6);
-  const touch = (type, points) => session.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
-  const at = (spread, angle) => [[centre.x - spread * Math.cos(angle), centre.y - spread * Math.sin(angle)], [centre.x + spread * Math.cos(angle), centre.y + spread * Math.sin(angle)]];
-  await touch('touchStart', at(40, 0));
-  for (let step = 1; step <= 10; step += 1) await touch('touchMove', at(40 + step * 12, 0));
-  await touch('touchEnd', []);
-  const pinched = await eventsUntil('a pinch\'s wheel record', (events) => events.some((e) => e.kind === Kind.Wheel));
-  const wheel = pinched.find((e) => e.kind === Kind.Wheel);
-  assert.ok(Math.abs(wheel.x - 0.5) < 0.05 && Math.abs(wheel.y - 0.6) < 0.05, JSON.stringify(wheel));
-  assert.ok(pinched.filter((e) => e.kind === Kind.Wheel).every((e) => e.delta > 0), 'fingers apart zoom in');
-  await touch('touchStart', at(80, 0));
-  for (let step = 1; step <= 10; step += 1) await touch('touchMove', at(80, (step * Math.PI) / 40));
-  await touch('touchEnd', []);
-  await eventsUntil('a twist\'s rotation', (events) => events.some((e) => e.kind === Kind.Command && e.x === Command.SetRotation));
-  await page.close();
+  await withPage({ width: 800, height: 600 }, async (page) => {
+    const session = await page.createCDPSession();
+    await session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 2 });
+    await takeEvents();
+    const centre = await pagePoint(page, 0.5, 0.6);
+    const touch = (type, points) => session.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+    const at = (spread, angle) => [[centre.x - spread * Math.cos(angle), centre.y - spread * Math.sin(angle)], [centre.x + spread * Math.cos(angle), centre.y + spread * Math.sin(angle)]];
+    await touch('touchStart', at(40, 0));
+    for (let step = 1; step <= 10; step += 1) await touch('touchMove', at(40 + step * 12, 0));
+    await touch('touchEnd', []);
+    const pinched = await eventsUntil('a pinch\'s wheel record', (events) => events.some((e) => e.kind === Kind.Wheel));
+    const wheel = pinched.find((e) => e.kind === Kind.Wheel);
+    assert.ok(Math.abs(wheel.x - 0.5) < 0.05 && Math.abs(wheel.y - 0.6) < 0.05, JSON.stringify(wheel));
+    assert.ok(pinched.filter((e) => e.kind === Kind.Wheel).every((e) => e.delta > 0), 'fingers apart zoom in');
+    await touch('touchStart', at(80, 0));
+    for (let step = 1; step <= 10; step += 1) await touch('touchMove', at(80, (step * Math.PI) / 40));
+    await touch('touchEnd', []);
+    await eventsUntil('a twist\'s rotation', (events) => events.some((e) => e.kind === Kind.Command && e.x === Command.SetRotation));
+  });
 });
 
 test('a minimised window still feeds its viewer', async () => {
