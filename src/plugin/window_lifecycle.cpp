@@ -42,8 +42,9 @@ int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& pl
     return 1;
   }
 
-  platform.Show(state && Registry().IsRegistered(opening.id, state.get()));
+  // Before the window shows: its menu, which may also make the view's token, comes after.
   if (state) OpenRemoteView(state);
+  platform.Show(state && Registry().IsRegistered(opening.id, state.get()));
   platform.RunUntilDestroyed();
   if (state) CloseRemoteView(*state);
   // However the window ended, a record whose id still lives reads as closed from now on.

@@ -44,6 +44,9 @@ class WindowRegistry {
 
   std::atomic<int32_t> nextWindowId{1};
   Guarded<SettingsSlotSet> settingsSlotsTaken;  // by the window threads that run
+  // The process's own settings lines (settings_keys.h: FirstSlot), as the first slot's window read them;
+  // the other fields are unused.
+  Guarded<SettingsValues> processSettings;
 
  private:
   Guarded<std::unordered_map<WindowId, WindowStatePtr>> entries_;

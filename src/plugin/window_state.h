@@ -182,7 +182,7 @@ struct WindowState {
   std::atomic<int32_t> remotePort{kInitialSettings.remotePort};
   std::atomic<int32_t> remoteFrameRate{kInitialSettings.remoteFrameRate};
   // The view's token (remote_token.h), made the first time the view is switched on; "" before.
-  Guarded<std::string> remoteToken;
+  SharedSettingText remoteToken{kInitialSettings.remoteToken};
   // The server thread: its port could not be had (another program, another window); the menu says so.
   std::atomic<bool> remotePortTaken{false};
   // Render: the menu shows the address only once asked, for players whose screen is streamed.

@@ -324,7 +324,7 @@ class RemoteServer {
     WindowState& state = *view.state;
     const RemoteMode mode = RemoteModeOf(state.remoteView.load());
     const int32_t port = state.remotePort.load();
-    const std::string token = *state.remoteToken.Lock();
+    const std::string token(state.remoteToken.load().View());
     const auto now = RemoteClock::now();
     if (token != view.token) {
       // A new address: every viewer and every connection of the old one goes.

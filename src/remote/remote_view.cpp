@@ -10,22 +10,25 @@ namespace orvik {
 
 void EnsureRemoteToken(WindowState& state) {
   if (RemoteModeOf(state.remoteView.load()) == RemoteMode::Off) return;
-  auto token = state.remoteToken.Lock();
-  if (!IsRemoteToken(*token)) *token = MakeRemoteToken();
+  // The window's start asks before the window is shown, so before any menu of it can: the two
+  // never make a token at once.
+  if (IsRemoteToken(state.remoteToken.load().View())) return;
+  const std::string fresh = MakeRemoteToken();
+  if (!fresh.empty()) state.remoteToken.store(SettingText(kRemoteTokenLength, fresh));
 }
 
 void ReplaceRemoteToken(WindowState& state) {
-  std::string fresh = MakeRemoteToken();
-  if (!fresh.empty()) *state.remoteToken.Lock() = std::move(fresh);
+  const std::string fresh = MakeRemoteToken();
+  if (!fresh.empty()) state.remoteToken.store(SettingText(kRemoteTokenLength, fresh));
 }
 
 std::string RemoteViewAddressOf(WindowState& state, std::string_view networkHost) {
   const RemoteMode mode = RemoteModeOf(state.remoteView.load());
   if (mode == RemoteMode::Off || state.remotePortTaken.load()) return {};
-  const std::string token = *state.remoteToken.Lock();
-  if (!IsRemoteToken(token)) return {};
+  const SettingText token = state.remoteToken.load();
+  if (!IsRemoteToken(token.View())) return {};
   const std::string_view host = mode == RemoteMode::Network && !networkHost.empty() ? networkHost : kLoopbackHost;
-  return RemoteViewUrl(host, state.remotePort.load(), token);
+  return RemoteViewUrl(host, state.remotePort.load(), token.View());
 }
 
 }  // namespace orvik

@@ -110,16 +110,16 @@ TEST(RemoteAddress, TheRecordReportsItsAddressOnlyWhileTheViewIsOnWithATokenAndI
   state.remoteView.store(1);
   EXPECT_EQ(RemoteViewAddressOf(state, "192.0.2.10"), "") << "no token made yet";
   EnsureRemoteToken(state);
-  const std::string token = *state.remoteToken.Lock();
+  const std::string token = std::string(state.remoteToken.load().View());
   ASSERT_TRUE(IsRemoteToken(token));
   EXPECT_EQ(RemoteViewAddressOf(state, "192.0.2.10"), "http://127.0.0.1:8717/?t=" + token);
   state.remoteView.store(2);
   EXPECT_EQ(RemoteViewAddressOf(state, "192.0.2.10"), "http://192.0.2.10:8717/?t=" + token);
   EXPECT_EQ(RemoteViewAddressOf(state, ""), "http://127.0.0.1:8717/?t=" + token) << "no default route";
   EnsureRemoteToken(state);
-  EXPECT_EQ(*state.remoteToken.Lock(), token) << "a token is made once";
+  EXPECT_EQ(std::string(state.remoteToken.load().View()), token) << "a token is made once";
   ReplaceRemoteToken(state);
-  EXPECT_NE(*state.remoteToken.Lock(), token);
+  EXPECT_NE(std::string(state.remoteToken.load().View()), token);
   state.remotePortTaken.store(true);
   EXPECT_EQ(RemoteViewAddressOf(state, "192.0.2.10"), "");
   state.remotePortTaken.store(false);
@@ -297,7 +297,7 @@ TEST(RemoteExport, TheAddressFitsOrTellsItsLengthAndIsZeroWhileOffOrUnknown) {
   // As the menu switches it on: the seam makes the token the first time.
   state->remoteView.store(1);
   RemoteViewChanged(*state);
-  const std::string expected = "http://127.0.0.1:8716/?t=" + *state->remoteToken.Lock();
+  const std::string expected = "http://127.0.0.1:8716/?t=" + std::string(state->remoteToken.load().View());
   const auto length = static_cast<int32_t>(expected.size());
   EXPECT_EQ(ORVIK_GetRemoteViewUrl(id, nullptr, 0), length);
   EXPECT_EQ(ORVIK_GetRemoteViewUrl(id, buffer, length), length) << "no room for the NUL";
