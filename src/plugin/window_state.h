@@ -15,7 +15,9 @@
 #include "guarded.h"
 #include "name_list.h"
 #include "pointer_feed.h"
+#include "pointer_route.h"
 #include "remote_feed.h"
+#include "remote_input.h"
 #include "settings_keys.h"
 #include "touch_gestures.h"
 #include "window_host.h"
@@ -35,13 +37,8 @@ inline constexpr float kPointerAway = -std::numeric_limits<float>::max();
 
 // What the window thread remembers of the pointer between messages; only that thread touches it.
 struct PointerTrack {
-  // Normalised position of the last mouse record queued, where a press cut short is released.
-  float lastX = 0.0f;
-  float lastY = 0.0f;
-  // The press was the game's (it lay outside the overlay's footprint), so the game gets its moves
-  // and waits for its release wherever that happens; a press that is not the game's is the overlay's.
-  bool leftPressOnMap = false;
-  bool rightPressOnMap = false;
+  PressTrack mouse;            // the window's own mouse, source 0
+  uint32_t overlaySource = 0;  // whose changes the overlay's ring follows (pointer_route.h)
   // A leave notification is asked for and has not come yet.
   bool leaveTracked = false;
 };
@@ -121,9 +118,6 @@ struct WindowState {
 
   Guarded<EventQueue> eventQueue;
 
-  // The buttons as the window thread last saw them; the overlay takes its input from `pointerFeed`.
-  std::atomic<bool> leftButtonDown{false};
-  std::atomic<bool> rightButtonDown{false};
   // Every pointer change for the overlay, and where the overlay's controls lay in its last frame.
   Guarded<PointerFeed> pointerFeed;
   // What the overlay's last frame made of the mouse (over a control, a press on one held, a popup
@@ -174,6 +168,9 @@ struct WindowState {
 
   // The remote view's viewers, pictures and their wish for frames (remote_feed.h).
   RemoteFeed remote;
+  // The viewers' pointers on their way to the window thread, and what that thread keeps of each viewer.
+  Guarded<RemoteInbox> remoteInbox;
+  RemoteSources remoteSources;  // window thread only
 };
 
 }  // namespace orvik

@@ -146,4 +146,8 @@ void RequestWindowSwitch(NativeWindow floatWindow, WindowSwitch which) {
   PostMessageW(static_cast<HWND>(floatWindow), WM_SYSCOMMAND, static_cast<WPARAM>(which), 0);
 }
 
+void WakeForRemoteInput(NativeWindow floatWindow) {
+  PostMessageW(static_cast<HWND>(floatWindow), kRemoteInputMessage, 0, 0);
+}
+
 }  // namespace orvik
