@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "frame_rule.h"
 #include "render_seam.h"
 
 namespace orvik {
@@ -50,11 +51,11 @@ int32_t MonitorMilliHz(HMONITOR monitor) {
 // since the player may change the display's mode.
 constexpr int64_t kRateLookupAgeNs = 2000000000;
 
-// True when someone could see the window: not minimised, not cloaked (another virtual desktop), on a
-// monitor. Keeps the window's display rate in step with the monitor it is on.
+// True when someone could see the window: shown, not minimised, not cloaked (another virtual desktop),
+// on a monitor. Keeps the window's display rate in step with the monitor it is on.
 bool CanBeSeen(WindowState& state, int64_t now) {
   auto* frame = static_cast<HWND>(state.floatWindow.load());
-  if (frame == nullptr || IsIconic(frame)) return false;
+  if (frame == nullptr || !IsWindowVisible(frame) || IsIconic(frame)) return false;
   DWORD cloaked = 0;
   if (SUCCEEDED(DwmGetWindowAttribute(frame, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) && cloaked != 0) return false;
   HMONITOR monitor = MonitorFromWindow(frame, MONITOR_DEFAULTTONULL);
@@ -69,20 +70,14 @@ bool CanBeSeen(WindowState& state, int64_t now) {
 
 bool TakeSignal(void* waitable) { return WaitForSingleObject(static_cast<HANDLE>(waitable), 0) == WAIT_OBJECT_0; }
 
-// What every answer needs before the time is asked: an open window with a size, not in a move.
-bool MayCompose(const WindowState& state) {
-  return state.windowOpen.load() && !state.inSizeMove.load() && !state.swapChainReleasePending.load() &&
-         state.clientWidth.load() > 0 && state.clientHeight.load() > 0;
-}
-
 }  // namespace
 
 std::optional<int64_t> TakeDueFrame(WindowState& state) {
-  if (!MayCompose(state) || state.frameTexture.Peek() == nullptr) return std::nullopt;
   const int64_t now = NowNs();
+  if (!FrameWanted(state, &CanBeSeen, now) || state.frameTexture.Peek() == nullptr) return std::nullopt;
   const bool promised = state.schedule.TakePromise();
   if (!promised && !state.schedule.IsDue(now)) return std::nullopt;
-  if (!CanBeSeen(state, now) || !PassLatencyGate(state.latencyGate, &TakeSignal)) return std::nullopt;
+  if (!PassLatencyGate(state.latencyGate, &TakeSignal)) return std::nullopt;
   return now;
 }
 
@@ -93,9 +88,9 @@ void FrameDone(WindowState& state, int64_t dueAt, FrameOutcome outcome) {
 }
 
 bool IsFrameDue(WindowState& state) {
-  if (!MayCompose(state)) return false;
   const int64_t now = NowNs();
-  if (!state.schedule.IsDue(now) || !CanBeSeen(state, now) || !PassLatencyGate(state.latencyGate, &TakeSignal)) {
+  if (!FrameWanted(state, &CanBeSeen, now) || !state.schedule.IsDue(now) ||
+      !PassLatencyGate(state.latencyGate, &TakeSignal)) {
     return false;
   }
   state.schedule.Promise();

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "frame_rule.h"
 #include "guarded.h"
 #include "host_files.h"
 #include "remote_input.h"
@@ -298,9 +299,10 @@ void PresentTargetDeleter::operator()(PresentTarget* target) const noexcept { de
 
 void RenderEvent(int eventId) { (void)Registry().Find(eventId); }
 
-// The stand-in composes nothing, so a frame is due whenever one could be seen.
+// The stand-in composes nothing, so a frame is due whenever the rule wants one; its windows are
+// always in sight.
 bool IsFrameDue(WindowState& state) {
-  return state.windowOpen.load() && state.clientWidth.load() > 0 && state.clientHeight.load() > 0;
+  return FrameWanted(state, [](WindowState&, int64_t) { return true; }, 0);
 }
 
 bool TryReleaseSwapChain(WindowState& state) {
