@@ -57,9 +57,16 @@ struct FrameSource;
 struct FrameSourceDeleter {
   void operator()(FrameSource* source) const noexcept;
 };
+// The renderer's read-back and encoding of the composed frames for the remote view's viewers
+// (remote_capture.h); made when a viewer comes, let go of once none is left.
+struct RemoteCapture;
+struct RemoteCaptureDeleter {
+  void operator()(RemoteCapture* capture) const noexcept;
+};
 struct PresentSlot {
   std::unique_ptr<PresentTarget, PresentTargetDeleter> target;
   std::unique_ptr<FrameSource, FrameSourceDeleter> source;
+  std::unique_ptr<RemoteCapture, RemoteCaptureDeleter> remote;
   // Set once the content window is gone: no frame may build a chain for its stale handle again.
   bool contentWindowDestroyed = false;
 };
@@ -96,6 +103,10 @@ struct WindowState {
 
   std::atomic<int32_t> clientWidth{800};
   std::atomic<int32_t> clientHeight{600};
+  // The client area's size while it last had one: a viewer's picture is composed at it while the
+  // window shows none (minimised). Set with the client size (StoreClientSize).
+  std::atomic<int32_t> pictureWidth{800};
+  std::atomic<int32_t> pictureHeight{600};
   // The float window's DPI, which the overlay scales itself by: 96 unless the process is DPI aware.
   // The window thread sets it when the window is made and when it moves to a monitor of another DPI.
   std::atomic<int32_t> dpi{96};
@@ -168,9 +179,23 @@ struct WindowState {
 
   // The remote view's viewers, pictures and their wish for frames (remote_feed.h).
   RemoteFeed remote;
+  // The render thread holds read-back objects for the viewers (`present`'s `remote`), so that even a
+  // render event that is not composed looks after them; set and cleared by the render thread.
+  std::atomic<bool> remoteCaptureHeld{false};
   // The viewers' pointers on their way to the window thread, and what that thread keeps of each viewer.
   Guarded<RemoteInbox> remoteInbox;
   RemoteSources remoteSources;  // window thread only
 };
+
+// The window's client size as the window thread (or the creating call) knows it; a size that is not
+// empty is also the one a viewer's picture is composed at.
+inline void StoreClientSize(WindowState& state, int32_t width, int32_t height) {
+  state.clientWidth.store(width);
+  state.clientHeight.store(height);
+  if (width > 0 && height > 0) {
+    state.pictureWidth.store(width);
+    state.pictureHeight.store(height);
+  }
+}
 
 }  // namespace orvik

@@ -17,11 +17,6 @@
 namespace orvik {
 namespace {
 
-int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // A display mode's rate is whole hertz (59 for 59.94); the compositor's is exact but says nothing
 // about which monitor. The compositor's is taken where the two agree to the hertz, the mode's where
 // only it says anything, and 60 where neither does.
@@ -70,29 +65,39 @@ bool CanBeSeen(WindowState& state, int64_t now) {
 
 bool TakeSignal(void* waitable) { return WaitForSingleObject(static_cast<HANDLE>(waitable), 0) == WAIT_OBJECT_0; }
 
-}  // namespace
-
-std::optional<int64_t> TakeDueFrame(WindowState& state) {
-  const int64_t now = NowNs();
-  if (!FrameWanted(state, &CanBeSeen, now) || state.frameTexture.Peek() == nullptr) return std::nullopt;
-  const bool promised = state.schedule.TakePromise();
-  if (!promised && !state.schedule.IsDue(now)) return std::nullopt;
-  if (!PassLatencyGate(state.latencyGate, &TakeSignal)) return std::nullopt;
-  return now;
+// A frame for the player goes through the chain's latency object; one drawn for the viewers alone
+// never reaches the chain.
+bool ChainTakesFrame(WindowState& state, Onlooker onlooker) {
+  return onlooker != Onlooker::Player || PassLatencyGate(state.latencyGate, &TakeSignal);
 }
 
-void FrameDone(WindowState& state, int64_t dueAt, FrameOutcome outcome) {
-  if (outcome != FrameOutcome::Presented) return;  // the next event tries again
-  SpendLatencySignal(state.latencyGate);
-  state.schedule.Composed(dueAt, FrameIntervalNs(state.mapFrameRate.load(), state.display.milliHz.load()));
+}  // namespace
+
+int64_t FrameClockNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::optional<DueFrame> TakeDueFrame(WindowState& state) {
+  const int64_t now = FrameClockNs();
+  const Onlooker onlooker = WhoLooks(state, &CanBeSeen, now);
+  if (onlooker == Onlooker::Nobody || state.frameTexture.Peek() == nullptr) return std::nullopt;
+  const bool promised = state.schedule.TakePromise();
+  if (!promised && !state.schedule.IsDue(now)) return std::nullopt;
+  if (!ChainTakesFrame(state, onlooker)) return std::nullopt;
+  return DueFrame{now, onlooker};
+}
+
+void FrameDone(WindowState& state, const DueFrame& due, FrameOutcome outcome) {
+  if (outcome != FrameOutcome::Presented && outcome != FrameOutcome::DrawnUnshown) return;  // the next event tries again
+  if (outcome == FrameOutcome::Presented) SpendLatencySignal(state.latencyGate);
+  state.schedule.Composed(due.at, WantedFrameIntervalNs(state, due.onlooker));
 }
 
 bool IsFrameDue(WindowState& state) {
-  const int64_t now = NowNs();
-  if (!FrameWanted(state, &CanBeSeen, now) || !state.schedule.IsDue(now) ||
-      !PassLatencyGate(state.latencyGate, &TakeSignal)) {
-    return false;
-  }
+  const int64_t now = FrameClockNs();
+  const Onlooker onlooker = WhoLooks(state, &CanBeSeen, now);
+  if (onlooker == Onlooker::Nobody || !state.schedule.IsDue(now) || !ChainTakesFrame(state, onlooker)) return false;
   state.schedule.Promise();
   return true;
 }

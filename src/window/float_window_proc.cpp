@@ -52,8 +52,7 @@ void OnSize(WindowState& state, LPARAM lParam) {
   const int width = LOWORD(lParam);
   const int height = HIWORD(lParam);
   SetWindowPos(content, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  state.clientWidth.store(width);
-  state.clientHeight.store(height);
+  StoreClientSize(state, width, height);
 }
 
 void OnClose(HWND window, WindowState* state) {

@@ -296,6 +296,8 @@ void RemoveFile(const std::u16string& path) { std::remove(Narrow(path).c_str());
 
 struct PresentTarget {};
 void PresentTargetDeleter::operator()(PresentTarget* target) const noexcept { delete target; }
+struct RemoteCapture {};
+void RemoteCaptureDeleter::operator()(RemoteCapture* capture) const noexcept { delete capture; }
 
 void RenderEvent(int eventId) { (void)Registry().Find(eventId); }
 
