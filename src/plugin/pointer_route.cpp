@@ -17,7 +17,9 @@ bool& PressIsGames(PressTrack& track, MouseButton button) {
 MouseButton Other(MouseButton button) { return button == MouseButton::Left ? MouseButton::Right : MouseButton::Left; }
 
 // The game holds `button`: it is down and its press was the game's.
-bool GameHolds(PressTrack& track, MouseButton button) { return ButtonDown(track, button) && PressIsGames(track, button); }
+bool GameHolds(PressTrack& track, MouseButton button) {
+  return ButtonDown(track, button) && PressIsGames(track, button);
+}
 bool OverlayHolds(PressTrack& track, MouseButton button) {
   return ButtonDown(track, button) && !PressIsGames(track, button);
 }

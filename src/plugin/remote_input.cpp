@@ -120,8 +120,8 @@ void RouteMousePointer(WindowState& state, PointerSource source, const RemotePoi
 void RouteFinger(WindowState& state, RemoteSource& remote, PointerSource source, const RemotePointer& pointer,
                  const PointerAt& at) {
   std::vector<TouchContact>& fingers = remote.fingers;
-  auto finger = std::find_if(fingers.begin(), fingers.end(),
-                             [&](const TouchContact& c) { return c.id == pointer.pointerId; });
+  auto finger =
+      std::find_if(fingers.begin(), fingers.end(), [&](const TouchContact& c) { return c.id == pointer.pointerId; });
   const bool known = finger != fingers.end();
   switch (pointer.kind) {
     case Kind::Down:

@@ -80,8 +80,7 @@ FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentS
   LookAfterRemoteView(pipeline, state, slot);
   const bool forPlayer = due.onlooker == Onlooker::Player;
   if (forPlayer && !EnsureSwapChain(pipeline, state, slot)) return FrameOutcome::NotComposed;
-  ID3D11RenderTargetView* drawn =
-      forPlayer ? slot.target->backBufferView.Get() : UnshownTarget(pipeline, state, slot);
+  ID3D11RenderTargetView* drawn = forPlayer ? slot.target->backBufferView.Get() : UnshownTarget(pipeline, state, slot);
   if (drawn == nullptr) return FrameOutcome::NotComposed;
   ID3D11ShaderResourceView* textureView = ViewForFrame(pipeline, source);
   if (textureView == nullptr) return FrameOutcome::NotComposed;
@@ -105,7 +104,9 @@ FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentS
 
 }  // namespace
 
-FrameOutcome ComposeFrame(WindowState* state) { return ComposeFrame(state, DueFrame{FrameClockNs(), Onlooker::Player}); }
+FrameOutcome ComposeFrame(WindowState* state) {
+  return ComposeFrame(state, DueFrame{FrameClockNs(), Onlooker::Player});
+}
 
 FrameOutcome ComposeFrame(WindowState* state, const DueFrame& due) {
   if (state == nullptr || state->inSizeMove.load() || state->swapChainReleasePending.load()) {

@@ -89,7 +89,8 @@ std::optional<DueFrame> TakeDueFrame(WindowState& state) {
 }
 
 void FrameDone(WindowState& state, const DueFrame& due, FrameOutcome outcome) {
-  if (outcome != FrameOutcome::Presented && outcome != FrameOutcome::DrawnUnshown) return;  // the next event tries again
+  if (outcome != FrameOutcome::Presented && outcome != FrameOutcome::DrawnUnshown)
+    return;  // the next event tries again
   if (outcome == FrameOutcome::Presented) SpendLatencySignal(state.latencyGate);
   state.schedule.Composed(due.at, WantedFrameIntervalNs(state, due.onlooker));
 }

@@ -127,8 +127,8 @@ void PictureEncoder::Run() {
     {
       auto inbox = inbox_.Lock();
       inbox.Wait(changed_, [](const Inbox& in) { return in.stop || in.frame.has_value(); });
-      if (inbox->stop && !inbox->frame) break;
-      frame = *inbox->frame;
+      if (!inbox->frame.has_value()) break;  // stopped, with nothing left in hand
+      frame = inbox->frame.value();
       inbox->frame.reset();
     }
     if (factory) {

@@ -135,7 +135,7 @@ ID3D11RenderTargetView* UnshownTarget(const BlitPipeline& pipeline, WindowState&
   if (ReportIfFailed(pipeline.device->CreateTexture2D(&desc, nullptr, capture->unshown.ReleaseAndGetAddressOf()),
                      FailureKind::RemoteTarget, "CreateTexture2D") ||
       ReportIfFailed(pipeline.device->CreateRenderTargetView(capture->unshown.Get(), nullptr,
-                                                              capture->unshownView.ReleaseAndGetAddressOf()),
+                                                             capture->unshownView.ReleaseAndGetAddressOf()),
                      FailureKind::RemoteTarget, "CreateRenderTargetView")) {
     capture->unshown.Reset();
     capture->unshownView.Reset();
@@ -144,8 +144,8 @@ ID3D11RenderTargetView* UnshownTarget(const BlitPipeline& pipeline, WindowState&
   return capture->unshownView.Get();
 }
 
-void CaptureForViewers(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, ID3D11RenderTargetView* drawn,
-                       int32_t width, int32_t height, int64_t composedAtNs) {
+void CaptureForViewers(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot,
+                       ID3D11RenderTargetView* drawn, int32_t width, int32_t height, int64_t composedAtNs) {
   RemoteCapture* capture = slot.remote.get();
   if (capture == nullptr || capture->generation != pipeline.generation || drawn == nullptr) return;
   const int32_t rate = state.remote.FramesPerSecond();

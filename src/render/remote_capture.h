@@ -59,8 +59,8 @@ ID3D11RenderTargetView* UnshownTarget(const BlitPipeline& pipeline, WindowState&
 
 // After the frame is drawn into `drawn` (`width` by `height`): copies it into the ring for the viewers
 // when the viewers' rate asks for one. Same thread and locks.
-void CaptureForViewers(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, ID3D11RenderTargetView* drawn,
-                       int32_t width, int32_t height, int64_t composedAtNs);
+void CaptureForViewers(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot,
+                       ID3D11RenderTargetView* drawn, int32_t width, int32_t height, int64_t composedAtNs);
 
 // Lets the capture go from the render thread or the window thread (the chain's release).
 void ReleaseRemoteCapture(WindowState& state, PresentSlot& slot);

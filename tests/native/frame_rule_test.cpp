@@ -56,8 +56,7 @@ TEST(FrameRule, OnlyViewersGetTheirRateNeverFasterThanTheWindowsOwn) {
     int64_t interval;
   } cases[] = {
       {0, 30, Onlooker::Player, kSecond / 60},  // the display's 60 Hz
-      {0, 30, Onlooker::ViewersOnly, kSecond / 30},
-      {0, 15, Onlooker::ViewersOnly, kSecond / 15},
+      {0, 30, Onlooker::ViewersOnly, kSecond / 30},  {0, 15, Onlooker::ViewersOnly, kSecond / 15},
       {15, 30, Onlooker::ViewersOnly, kSecond / 15},  // the window's own rate caps the viewers'
       {30, 15, Onlooker::Player, kSecond / 30},
   };

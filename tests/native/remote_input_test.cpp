@@ -132,7 +132,8 @@ TEST(RemoteInput, EachSourceKeepsItsOwnPresses) {
        {Viewer(1, Kind::Down, 0.5f, 0.5f, 2), Viewer(1, Kind::Up, 0.5f, 0.5f, 2)},
        "3@400,300 4@400,300 "},
       {"one finger drags as the mouse does",
-       {Finger(1, 7, Kind::Down, 0.5f, 0.5f), Finger(1, 7, Kind::Move, 0.25f, 0.5f), Finger(1, 7, Kind::Up, 0.25f, 0.5f)},
+       {Finger(1, 7, Kind::Down, 0.5f, 0.5f), Finger(1, 7, Kind::Move, 0.25f, 0.5f),
+        Finger(1, 7, Kind::Up, 0.25f, 0.5f)},
        "1@400,300 0@200,300 2@200,300 "},
       {"a second finger ends the first one's press; their pinch is wheel records",
        {Finger(1, 7, Kind::Down, 0.4f, 0.5f), Finger(1, 8, Kind::Down, 0.5f, 0.5f),
@@ -242,7 +243,8 @@ TEST(RemoteInput, JunkIsRefusedAndPositionsAreClamped) {
   }
   // A huge wheel turn counts as the most notches one may send.
   WindowState state;
-  ASSERT_TRUE(DeliverRemotePointer(state, with([](RemotePointer& p) { p.kind = Kind::Wheel, p.wheelNotches = 1e30f; })));
+  ASSERT_TRUE(
+      DeliverRemotePointer(state, with([](RemotePointer& p) { p.kind = Kind::Wheel, p.wheelNotches = 1e30f; })));
   DrainRemoteInput(state);
   InputEvent wheel{};
   ASSERT_EQ(PollEvents(state, &wheel, 1), 1);

@@ -139,8 +139,7 @@ ORVIK_EXPORT bool ORVIK_CALL ORVIK_BenchWaitPicture(int32_t id, uint64_t after, 
                                                     OrvikBenchPicture* out) {
   orvik::WindowStatePtr state = orvik::Registry().Find(id);
   orvik::RemotePicture picture;
-  if (!state || out == nullptr ||
-      !state->remote.WaitPicture(after, std::chrono::milliseconds(timeoutMs), picture)) {
+  if (!state || out == nullptr || !state->remote.WaitPicture(after, std::chrono::milliseconds(timeoutMs), picture)) {
     return false;
   }
   out->sequence = picture.sequence;

@@ -55,13 +55,12 @@ typedef void(ORVIK_CALL* OrvikBenchSetViewers)(int32_t id, int32_t count, int32_
 // false when none came.
 struct OrvikBenchPicture {
   uint64_t sequence;
-  uint64_t bytes;      // the JPEG file's size
-  double ageSeconds;   // from its frame's composition to this call's return
+  uint64_t bytes;     // the JPEG file's size
+  double ageSeconds;  // from its frame's composition to this call's return
   int32_t width;
   int32_t height;
 };
-typedef bool(ORVIK_CALL* OrvikBenchWaitPicture)(int32_t id, uint64_t after, uint32_t timeoutMs,
-                                                OrvikBenchPicture* out);
+typedef bool(ORVIK_CALL* OrvikBenchWaitPicture)(int32_t id, uint64_t after, uint32_t timeoutMs, OrvikBenchPicture* out);
 
 // Hands out the sums and starts new ones; `measureParts` adds the two part measurements from now on.
 // Call it on the render thread.

@@ -119,8 +119,8 @@ void MeasureSize(Bench& bench, Size size) {
   close();
 
   const std::string none = "the same frames of a window without a viewer, in turn with it";
-  bench.report.Add({"render event with one viewer, median, " + label, "ms", Median(calls[1]) * 1000,
-                    Median(calls[0]) * 1000, none});
+  bench.report.Add(
+      {"render event with one viewer, median, " + label, "ms", Median(calls[1]) * 1000, Median(calls[0]) * 1000, none});
   bench.report.Add({"render event with one viewer, p99, " + label, "ms", Percentile(calls[1], 0.99) * 1000,
                     Percentile(calls[0], 0.99) * 1000, none});
   const double seconds = measuredTo - measuredFrom;
@@ -131,8 +131,8 @@ void MeasureSize(Bench& bench, Size size) {
                     static_cast<double>(size.width) * size.height * 4 / 1024.0, "the frame's RGBA texels"});
   bench.report.Add({"frame composed to picture published, median, " + label, "ms", Median(received.ages) * 1000,
                     1000.0 / 30.0, "one interval of the viewer's rate"});
-  bench.report.Add({"frame composed to picture published, p99, " + label, "ms",
-                    Percentile(received.ages, 0.99) * 1000, 1000.0 / 30.0, "one interval of the viewer's rate"});
+  bench.report.Add({"frame composed to picture published, p99, " + label, "ms", Percentile(received.ages, 0.99) * 1000,
+                    1000.0 / 30.0, "one interval of the viewer's rate"});
   std::printf("  remote view at %s measured\n", label.c_str());
   std::fflush(stdout);
 }
