@@ -123,14 +123,14 @@ void PictureEncoder::Run() {
                           IID_PPV_ARGS(factory.ReleaseAndGetAddressOf())),
          "CoCreateInstance(WICImagingFactory)");
   for (;;) {
-    FrameInMemory frame;
+    std::optional<FrameInMemory> taken;
     {
       auto inbox = inbox_.Lock();
       inbox.Wait(changed_, [](const Inbox& in) { return in.stop || in.frame.has_value(); });
-      if (!inbox->frame.has_value()) break;  // stopped, with nothing left in hand
-      frame = inbox->frame.value();
-      inbox->frame.reset();
+      taken.swap(inbox->frame);
     }
+    if (!taken) break;  // stopped, with nothing left in hand
+    const FrameInMemory& frame = *taken;
     if (factory) {
       if (auto file = EncodeJpeg(factory.Get(), frame)) {
         RemotePicture picture;
