@@ -42,8 +42,7 @@ ORVIK_EXPORT int32_t ORVIK_CALL ORVIK_CreateWindow(const char16_t* title, int32_
   const WindowId id = Registry().nextWindowId.fetch_add(1);
 
   auto state = std::make_shared<WindowState>();
-  state->clientWidth.store(width);
-  state->clientHeight.store(height);
+  StoreClientSize(*state, width, height);
   Registry().Register(id, state);
 
   auto params = std::make_shared<WindowThreadParams>();

@@ -40,5 +40,8 @@ void PostCloseRequest(NativeWindow floatWindow);
 // Asks the float window's own thread to flip a switch exactly as its system-menu item does; returns at
 // once, from any thread.
 void RequestWindowSwitch(NativeWindow floatWindow, WindowSwitch which);
+// Asks the float window's own thread to route the remote input waiting for it (DrainRemoteInput);
+// returns at once, from any thread.
+void WakeForRemoteInput(NativeWindow floatWindow);
 
 }  // namespace orvik

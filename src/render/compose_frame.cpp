@@ -13,6 +13,7 @@
 #include "frame_source.h"
 #include "overlay.h"
 #include "pipeline_state_backup.h"
+#include "remote_capture.h"
 #include "render_seam.h"
 #include "swap_chain.h"
 #include "window_registry.h"
@@ -72,17 +73,25 @@ void LoseDevice(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot) {
 }
 
 // Everything between the state capture and the restore. Returns with nothing presented when the
-// window has no chain to draw into or the texture cannot be drawn.
-FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, FrameSource& source) {
-  if (!EnsureSwapChain(pipeline, state, slot)) return FrameOutcome::NotComposed;
+// window has no chain to draw into or the texture cannot be drawn. For the player the frame goes
+// into the chain; for the viewers alone (the chain cannot be shown) into the window's own target.
+FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, FrameSource& source,
+                            const DueFrame& due) {
+  LookAfterRemoteView(pipeline, state, slot);
+  const bool forPlayer = due.onlooker == Onlooker::Player;
+  if (forPlayer && !EnsureSwapChain(pipeline, state, slot)) return FrameOutcome::NotComposed;
+  ID3D11RenderTargetView* drawn = forPlayer ? slot.target->backBufferView.Get() : UnshownTarget(pipeline, state, slot);
+  if (drawn == nullptr) return FrameOutcome::NotComposed;
   ID3D11ShaderResourceView* textureView = ViewForFrame(pipeline, source);
   if (textureView == nullptr) return FrameOutcome::NotComposed;
-  const int32_t width = state.clientWidth.load();
-  const int32_t height = state.clientHeight.load();
+  const int32_t width = forPlayer ? state.clientWidth.load() : state.pictureWidth.load();
+  const int32_t height = forPlayer ? state.clientHeight.load() : state.pictureHeight.load();
   WriteUvRect(pipeline, state);
-  PresentTarget& target = *slot.target;
-  Blit(pipeline, target.backBufferView.Get(), textureView, width, height);
+  Blit(pipeline, drawn, textureView, width, height);
   if (OverlayReady()) RunOverlayFrame(state, width, height);
+  CaptureForViewers(pipeline, state, slot, drawn, width, height, due.at);
+  if (!forPlayer) return FrameOutcome::DrawnUnshown;
+  PresentTarget& target = *slot.target;
   const HRESULT presented = PresentWithoutWaiting(target);
   if (presented == DXGI_ERROR_WAS_STILL_DRAWING) return FrameOutcome::StillDrawing;
   if (presented == DXGI_ERROR_DEVICE_REMOVED || presented == DXGI_ERROR_DEVICE_RESET) {
@@ -96,6 +105,10 @@ FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentS
 }  // namespace
 
 FrameOutcome ComposeFrame(WindowState* state) {
+  return ComposeFrame(state, DueFrame{FrameClockNs(), Onlooker::Player});
+}
+
+FrameOutcome ComposeFrame(WindowState* state, const DueFrame& due) {
   if (state == nullptr || state->inSizeMove.load() || state->swapChainReleasePending.load()) {
     return FrameOutcome::NotComposed;
   }
@@ -138,19 +151,30 @@ FrameOutcome ComposeFrame(WindowState* state) {
   // whose renderer sets the hull, domain and compute stages to none and never puts them back.
   PipelineStateBackup backup;
   backup.Capture(context);
-  const FrameOutcome outcome = DrawAndPresent(*pipeline, *state, *present, source);
+  const FrameOutcome outcome = DrawAndPresent(*pipeline, *state, *present, source, due);
   backup.Restore(context);
   return outcome;
 }  // the backup gives up its references; the texture's view stays in the window's source
+
+void LookAfterRemoteViewBetweenFrames(WindowState& state) {
+  GraphicsAccess pipeline = Graphics().Lock();
+  if (pipeline->foreignRenderer || pipeline->deviceLost || !pipeline->context) return;
+  Guarded<PresentSlot>::Access present = state.present.Lock();
+  LookAfterRemoteView(*pipeline, state, *present);
+}
 
 void RenderEvent(int eventId) {
   // The found record stays alive for the frame even when the game destroys the window meanwhile.
   WindowStatePtr state = Registry().Find(eventId);
   if (!state) return;
-  // Decided before any lock a frame holds: an event that is not due costs a look-up and a clock read.
-  const std::optional<int64_t> dueAt = TakeDueFrame(*state);
-  if (!dueAt) return;
-  FrameDone(*state, *dueAt, ComposeFrame(state.get()));
+  // Decided before any lock a frame holds: an event that is not due costs a look-up and a clock read
+  // (and, while viewers' pictures are on their way, their read-back's turn).
+  const std::optional<DueFrame> due = TakeDueFrame(*state);
+  if (!due) {
+    if (state->remoteCaptureHeld.load()) LookAfterRemoteViewBetweenFrames(*state);
+    return;
+  }
+  FrameDone(*state, *due, ComposeFrame(state.get(), *due));
 }
 
 }  // namespace orvik

@@ -11,15 +11,11 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "frame_rule.h"
 #include "render_seam.h"
 
 namespace orvik {
 namespace {
-
-int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // A display mode's rate is whole hertz (59 for 59.94); the compositor's is exact but says nothing
 // about which monitor. The compositor's is taken where the two agree to the hertz, the mode's where
@@ -50,11 +46,11 @@ int32_t MonitorMilliHz(HMONITOR monitor) {
 // since the player may change the display's mode.
 constexpr int64_t kRateLookupAgeNs = 2000000000;
 
-// True when someone could see the window: not minimised, not cloaked (another virtual desktop), on a
-// monitor. Keeps the window's display rate in step with the monitor it is on.
+// True when someone could see the window: shown, not minimised, not cloaked (another virtual desktop),
+// on a monitor. Keeps the window's display rate in step with the monitor it is on.
 bool CanBeSeen(WindowState& state, int64_t now) {
   auto* frame = static_cast<HWND>(state.floatWindow.load());
-  if (frame == nullptr || IsIconic(frame)) return false;
+  if (frame == nullptr || !IsWindowVisible(frame) || IsIconic(frame)) return false;
   DWORD cloaked = 0;
   if (SUCCEEDED(DwmGetWindowAttribute(frame, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) && cloaked != 0) return false;
   HMONITOR monitor = MonitorFromWindow(frame, MONITOR_DEFAULTTONULL);
@@ -69,35 +65,40 @@ bool CanBeSeen(WindowState& state, int64_t now) {
 
 bool TakeSignal(void* waitable) { return WaitForSingleObject(static_cast<HANDLE>(waitable), 0) == WAIT_OBJECT_0; }
 
-// What every answer needs before the time is asked: an open window with a size, not in a move.
-bool MayCompose(const WindowState& state) {
-  return state.windowOpen.load() && !state.inSizeMove.load() && !state.swapChainReleasePending.load() &&
-         state.clientWidth.load() > 0 && state.clientHeight.load() > 0;
+// A frame for the player goes through the chain's latency object; one drawn for the viewers alone
+// never reaches the chain.
+bool ChainTakesFrame(WindowState& state, Onlooker onlooker) {
+  return onlooker != Onlooker::Player || PassLatencyGate(state.latencyGate, &TakeSignal);
 }
 
 }  // namespace
 
-std::optional<int64_t> TakeDueFrame(WindowState& state) {
-  if (!MayCompose(state) || state.frameTexture.Peek() == nullptr) return std::nullopt;
-  const int64_t now = NowNs();
-  const bool promised = state.schedule.TakePromise();
-  if (!promised && !state.schedule.IsDue(now)) return std::nullopt;
-  if (!CanBeSeen(state, now) || !PassLatencyGate(state.latencyGate, &TakeSignal)) return std::nullopt;
-  return now;
+int64_t FrameClockNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
-void FrameDone(WindowState& state, int64_t dueAt, FrameOutcome outcome) {
-  if (outcome != FrameOutcome::Presented) return;  // the next event tries again
-  SpendLatencySignal(state.latencyGate);
-  state.schedule.Composed(dueAt, FrameIntervalNs(state.mapFrameRate.load(), state.display.milliHz.load()));
+std::optional<DueFrame> TakeDueFrame(WindowState& state) {
+  const int64_t now = FrameClockNs();
+  const Onlooker onlooker = WhoLooks(state, &CanBeSeen, now);
+  if (onlooker == Onlooker::Nobody || state.frameTexture.Peek() == nullptr) return std::nullopt;
+  const bool promised = state.schedule.TakePromise();
+  if (!promised && !state.schedule.IsDue(now)) return std::nullopt;
+  if (!ChainTakesFrame(state, onlooker)) return std::nullopt;
+  return DueFrame{now, onlooker};
+}
+
+void FrameDone(WindowState& state, const DueFrame& due, FrameOutcome outcome) {
+  if (outcome != FrameOutcome::Presented && outcome != FrameOutcome::DrawnUnshown)
+    return;  // the next event tries again
+  if (outcome == FrameOutcome::Presented) SpendLatencySignal(state.latencyGate);
+  state.schedule.Composed(due.at, WantedFrameIntervalNs(state, due.onlooker));
 }
 
 bool IsFrameDue(WindowState& state) {
-  if (!MayCompose(state)) return false;
-  const int64_t now = NowNs();
-  if (!state.schedule.IsDue(now) || !CanBeSeen(state, now) || !PassLatencyGate(state.latencyGate, &TakeSignal)) {
-    return false;
-  }
+  const int64_t now = FrameClockNs();
+  const Onlooker onlooker = WhoLooks(state, &CanBeSeen, now);
+  if (onlooker == Onlooker::Nobody || !state.schedule.IsDue(now) || !ChainTakesFrame(state, onlooker)) return false;
   state.schedule.Promise();
   return true;
 }

@@ -19,6 +19,8 @@ constexpr UINT kFullScreenCommandId = static_cast<UINT>(WindowSwitch::FullScreen
 static_assert(kAlwaysOnTopCommandId == 9001 && kKeepGameFocusCommandId == 9002, "the system-menu ids are fixed");
 // Switches always-on-top from outside: wParam nonzero on, zero off.
 constexpr UINT kSetTopmostMessage = WM_APP + 1;
+// Remote input waits in the record's inbox (remote_input.h): the window thread routes it now.
+constexpr UINT kRemoteInputMessage = WM_APP + 2;
 
 // Registers "Orvik_Content" the first time it is asked; the result is not reported.
 void RegisterContentWindowClassOnce();

@@ -27,8 +27,7 @@ void CreateContentWindow(HWND frame, WindowState& state, HINSTANCE instance) {
   HWND content = CreateWindowExW(0, kContentWindowClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, client.right,
                                  client.bottom, frame, nullptr, instance, nullptr);
   state.contentWindow.store(content);
-  state.clientWidth.store(client.right);
-  state.clientHeight.store(client.bottom);
+  StoreClientSize(state, client.right, client.bottom);
 }
 
 // The system's side of a window's life: the float window with its dark frame, system menu switches
@@ -144,6 +143,10 @@ void PostCloseRequest(NativeWindow floatWindow) { PostMessageW(static_cast<HWND>
 // The same command as the system-menu item, so that both act and save alike.
 void RequestWindowSwitch(NativeWindow floatWindow, WindowSwitch which) {
   PostMessageW(static_cast<HWND>(floatWindow), WM_SYSCOMMAND, static_cast<WPARAM>(which), 0);
+}
+
+void WakeForRemoteInput(NativeWindow floatWindow) {
+  PostMessageW(static_cast<HWND>(floatWindow), kRemoteInputMessage, 0, 0);
 }
 
 }  // namespace orvik

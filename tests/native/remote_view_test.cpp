@@ -20,6 +20,7 @@
 #include "remote_token.h"
 #include "remote_view.h"
 #include "stand_in_remote.h"
+#include "test_support.h"
 #include "window_registry.h"
 #include "window_state.h"
 
@@ -34,9 +35,9 @@ TEST(RemoteToken, IsFreshLowercaseHexFromTheGeneratorAndEmptyWhenItFails) {
     seen.insert(token);
   }
   EXPECT_EQ(seen.size(), 64u);
-  standin::SetRandomWorks(false);
+  ::standin::SetRandomWorks(false);
   EXPECT_EQ(MakeRemoteToken(), "");
-  standin::SetRandomWorks(true);
+  ::standin::SetRandomWorks(true);
 }
 
 TEST(RemoteToken, MatchesOnlyItselfWhateverTheOfferedLengthOrCase) {
@@ -282,13 +283,23 @@ TEST(RemoteLimits, RepeatedRefusalsToOneAddressAreHeldLongerAndOthersAreNot) {
   for (int i = 0; i < 1000; ++i) pacer.Refuse("192.0.2." + std::to_string(i), start);
 }
 
+std::u16string UrlOf(int32_t id) {
+  char16_t buffer[96] = {};
+  const int32_t length = ORVIK_GetRemoteViewUrl(id, buffer, 96);
+  return std::u16string(buffer, static_cast<std::size_t>(std::max(length, 0)));
+}
+
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
 TEST(RemoteExport, TheAddressFitsOrTellsItsLengthAndIsZeroWhileOffOrUnknown) {
-  standin::TakeRemoteCalls();
+  testing::GameFolder folder;
+  folder.MakeSettingsFolder();
+  ::standin::TakeRemoteCalls();
   const int32_t id = ORVIK_CreateWindow(u"remote", 320, 240);
   ASSERT_NE(id, 0);
   const WindowStatePtr state = Registry().Find(id);
   ASSERT_TRUE(state);
-  EXPECT_EQ(standin::TakeRemoteCalls().opened, 1);
+  EXPECT_EQ(::standin::TakeRemoteCalls().opened, 1);
   char16_t buffer[80];
   std::fill(std::begin(buffer), std::end(buffer), u'#');
   EXPECT_EQ(ORVIK_GetRemoteViewUrl(id, buffer, 80), 0) << "off by default";
@@ -303,11 +314,49 @@ TEST(RemoteExport, TheAddressFitsOrTellsItsLengthAndIsZeroWhileOffOrUnknown) {
   EXPECT_EQ(ORVIK_GetRemoteViewUrl(id, buffer, length), length) << "no room for the NUL";
   EXPECT_EQ(buffer[0], u'#') << "a buffer too small gets nothing";
   ASSERT_EQ(ORVIK_GetRemoteViewUrl(id, buffer, length + 1), length);
-  EXPECT_EQ(std::u16string(buffer), std::u16string(expected.begin(), expected.end()));
+  EXPECT_EQ(std::u16string(buffer), Wide(expected));
   EXPECT_EQ(ORVIK_GetRemoteViewUrl(id, buffer, -5), length);
   ORVIK_DestroyWindow(id);
   EXPECT_EQ(ORVIK_GetRemoteViewUrl(id, buffer, 80), 0) << "a destroyed window";
-  EXPECT_EQ(standin::TakeRemoteCalls().closed, 1);
+  EXPECT_EQ(::standin::TakeRemoteCalls().closed, 1);
+  // The close saved the view's lines, the new token among them.
+  const std::string saved = folder.ReadSettings();
+  EXPECT_NE(saved.find("remoteView=1\r\nremotePort=8716\r\nremoteFrameRate=30\r\nremoteToken=" +
+                       expected.substr(expected.size() - kRemoteTokenDigits) + "\r\n"),
+            std::string::npos)
+      << saved;
+}
+
+TEST(RemoteExport, TheSettingsLinesChooseTheViewItsPortAndKeepAGoodToken) {
+  const std::string kept = "00112233445566778899aabbccddeeff";
+  struct Case {
+    std::string lines;
+    std::string url;  // "" when off; "*" for a fresh token
+  } cases[] = {
+      {"remoteView=1\r\nremotePort=9123\r\nremoteToken=" + kept + "\r\n", "http://127.0.0.1:9123/?t=" + kept},
+      {"remoteView=2\r\nremoteToken=" + kept + "\r\n", std::string("http://") + ::standin::kNetworkHost + ":8716/?t=" + kept},
+      {"remoteView=1\r\nremotePort=70000\r\nremoteToken=" + kept + "\r\n", "http://127.0.0.1:8716/?t=" + kept},
+      {"remoteView=1\r\nremoteToken=NOT-A-TOKEN\r\n", "*"},
+      {"remoteView=1\r\nremoteToken=" + kept + "0\r\n", "*"},  // too long for the line: not read
+      {"remoteView=7\r\nremoteToken=" + kept + "\r\n", ""},
+      {"remoteToken=" + kept + "\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    testing::GameFolder folder;
+    folder.WriteSettings(c.lines);
+    const int32_t id = ORVIK_CreateWindow(u"remote", 320, 240);
+    ASSERT_NE(id, 0);
+    const std::u16string url = UrlOf(id);
+    if (c.url == "*") {
+      const std::string prefix = "http://127.0.0.1:8716/?t=";
+      ASSERT_EQ(url.size(), prefix.size() + kRemoteTokenDigits) << c.lines;
+      EXPECT_EQ(url.substr(0, prefix.size()), Wide(prefix));
+      EXPECT_NE(url.substr(prefix.size()), Wide(kept));
+    } else {
+      EXPECT_EQ(url, Wide(c.url)) << c.lines;
+    }
+    ORVIK_DestroyWindow(id);
+  }
 }
 
 }  // namespace

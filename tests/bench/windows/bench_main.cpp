@@ -76,7 +76,7 @@ bool Wanted(int argc, char** argv, const char* part) {
 }  // namespace
 }  // namespace bench
 
-// Usage: orvik_bench [frames] [allocations] [creation] [overlay] [pacing] [paced]   (default: all six)
+// Usage: orvik_bench [frames] [allocations] [creation] [overlay] [pacing] [paced] [remote]   (default: all seven)
 int main(int argc, char** argv) {
   using namespace bench;
   Bench bench;
@@ -92,8 +92,11 @@ int main(int argc, char** argv) {
   bench.composeEveryEvent = Export<OrvikBenchComposeEveryEvent>(module, "ORVIK_BenchComposeEveryEvent");
   bench.presentCount = Export<OrvikBenchPresentCount>(module, "ORVIK_BenchPresentCount");
   bench.setFrameRate = Export<OrvikBenchSetFrameRate>(module, "ORVIK_BenchSetFrameRate");
+  bench.setViewers = Export<OrvikBenchSetViewers>(module, "ORVIK_BenchSetViewers");
+  bench.waitPicture = Export<OrvikBenchWaitPicture>(module, "ORVIK_BenchWaitPicture");
   if (!bench.startCounting || !bench.stopCounting || !bench.setOverlay || !bench.overlayProfile ||
-      !bench.composeEveryEvent || !bench.presentCount || !bench.setFrameRate) {
+      !bench.composeEveryEvent || !bench.presentCount || !bench.setFrameRate || !bench.setViewers ||
+      !bench.waitPicture) {
     std::fprintf(stderr, "orvik_bench: Orvik_bench.dll lacks its test-only exports\n");
     return 2;
   }
@@ -111,6 +114,7 @@ int main(int argc, char** argv) {
   if (Wanted(argc, argv, "overlay")) MeasureOverlay(bench);
   if (Wanted(argc, argv, "pacing")) MeasurePacing(bench);
   if (Wanted(argc, argv, "paced")) MeasurePacedFrames(bench);
+  if (Wanted(argc, argv, "remote")) MeasureRemoteView(bench);
 
   SYSTEM_INFO system{};
   GetNativeSystemInfo(&system);
