@@ -462,8 +462,20 @@ class RemoteServer {
       int length = sizeof peer;
       Socket accepted(accept(listener, reinterpret_cast<sockaddr*>(&peer), &length));
       if (!accepted.Valid()) return;
-      // Over the cap for connections without a token: closed at once, so they never pile up.
-      if (!MakeNonBlocking(accepted.Get()) || !view.counts.TryOpenWaiting()) continue;
+      if (!MakeNonBlocking(accepted.Get())) continue;
+      // Over the cap for connections without a token, the one that has waited longest goes: idle
+      // ones cannot pile up, and cannot keep out a viewer, whose request comes at once.
+      if (!view.counts.TryOpenWaiting()) {
+        Connection* oldest = nullptr;
+        for (const auto& c : view.connections) {
+          if (c->socket.Valid() && c->kind == Connection::Kind::Waiting && (!oldest || c->deadline < oldest->deadline)) {
+            oldest = c.get();
+          }
+        }
+        if (oldest == nullptr) continue;
+        Forget(view, *oldest);
+        if (!view.counts.TryOpenWaiting()) continue;
+      }
       BOOL on = TRUE;
       setsockopt(accepted.Get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
       auto connection = std::make_unique<Connection>();

@@ -119,10 +119,12 @@ async function openStream(key) {
   const stream = await request(`/stream?t=${token()}&v=${key}`, { keep: true });
   stream.pictures = 0;
   if (stream.status === 200) {
+    stream.res.on('error', () => {});
     stream.res.on('data', (chunk) => {
       stream.pictures += chunk.toString('latin1').split('Content-Type: image/jpeg').length - 1;
     });
   } else {
+    stream.res.on('error', () => {});
     stream.res.resume();
   }
   stream.close = () => stream.req.destroy();
@@ -161,6 +163,11 @@ async function withPage(viewport, body) {
   } finally {
     if (!page.isClosed()) await page.close();
   }
+}
+
+// The picture's own size: the window's client area.
+async function pictureSize(page) {
+  return page.evaluate(() => [document.getElementById('picture').naturalWidth, document.getElementById('picture').naturalHeight]);
 }
 
 // Where a point of the window (0..1) is on the page: the picture is scaled with its aspect kept.
@@ -244,7 +251,9 @@ test('the page shows the window\'s picture with its colours in the right places 
     assert.deepEqual(colours[4], [0, 0, 0]);
     assert.deepEqual(colours[5], [0, 0, 0]);
     const box = await pagePoint(page, 0, 0);
-    assert.ok(Math.abs(box.x - (1000 - 500 * WIDTH / HEIGHT) / 2) < 2, 'scaled to the height, centred');
+    const [w, h] = await pictureSize(page);
+    assert.ok(w > 500 && w <= WIDTH && h > 350 && h <= HEIGHT, `the window's client size: ${w} x ${h}`);
+    assert.ok(Math.abs(box.x - (1000 - (500 * w) / h) / 2) < 2, `scaled to the height, centred: ${box.x}`);
   });
 });
 
@@ -310,18 +319,22 @@ test('fifty idle connections neither stop a viewer nor the game\'s render events
     socket.on('close', () => { socket.closedAt = Date.now(); });
     idle.push(socket);
   }
-  const framesBefore = Number((await game.ask('frames')).split(' ')[1]);
-  const picturesBefore = viewer.pictures;
-  await waitFor('pictures and render events while the idle connections wait', async () => {
-    const frames = Number((await game.ask('frames')).split(' ')[1]);
-    return viewer.pictures >= picturesBefore + 10 && frames >= framesBefore + 10;
-  });
-  // A second viewer still gets in while they wait.
-  const second = await openStream('idleviewer02');
-  assert.equal(second.status, 200);
-  second.close();
-  await waitFor('every idle connection closed by the server', async () => idle.every((s) => s.closedAt !== null), 12000);
-  viewer.close();
+  try {
+    const framesBefore = Number((await game.ask('frames')).split(' ')[1]);
+    const picturesBefore = viewer.pictures;
+    await waitFor('pictures and render events while the idle connections wait', async () => {
+      const frames = Number((await game.ask('frames')).split(' ')[1]);
+      return viewer.pictures >= picturesBefore + 10 && frames >= framesBefore + 10;
+    });
+    // A second viewer still gets in while they wait.
+    const second = await openStream('idleviewer02');
+    assert.equal(second.status, 200);
+    second.close();
+    await waitFor('every idle connection closed by the server', async () => idle.every((s) => s.closedAt !== null), 12000);
+  } finally {
+    for (const socket of idle) socket.destroy();
+    viewer.close();
+  }
 });
 
 test('a tap on the follow button reaches the overlay, and a drag on the map reaches the game as records', async () => {
@@ -329,7 +342,8 @@ test('a tap on the follow button reaches the overlay, and a drag on the map reac
     await takeEvents();
     // The follow button: in the toolbar along the bottom, left of the gear at its right end (at 96 DPI
     // the buttons are 22 pixels wide, 4 apart, 6 from the edge, in a toolbar 22 high).
-    const follow = await pagePoint(page, (WIDTH - 43) / WIDTH, (HEIGHT - 11) / HEIGHT);
+    const [w, h] = await pictureSize(page);
+  const follow = await pagePoint(page, (w - 43) / w, (h - 11) / h);
     await page.mouse.click(follow.x, follow.y);
     const tapped = await eventsUntil('the follow button\'s command', (events) => events.some((e) => e.kind === Kind.Command && e.x === Command.ToggleFollowPlayer));
     assert.ok(!tapped.some((e) => e.kind === Kind.LeftDown), 'a press on the overlay is not the game\'s');
