@@ -343,7 +343,7 @@ test('a tap on the follow button reaches the overlay, and a drag on the map reac
     // The follow button: in the toolbar along the bottom, left of the gear at its right end (at 96 DPI
     // the buttons are 22 pixels wide, 4 apart, 6 from the edge, in a toolbar 22 high).
     const [w, h] = await pictureSize(page);
-  const follow = await pagePoint(page, (w - 43) / w, (h - 11) / h);
+    const follow = await pagePoint(page, (w - 43) / w, (h - 11) / h);
     await page.mouse.click(follow.x, follow.y);
     const tapped = await eventsUntil('the follow button\'s command', (events) => events.some((e) => e.kind === Kind.Command && e.x === Command.ToggleFollowPlayer));
     assert.ok(!tapped.some((e) => e.kind === Kind.LeftDown), 'a press on the overlay is not the game\'s');
