@@ -172,12 +172,6 @@ namespace UnityEngine
 
     // The immediate-mode GUI as far as the sample draws with it: a label, and the key events that
     // reach OnGUI (none arrive in the stand-in; the engine never calls OnGUI here).
-    public struct Rect
-    {
-        public Rect(float x, float y, float width, float height) { this.x = x; this.y = y; this.width = width; this.height = height; }
-        public float x, y, width, height;
-    }
-
     public enum EventType { MouseDown = 0, MouseUp = 1, MouseMove = 2, KeyDown = 4, KeyUp = 5, Repaint = 7, Layout = 8 }
     public enum KeyCode { None = 0, F9 = 290 }
 
