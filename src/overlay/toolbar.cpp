@@ -114,9 +114,8 @@ void DrawRemoteViewMenu(WindowState& state) {
   static constexpr struct {
     RemoteMode mode;
     const char* label;
-  } kChoices[] = {{RemoteMode::Off, "Off"},
-                  {RemoteMode::Loopback, "This computer only"},
-                  {RemoteMode::Network, "Local network"}};
+  } kChoices[] = {
+      {RemoteMode::Off, "Off"}, {RemoteMode::Loopback, "This computer only"}, {RemoteMode::Network, "Local network"}};
   const RemoteMode current = RemoteModeOf(state.remoteView.load());
   for (const auto& choice : kChoices) {
     if (ImGui::MenuItem(choice.label, nullptr, current == choice.mode) && current != choice.mode) {

@@ -29,10 +29,10 @@
   /* Rotation and zoom: a NaN or an infinity is ignored, so the window keeps, hands back and saves the */              \
   /* last finite value. */                                                                                             \
   X(ORVIK_SetMapRotation, setMapRotation, void, (int32_t id, float degrees))                                           \
-  X(ORVIK_SetMapZoom, setMapZoom, void, (int32_t id, float zoom))                                                     \
-  /* The remote view's address ("http://HOST:PORT/?t=TOKEN"), NUL-terminated, and its length; 0 while */              \
+  X(ORVIK_SetMapZoom, setMapZoom, void, (int32_t id, float zoom))                                                      \
+  /* The remote view's address ("http://HOST:PORT/?t=TOKEN"), NUL-terminated, and its length; 0 while */               \
   /* the view is off (or its port taken) and for an unknown id. A buffer too small for the address and */              \
-  /* its NUL gets nothing: the length says how much it needs. */                                                        \
+  /* its NUL gets nothing: the length says how much it needs. */                                                       \
   X(ORVIK_GetRemoteViewUrl, getRemoteViewUrl, int32_t, (int32_t id, char16_t* buffer, int32_t capacity))
 
 // The engine's two hooks, in the same form. unity_interfaces.h declares them as the engine's own

@@ -21,9 +21,9 @@ enum class Route { Refused, Page, Script, Style, Stream, Input };
 
 struct RouteDecision {
   Route route = Route::Refused;
-  int status = 403;         // for Refused: 400, 403, 404, 405 or 421
-  std::string viewer;       // Stream and Input: the page's key for its viewer
-  std::string events;       // Input: the batch (input_batch.h)
+  int status = 403;    // for Refused: 400, 403, 404, 405 or 421
+  std::string viewer;  // Stream and Input: the page's key for its viewer
+  std::string events;  // Input: the batch (input_batch.h)
 };
 
 RouteDecision RouteRequest(const HttpRequest& request, const ViewAccess& access);

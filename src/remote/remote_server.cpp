@@ -468,7 +468,8 @@ class RemoteServer {
       if (!view.counts.TryOpenWaiting()) {
         Connection* oldest = nullptr;
         for (const auto& c : view.connections) {
-          if (c->socket.Valid() && c->kind == Connection::Kind::Waiting && (!oldest || c->deadline < oldest->deadline)) {
+          if (c->socket.Valid() && c->kind == Connection::Kind::Waiting &&
+              (!oldest || c->deadline < oldest->deadline)) {
             oldest = c.get();
           }
         }

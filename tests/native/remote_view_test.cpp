@@ -72,7 +72,7 @@ TEST(RemoteSettings, LinesReadAsTheirChoicesAndFallBackToTheDefaults) {
   EXPECT_EQ(RemoteModeOf(-1), RemoteMode::Off);
   struct Port {
     int32_t setting, slot, port;
-  } ports[] = {{0, 1, 8716}, {0, 2, 8717}, {0, 5, 8720}, {9000, 3, 9000}, {65535, 1, 65535},
+  } ports[] = {{0, 1, 8716},     {0, 2, 8717},  {0, 5, 8720}, {9000, 3, 9000}, {65535, 1, 65535},
                {65536, 1, 8716}, {-5, 2, 8717}, {0, 0, 8716}, {0, 60000, 8716}};
   for (const Port& p : ports) EXPECT_EQ(RemotePortFor(p.setting, p.slot), p.port) << p.setting << " " << p.slot;
   EXPECT_EQ(RemoteFrameRateOf(15), 15);
@@ -204,8 +204,8 @@ TEST(RemoteRequests, RoutingChecksMethodHostAndTokenBeforeThePath) {
 }
 
 TEST(RemoteRequests, EveryAnswerCarriesTheSecurityHeadersAndNoCors) {
-  for (const std::string& head : {ResponseHead(200, "text/html", 10, true), ResponseHead(403, "text/plain", 9, false),
-                                  StreamHead()}) {
+  for (const std::string& head :
+       {ResponseHead(200, "text/html", 10, true), ResponseHead(403, "text/plain", 9, false), StreamHead()}) {
     EXPECT_NE(head.find("Cache-Control: no-store\r\n"), std::string::npos);
     EXPECT_NE(head.find("Referrer-Policy: no-referrer\r\n"), std::string::npos);
     EXPECT_NE(head.find("X-Content-Type-Options: nosniff\r\n"), std::string::npos);
@@ -232,17 +232,17 @@ TEST(RemoteInput, BatchesReadAsPointersOrNotAtAll) {
   std::string full;
   for (std::size_t i = 0; i < kMaxBatchEvents; ++i) full += (i ? "~" : "") + std::string("m_1_0_0_0.5_0.5_0");
   const char* refused[] = {
-      "x_1_0_0_0.5_0.5_0",          // no such kind
-      "d_1_0_0_0.5_0.5",            // a field short
-      "d_1_0_0_0.5_0.5_0_9",        // a field over
-      "d_1_2_0_0.5_0.5_0",          // touch is 0 or 1
-      "d_1_0_1_0.5_0.5_0",          // the middle button is not taken
-      "d_-1_0_0_0.5_0.5_0",         // no negative pointer
-      "d_1_0_0_0x1p3_0.5_0",        // hexadecimal floats are no page's
-      "d_1_0_0_nan_0.5_0",          // nor words
+      "x_1_0_0_0.5_0.5_0",    // no such kind
+      "d_1_0_0_0.5_0.5",      // a field short
+      "d_1_0_0_0.5_0.5_0_9",  // a field over
+      "d_1_2_0_0.5_0.5_0",    // touch is 0 or 1
+      "d_1_0_1_0.5_0.5_0",    // the middle button is not taken
+      "d_-1_0_0_0.5_0.5_0",   // no negative pointer
+      "d_1_0_0_0x1p3_0.5_0",  // hexadecimal floats are no page's
+      "d_1_0_0_nan_0.5_0",    // nor words
       "d_1_0_0_inf_0.5_0",
-      "d_1_0_0_0.5_0.5_0~",         // an empty last action
-      "d_1_0_0_0.5__0",             // an empty number
+      "d_1_0_0_0.5_0.5_0~",  // an empty last action
+      "d_1_0_0_0.5__0",      // an empty number
   };
   for (const char* batch : refused) {
     std::vector<RemotePointer> none;
@@ -334,7 +334,8 @@ TEST(RemoteExport, TheSettingsLinesChooseTheViewItsPortAndKeepAGoodToken) {
     std::string url;  // "" when off; "*" for a fresh token
   } cases[] = {
       {"remoteView=1\r\nremotePort=9123\r\nremoteToken=" + kept + "\r\n", "http://127.0.0.1:9123/?t=" + kept},
-      {"remoteView=2\r\nremoteToken=" + kept + "\r\n", std::string("http://") + ::standin::kNetworkHost + ":8716/?t=" + kept},
+      {"remoteView=2\r\nremoteToken=" + kept + "\r\n",
+       std::string("http://") + ::standin::kNetworkHost + ":8716/?t=" + kept},
       {"remoteView=1\r\nremotePort=70000\r\nremoteToken=" + kept + "\r\n", "http://127.0.0.1:8716/?t=" + kept},
       {"remoteView=1\r\nremoteToken=NOT-A-TOKEN\r\n", "*"},
       {"remoteView=1\r\nremoteToken=" + kept + "0\r\n", "*"},  // too long for the line: not read
