@@ -207,7 +207,8 @@ void DrainRemoteInput(WindowState& state) {
     inbox->wakePosted = false;
     entries.swap(inbox->entries);
   }
-  const Client client{state.clientWidth.load(), state.clientHeight.load()};
+  // The viewer sees the picture, of the window's last client size even while it is minimised.
+  const Client client{state.pictureWidth.load(), state.pictureHeight.load()};
   for (const RemoteInbox::Entry& entry : entries) {
     const RemotePointer& pointer = entry.pointer;
     if (entry.endsSource) {

@@ -15,6 +15,19 @@ constexpr DXGI_FORMAT kPictureFormat = DXGI_FORMAT_R8G8B8A8_UNORM;  // the chain
 
 using Holds = RemoteCapture::Staging::Holds;
 
+// A single-sampled texture of one level in the pictures' format, for the GPU alone.
+D3D11_TEXTURE2D_DESC PictureDesc(UINT width, UINT height) {
+  D3D11_TEXTURE2D_DESC desc{};
+  desc.Width = width;
+  desc.Height = height;
+  desc.MipLevels = 1;
+  desc.ArraySize = 1;
+  desc.Format = kPictureFormat;
+  desc.SampleDesc = {1, 0};
+  desc.Usage = D3D11_USAGE_DEFAULT;
+  return desc;
+}
+
 bool EncoderBusy(const RemoteCapture& capture) { return capture.encoder && capture.encoder->Busy(); }
 
 // The staging texture the encoder has finished with goes back to the ring.
@@ -65,13 +78,7 @@ RemoteCapture::Staging* SlotForCopy(RemoteCapture& capture) {
 bool FitStaging(const BlitPipeline& pipeline, RemoteCapture::Staging& staging, int32_t width, int32_t height) {
   if (staging.texture && staging.width == width && staging.height == height) return true;
   staging.texture.Reset();
-  D3D11_TEXTURE2D_DESC desc{};
-  desc.Width = static_cast<UINT>(width);
-  desc.Height = static_cast<UINT>(height);
-  desc.MipLevels = 1;
-  desc.ArraySize = 1;
-  desc.Format = kPictureFormat;
-  desc.SampleDesc = {1, 0};
+  D3D11_TEXTURE2D_DESC desc = PictureDesc(static_cast<UINT>(width), static_cast<UINT>(height));
   desc.Usage = D3D11_USAGE_STAGING;
   desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
   if (ReportIfFailed(pipeline.device->CreateTexture2D(&desc, nullptr, staging.texture.ReleaseAndGetAddressOf()),
@@ -123,14 +130,7 @@ ID3D11RenderTargetView* UnshownTarget(const BlitPipeline& pipeline, WindowState&
     capture->unshownView.Reset();
     capture->unshown.Reset();
   }
-  D3D11_TEXTURE2D_DESC desc{};
-  desc.Width = width;
-  desc.Height = height;
-  desc.MipLevels = 1;
-  desc.ArraySize = 1;
-  desc.Format = kPictureFormat;
-  desc.SampleDesc = {1, 0};
-  desc.Usage = D3D11_USAGE_DEFAULT;
+  D3D11_TEXTURE2D_DESC desc = PictureDesc(width, height);
   desc.BindFlags = D3D11_BIND_RENDER_TARGET;
   if (ReportIfFailed(pipeline.device->CreateTexture2D(&desc, nullptr, capture->unshown.ReleaseAndGetAddressOf()),
                      FailureKind::RemoteTarget, "CreateTexture2D") ||

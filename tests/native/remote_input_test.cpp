@@ -161,6 +161,19 @@ TEST(RemoteInput, EachSourceKeepsItsOwnPresses) {
   }
 }
 
+// A viewer looks at the picture, which keeps the window's last size while the window is minimised:
+// its drag there is a drag on the map as before.
+TEST(RemoteInput, AViewersDragStillCountsWhileTheWindowIsMinimised) {
+  WindowState state;
+  StoreClientSize(state, kWidth, kHeight);
+  StoreClientSize(state, 0, 0);
+  for (const Step& step :
+       {Viewer(1, Kind::Down, 0.5f, 0.5f), Viewer(1, Kind::Move, 0.25f, 0.5f), Viewer(1, Kind::Up, 0.25f, 0.5f)}) {
+    Perform(state, step);
+  }
+  EXPECT_EQ(Polled(state), "1@400,300 0@200,300 2@200,300 ");
+}
+
 // The overlay's one pointer follows the source that pressed last; the other source's changes stay
 // out of it until no press is held.
 TEST(RemoteInput, TheOverlayFollowsTheSourceThatPressedLast) {
