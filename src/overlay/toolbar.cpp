@@ -10,6 +10,8 @@
 #include "imgui.h"
 #include "overlay_metrics.h"
 #include "see_through.h"
+#include "remote_seam.h"
+#include "remote_settings.h"
 #include "window_events.h"
 #include "window_grip.h"
 #include "window_host.h"
@@ -126,6 +128,53 @@ void DrawOpacityMenu(WindowState& state) {
   ImGui::EndMenu();
 }
 
+// The window's remote view: off, this computer only or the local network, ticked. While it is on,
+// its address (only once asked: a player who streams the screen would show the token), a new
+// address (every viewer goes), the picture rate, and a port that another program has.
+void DrawRemoteViewMenu(WindowState& state) {
+  if (!ImGui::BeginMenu("Remote view")) return;
+  static constexpr struct {
+    RemoteMode mode;
+    const char* label;
+  } kChoices[] = {
+      {RemoteMode::Off, "Off"}, {RemoteMode::Loopback, "This computer only"}, {RemoteMode::Network, "Local network"}};
+  const RemoteMode current = RemoteModeOf(state.remoteView.load());
+  for (const auto& choice : kChoices) {
+    if (ImGui::MenuItem(choice.label, nullptr, current == choice.mode) && current != choice.mode) {
+      state.remoteView.store(static_cast<int32_t>(choice.mode));
+      RemoteViewChanged(state);
+    }
+  }
+  if (current != RemoteMode::Off) {
+    ImGui::Separator();
+    if (state.remotePortTaken.load()) {
+      char taken[64];
+      std::snprintf(taken, sizeof taken, "Port %d is taken", static_cast<int>(state.remotePort.load()));
+      ImGui::TextDisabled("%s", taken);
+    } else if (state.remoteAddressShown.load()) {
+      const std::string address = RemoteViewAddress(state);
+      ImGui::TextUnformatted(address.c_str());
+    }
+    if (ImGui::MenuItem("Show address", nullptr, state.remoteAddressShown.load())) {
+      state.remoteAddressShown.store(!state.remoteAddressShown.load());
+    }
+    if (ImGui::MenuItem("New address")) RenewRemoteToken(state);
+    if (ImGui::BeginMenu("Remote frame rate")) {
+      const int32_t rate = RemoteFrameRateOf(state.remoteFrameRate.load());
+      for (int32_t choice : kRemoteFrameRates) {
+        char label[16];
+        std::snprintf(label, sizeof label, "%d", static_cast<int>(choice));
+        if (ImGui::MenuItem(label, nullptr, rate == choice)) {
+          state.remoteFrameRate.store(choice);
+          RemoteViewChanged(state);
+        }
+      }
+      ImGui::EndMenu();
+    }
+  }
+  ImGui::EndMenu();
+}
+
 // The window's switches, each ticked when on. A choice asks the window's own thread to flip it, as
 // the system menu does, so that it acts and saves the same way; the tick follows once it has.
 // Click Through shows its hotkey, or that the hotkey is not available; without a registered one it can
@@ -169,6 +218,7 @@ void DrawSettingsPopup(WindowState& state) {
   ImGui::Separator();
   DrawFrameRateMenu(state);
   DrawWindowMenu(state);
+  DrawRemoteViewMenu(state);
 }
 
 // The strip left of the buttons, where a press moves the window; none while the popup is open.

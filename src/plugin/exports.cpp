@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "orvik_api.h"
+#include "remote_seam.h"
 #include "render_seam.h"
 #include "text_utf8.h"
 #include "window_events.h"
@@ -41,8 +42,7 @@ ORVIK_EXPORT int32_t ORVIK_CALL ORVIK_CreateWindow(const char16_t* title, int32_
   const WindowId id = Registry().nextWindowId.fetch_add(1);
 
   auto state = std::make_shared<WindowState>();
-  state->clientWidth.store(width);
-  state->clientHeight.store(height);
+  StoreClientSize(*state, width, height);
   Registry().Register(id, state);
 
   auto params = std::make_shared<WindowThreadParams>();
@@ -171,4 +171,16 @@ ORVIK_EXPORT void ORVIK_CALL ORVIK_SetWindowSwitch(int32_t id, int32_t which, bo
 ORVIK_EXPORT bool ORVIK_CALL ORVIK_GetWindowSwitch(int32_t id, int32_t which) {
   WindowStatePtr state = Registry().Find(id);
   return state && SwitchIsOn(*state, which).value_or(false);
+}
+
+ORVIK_EXPORT int32_t ORVIK_CALL ORVIK_GetRemoteViewUrl(int32_t id, char16_t* buffer, int32_t capacity) {
+  WindowStatePtr state = Registry().Find(id);
+  if (!state || !state->windowOpen.load()) return 0;
+  const std::string address = RemoteViewAddress(*state);
+  if (address.empty()) return 0;
+  const auto length = static_cast<int32_t>(address.size());
+  if (buffer == nullptr || capacity <= length) return length;
+  for (int32_t i = 0; i < length; ++i) buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(address[i]));
+  buffer[length] = u'\0';
+  return length;
 }

@@ -2,6 +2,8 @@
 // becomes a record for the game's queue with the decision, made now, whether it is the game's.
 #pragma once
 
+#include <cstdint>
+
 namespace orvik {
 
 struct WindowState;
@@ -20,6 +22,28 @@ struct PointerAt {
 
 enum class MouseButton { Left = 0, Right = 1 };
 
+// Who holds which press of one source of pointer input, and where its last record was.
+struct PressTrack {
+  // Normalised position of the last mouse record queued, where a press cut short is released.
+  float lastX = 0.0f;
+  float lastY = 0.0f;
+  bool leftDown = false;
+  bool rightDown = false;
+  // The press was the game's (it lay outside the overlay's footprint), so the game gets its moves
+  // and waits for its release wherever that happens; a press that is not the game's is the overlay's.
+  bool leftPressOnMap = false;
+  bool rightPressOnMap = false;
+  bool AnyDown() const { return leftDown || rightDown; }
+};
+
+// One source of pointer input: the window's own mouse (0, its track in the record's `pointer`) or
+// a viewer of the remote view, each with a press track of its own.
+struct PointerSource {
+  uint32_t id = 0;
+  PressTrack* presses = nullptr;
+};
+inline constexpr uint32_t kWindowMouse = 0;
+
 // Who gets what, decided from the overlay's last footprint (pointer_feed.h):
 // - a press is the overlay's where its controls lie or while a popup is open, else the game's; and
 //   the game's also while the game holds the other button, as the UI library then ignores it too;
@@ -28,14 +52,23 @@ enum class MouseButton { Left = 0, Right = 1 };
 //   overlay does, and with no button down the overlay's where its controls lie.
 // With an empty client area the overlay still hears every change, but only the wheel is queued,
 // at 0,0.
+// Each source is routed alone (a press is released by its own source), but the overlay's ring has
+// one pointer: it follows the source that pressed last, or one that moves with no button down while
+// the ring's source holds none either. Taking the ring over lets go of the buttons it held.
+// The calls without a source are the window's own mouse.
+void RouteMove(WindowState& state, PointerSource source, const PointerAt& at);
+void RouteButton(WindowState& state, PointerSource source, MouseButton button, bool down, const PointerAt& at);
+void RouteWheel(WindowState& state, PointerSource source, float notches, const PointerAt& at);
 void RouteMove(WindowState& state, const PointerAt& at);
 void RouteButton(WindowState& state, MouseButton button, bool down, const PointerAt& at);
 void RouteWheel(WindowState& state, float notches, const PointerAt& at);
 // The capture is gone and the releases will never come: every held button goes up, and the game
 // gets the release of each press of its own where its last record was. True when a button was held.
+bool RouteCaptureLoss(WindowState& state, PointerSource source);
 bool RouteCaptureLoss(WindowState& state);
-// The pointer left the window with no button down: the overlay stops seeing it; the game gets
-// nothing, as its last move already said where the pointer went.
+// The pointer left the window with no button down: the overlay stops seeing it (when it followed
+// this source); the game gets nothing, as its last move already said where the pointer went.
+void RoutePointerAway(WindowState& state, PointerSource source);
 void RoutePointerAway(WindowState& state);
 
 // True while the overlay has pointer changes it has not taken yet: a reason to run its frame.

@@ -35,6 +35,8 @@ using SettingType = typename SettingTypeOf<form>::type;
 
 // A hotkey's text, "Ctrl+Alt+Shift+Win+Backspace" with room to spare.
 inline constexpr std::size_t kLongestHotkey = 48;
+// The remote view's token: 32 hexadecimal digits (src/remote/remote_token.h makes and checks them).
+inline constexpr std::size_t kRemoteTokenLength = 32;
 
 // LINE(key, form, initial, kept) for every line. `initial` is what a window has before (or without) a
 // file, and what a key missing from the file leaves. `kept` says where a window's value lives:
@@ -64,7 +66,11 @@ inline constexpr std::size_t kLongestHotkey = 48;
   LINE(hotkeyClickThrough, Text, SettingText(kLongestHotkey, "Ctrl+Shift+F8"), FirstSlot) \
   LINE(hotkeyFullScreen, Text, SettingText(kLongestHotkey, ""), FirstSlot)                \
   LINE(opacity, Integer, 100, OnRecord)                                                   \
-  LINE(clickThrough, Flag, false, OnRecord)
+  LINE(clickThrough, Flag, false, OnRecord)                                               \
+  LINE(remoteView, Integer, 0, OnRecord)                                                  \
+  LINE(remotePort, Integer, 0, OnRecord)                                                  \
+  LINE(remoteFrameRate, Integer, 30, OnRecord)                                            \
+  LINE(remoteToken, Text, SettingText(kRemoteTokenLength, ""), OnRecord)
 
 // One value per line, as the writer gets them; a value made without a file holds the initial ones.
 struct SettingsValues {

@@ -46,5 +46,8 @@ void RequestWindowSwitch(NativeWindow floatWindow, WindowSwitch which);
 bool ApplyWindowSwitch(NativeWindow floatWindow, int32_t which, bool on);
 // Asks the float window's own thread for another opacity (percent); returns at once.
 void RequestOpacity(NativeWindow floatWindow, int32_t percent);
+// Asks the float window's own thread to route the remote input waiting for it (DrainRemoteInput);
+// returns at once, from any thread.
+void WakeForRemoteInput(NativeWindow floatWindow);
 
 }  // namespace orvik

@@ -13,6 +13,7 @@
 #include "frame_source.h"
 #include "overlay.h"
 #include "pipeline_state_backup.h"
+#include "remote_capture.h"
 #include "render_seam.h"
 #include "swap_chain.h"
 #include "window_registry.h"
@@ -71,22 +72,32 @@ void LoseDevice(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot) {
 
 // Everything between the state capture and the restore. Returns with nothing presented when the
 // window has no chain to draw into or the texture cannot be drawn; says whether the overlay was drawn.
+// For the player the frame goes into the chain; for the viewers alone (the chain cannot be shown) into
+// the window's own target.
 FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, FrameSource& source,
-                            bool& overlayDrawn) {
-  if (!EnsureSwapChain(pipeline, state, slot)) return FrameOutcome::NotComposed;
-  // A chain made in this frame has a latency object the event's look could not see.
-  if (!PassChainLatency(state)) return FrameOutcome::NotComposed;
+                            const FrameTicket& ticket, bool& overlayDrawn) {
+  LookAfterRemoteView(pipeline, state, slot);
+  const bool forPlayer = ticket.onlooker == Onlooker::Player;
+  if (forPlayer) {
+    if (!EnsureSwapChain(pipeline, state, slot)) return FrameOutcome::NotComposed;
+    // A chain made in this frame has a latency object the event's look could not see.
+    if (!PassChainLatency(state)) return FrameOutcome::NotComposed;
+  }
+  ID3D11RenderTargetView* drawn = forPlayer ? slot.target->backBufferView.Get() : UnshownTarget(pipeline, state, slot);
+  if (drawn == nullptr) return FrameOutcome::NotComposed;
   ID3D11ShaderResourceView* textureView = ViewForFrame(pipeline, source);
   if (textureView == nullptr) return FrameOutcome::NotComposed;
-  const int32_t width = state.clientWidth.load();
-  const int32_t height = state.clientHeight.load();
+  const int32_t width = forPlayer ? state.clientWidth.load() : state.pictureWidth.load();
+  const int32_t height = forPlayer ? state.clientHeight.load() : state.pictureHeight.load();
   WriteUvRect(pipeline, state);
-  PresentTarget& target = *slot.target;
-  Blit(pipeline, target.backBufferView.Get(), textureView, width, height);
+  Blit(pipeline, drawn, textureView, width, height);
   if (OverlayReady()) {
     RunOverlayFrame(state, width, height);
     overlayDrawn = true;
   }
+  CaptureForViewers(pipeline, state, slot, drawn, width, height, ticket.at);
+  if (!forPlayer) return FrameOutcome::DrawnUnshown;
+  PresentTarget& target = *slot.target;
   const HRESULT presented = PresentWithoutWaiting(target);
   if (presented == DXGI_ERROR_WAS_STILL_DRAWING) return FrameOutcome::StillDrawing;
   if (presented == DXGI_ERROR_DEVICE_REMOVED || presented == DXGI_ERROR_DEVICE_RESET) {
@@ -99,7 +110,7 @@ FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentS
 }
 
 // The frame under the graphics and present locks.
-FrameOutcome ComposeLocked(WindowState* state, bool& overlayDrawn) {
+FrameOutcome ComposeLocked(WindowState* state, const FrameTicket& ticket, bool& overlayDrawn) {
   // Held for the whole frame: a device event on another thread waits until the frame is out.
   GraphicsAccess pipeline = Graphics().Lock();
   if (pipeline->foreignRenderer) return FrameOutcome::NotComposed;
@@ -140,7 +151,7 @@ FrameOutcome ComposeLocked(WindowState* state, bool& overlayDrawn) {
   PipelineStateBackup backup;
   backup.Capture(context);
   backup.UnbindUnusedStages(context);
-  const FrameOutcome outcome = DrawAndPresent(*pipeline, *state, *present, source, overlayDrawn);
+  const FrameOutcome outcome = DrawAndPresent(*pipeline, *state, *present, source, ticket, overlayDrawn);
   backup.Restore(context);
   return outcome;
 }  // the backup gives up its references; the texture's view stays in the window's source
@@ -148,24 +159,39 @@ FrameOutcome ComposeLocked(WindowState* state, bool& overlayDrawn) {
 }  // namespace
 
 FrameOutcome ComposeFrame(WindowState* state) {
+  return ComposeFrame(state, FrameTicket{FrameClockNs(), FrameSlot{}, Onlooker::Player});
+}
+
+FrameOutcome ComposeFrame(WindowState* state, const FrameTicket& ticket) {
   if (state == nullptr || state->inSizeMove.load() || state->swapChainReleasePending.load()) {
     return FrameOutcome::NotComposed;
   }
   bool overlayDrawn = false;
-  const FrameOutcome outcome = ComposeLocked(state, overlayDrawn);
+  const FrameOutcome outcome = ComposeLocked(state, ticket, overlayDrawn);
   // Presses find no toolbar and no footprint of an overlay this frame did not draw.
   if (!overlayDrawn) ForgetOverlayFrame(*state);
   return outcome;
+}
+
+void LookAfterRemoteViewBetweenFrames(WindowState& state) {
+  GraphicsAccess pipeline = Graphics().Lock();
+  if (pipeline->foreignRenderer || pipeline->deviceLost || !pipeline->context) return;
+  Guarded<PresentSlot>::Access present = state.present.Lock();
+  LookAfterRemoteView(*pipeline, state, *present);
 }
 
 void RenderEvent(int eventId) {
   // The found record stays alive for the frame even when the game destroys the window meanwhile.
   WindowStatePtr state = Registry().Find(eventId);
   if (!state) return;
-  // Decided before any lock a frame holds: an event that is not due costs a look-up and a clock read.
+  // Decided before any lock a frame holds: an event that is not due costs a look-up and a clock read
+  // (and, while viewers' pictures are on their way, their read-back's turn).
   const std::optional<FrameTicket> ticket = TakeDueFrame(*state);
-  if (!ticket) return;
-  FrameDone(*state, *ticket, ComposeFrame(state.get()));
+  if (!ticket) {
+    if (state->remoteCaptureHeld.load()) LookAfterRemoteViewBetweenFrames(*state);
+    return;
+  }
+  FrameDone(*state, *ticket, ComposeFrame(state.get(), *ticket));
 }
 
 }  // namespace orvik

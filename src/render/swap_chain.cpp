@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "failed_call.h"
+#include "remote_capture.h"
 #include "render_seam.h"
 #include "see_through.h"
 
@@ -195,8 +196,9 @@ HRESULT PresentWithoutWaiting(PresentTarget& target) {
 
 void ReleaseLostChain(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot) {
   if (slot.target && slot.target->swapChain) ReleaseForRebuild(pipeline, *slot.target);
-  // The texture's view and a resolve copy belong to the lost device too.
+  // The texture's view, a resolve copy and the viewers' read-back belong to the lost device too.
   slot.source.reset();
+  ReleaseRemoteCapture(state, slot);
   state.latencyGate.Lock()->waitable.reset();
 }
 
@@ -209,6 +211,7 @@ bool TryReleaseSwapChain(WindowState& state) {
   }
   (*present)->contentWindowDestroyed = true;
   (*present)->source.reset();
+  ReleaseRemoteCapture(state, **present);
   if ((*present)->target) {
     (*present)->target->backBufferView.Reset();
     (*present)->target->swapChain.Reset();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "pointer_route.h"
+#include "remote_input.h"
 #include "render_seam.h"
 #include "touch_input.h"
 #include "window_classes.h"
@@ -55,8 +56,7 @@ void OnSize(WindowState& state, LPARAM lParam) {
   const int width = LOWORD(lParam);
   const int height = HIWORD(lParam);
   SetWindowPos(content, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  state.clientWidth.store(width);
-  state.clientHeight.store(height);
+  StoreClientSize(state, width, height);
 }
 
 void OnClose(HWND window, WindowState* state) {
@@ -182,7 +182,7 @@ void TrackPointerLeaveAnew(HWND window, WindowState& state) {
   TrackPointerLeave(window, state);
 }
 
-bool AnyButtonDown(const WindowState& state) { return state.leftButtonDown.load() || state.rightButtonDown.load(); }
+bool AnyButtonDown(const WindowState& state) { return state.pointer.mouse.AnyDown(); }
 
 // A position in client pixels with the client area's size at this moment.
 PointerAt ClientPointer(HWND window, float x, float y) {
@@ -320,6 +320,9 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
       return 0;
     case WM_HOTKEY:
       if (state != nullptr) OnHotkey(window, *state, wParam);
+      return 0;
+    case kRemoteInputMessage:
+      if (state != nullptr) DrainRemoteInput(*state);
       return 0;
     case WM_DPICHANGED:
       if (state == nullptr) break;

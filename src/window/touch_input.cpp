@@ -3,7 +3,7 @@
 #include "touch_input.h"
 
 #include "touch_gestures.h"
-#include "window_events.h"
+#include "touch_result.h"
 #include "window_state.h"
 
 namespace orvik {
@@ -87,13 +87,7 @@ LRESULT OnPointerMessage(HWND window, WindowState& state, UINT message, WPARAM w
   const GestureOutput out = state.touch.OnFrame(frame, view);
   // The capture's end releases the first finger's press for the game, as any lost capture does.
   if (out.endMousePress && GetCapture() == window) ReleaseCapture();
-  for (const InputEvent& turn : out.wheel) PushEvent(state, turn);
-  if (out.rotation) {
-    // As the compass turns the map.
-    state.mapRotation.store(*out.rotation);
-    state.syncRotation.store(false);
-    PushCommand(state, OverlayCommand::SetRotation, *out.rotation);
-  }
+  ApplyTouchGesture(state, out);
   return out.passToSystem ? PassOn(window, state, message, wParam, lParam) : 0;
 }
 

@@ -30,6 +30,8 @@ constexpr UINT kApplySwitchMessage = WM_APP + 2;
 constexpr UINT kSetOpacityMessage = WM_APP + 3;
 // Takes the process's hotkeys, which the window that held them let go.
 constexpr UINT kClaimHotkeysMessage = WM_APP + 4;
+// Remote input waits in the record's inbox (remote_input.h): the window thread routes it now.
+constexpr UINT kRemoteInputMessage = WM_APP + 5;
 
 // Registers "Orvik_Content" the first time it is asked; the result is not reported.
 void RegisterContentWindowClassOnce();

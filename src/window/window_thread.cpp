@@ -30,8 +30,7 @@ void CreateContentWindow(HWND frame, WindowState& state, HINSTANCE instance) {
   HWND content = CreateWindowExW(0, kContentWindowClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, client.right,
                                  client.bottom, frame, nullptr, instance, nullptr);
   state.contentWindow.store(content);
-  state.clientWidth.store(client.right);
-  state.clientHeight.store(client.bottom);
+  StoreClientSize(state, client.right, client.bottom);
 }
 
 // The system's side of a window's life: the float window with its dark frame, system menu switches
@@ -164,6 +163,10 @@ bool ApplyWindowSwitch(NativeWindow floatWindow, int32_t which, bool on) {
 
 void RequestOpacity(NativeWindow floatWindow, int32_t percent) {
   PostMessageW(static_cast<HWND>(floatWindow), kSetOpacityMessage, static_cast<WPARAM>(percent), 0);
+}
+
+void WakeForRemoteInput(NativeWindow floatWindow) {
+  PostMessageW(static_cast<HWND>(floatWindow), kRemoteInputMessage, 0, 0);
 }
 
 }  // namespace orvik

@@ -166,11 +166,12 @@ TEST_F(ToolbarTest, FollowButtonShowsTheFlag) {
   }
 }
 
-// The popup's lines: the first three, the layout's own, then the window's switches.
+// The popup's lines: the first three, the layout's own, then the frame rate, the window's switches and
+// the remote view.
 std::vector<std::string> PopupLines(std::vector<std::string> tail) {
   std::vector<std::string> all = {"Center on player", "Sync rotation to player camera", "---"};
   all.insert(all.end(), tail.begin(), tail.end());
-  all.insert(all.end(), {"---", "Map frame rate", "Window"});
+  all.insert(all.end(), {"---", "Map frame rate", "Window", "Remote view"});
   return all;
 }
 

@@ -152,19 +152,25 @@ TEST(SettingsWriter, WritesEveryLineExactly) {
             "windowX=-8\r\nwindowY=20\r\nwindowWidth=900\r\nwindowHeight=700\r\nalwaysOnTop=1\r\n"
             "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=0\r\n"
             "keepGameFocus=1\r\nmapFrameRate=0\r\nborderless=0\r\nfullScreen=0\r\nhotkeyShowMap=\r\n"
-            "hotkeyClickThrough=Ctrl+Shift+F8\r\nhotkeyFullScreen=\r\nopacity=100\r\nclickThrough=0\r\n");
+            "hotkeyClickThrough=Ctrl+Shift+F8\r\nhotkeyFullScreen=\r\nopacity=100\r\nclickThrough=0\r\n"
+            "remoteView=0\r\nremotePort=0\r\nremoteFrameRate=30\r\nremoteToken=\r\n");
   state.keepGameFocus.store(false);
   state.mapFrameRate.store(15);
   state.borderless.store(true);
   state.fullScreen.store(true);
   state.opacity.store(40);
   state.clickThrough.store(true);
+  state.remoteView.store(2);
+  state.remotePort.store(8717);
+  state.remoteFrameRate.store(15);
+  state.remoteToken.store(SettingText(kRemoteTokenLength, "0123456789abcdef0123456789abcdef"));
   SaveSettings(ValuesToSave(SavedPlacement{OuterRect{-1700, -900, -100, 0}, true}, state), state.settingsSlot);
   EXPECT_EQ(folder.ReadSettings(),
             "windowX=-1700\r\nwindowY=-900\r\nwindowWidth=1600\r\nwindowHeight=900\r\nalwaysOnTop=1\r\n"
             "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=1\r\n"
             "keepGameFocus=0\r\nmapFrameRate=15\r\nborderless=1\r\nfullScreen=1\r\nhotkeyShowMap=\r\n"
-            "hotkeyClickThrough=Ctrl+Shift+F8\r\nhotkeyFullScreen=\r\nopacity=40\r\nclickThrough=1\r\n");
+            "hotkeyClickThrough=Ctrl+Shift+F8\r\nhotkeyFullScreen=\r\nopacity=40\r\nclickThrough=1\r\n"
+            "remoteView=2\r\nremotePort=8717\r\nremoteFrameRate=15\r\nremoteToken=0123456789abcdef0123456789abcdef\r\n");
 }
 
 TEST(SettingsWriter, WritesTheInitialValueForANonFiniteRotationOrZoom) {

@@ -20,6 +20,7 @@
 #include "frame_rule.h"
 #include "guarded.h"
 #include "host_files.h"
+#include "remote_input.h"
 #include "render_seam.h"
 #include "text_utf8.h"
 #include "window_host.h"
@@ -29,9 +30,14 @@
 namespace orvik {
 namespace {
 
+// What a stand-in window's thread is asked to do, as the messages posted to a float window.
+struct WindowRequests {
+  bool close = false;
+  bool remoteInput = false;  // WakeForRemoteInput
+};
 struct StandInWindow {
-  Guarded<bool> closeRequested;
-  std::condition_variable changed;  // notified under closeRequested's lock
+  Guarded<WindowRequests> requests;
+  std::condition_variable changed;  // notified under requests' lock
 };
 
 struct CreationControls {
@@ -65,7 +71,7 @@ Controls& Ctl() {
 }
 
 void RequestClose(StandInWindow* window) {
-  *window->closeRequested.Lock() = true;
+  window->requests.Lock()->close = true;
   window->changed.notify_all();
 }
 
@@ -119,7 +125,17 @@ class StandInPlatform final : public WindowPlatform {
   void Show(bool) override {}
 
   void RunUntilDestroyed() override {
-    window_.closeRequested.Lock().Wait(window_.changed, [](bool requested) { return requested; });
+    for (;;) {
+      WindowRequests taken;
+      {
+        auto requests = window_.requests.Lock();
+        requests.Wait(window_.changed, [](const WindowRequests& r) { return r.close || r.remoteInput; });
+        taken = *requests;
+        requests->remoteInput = false;
+      }
+      if (taken.remoteInput && bound_ != nullptr) DrainRemoteInput(*bound_);
+      if (taken.close) break;
+    }
     if (bound_ != nullptr) SaveOnClose(*bound_, placement_);
     Destroy();
   }
@@ -227,6 +243,14 @@ void RequestOpacity(NativeWindow floatWindow, int32_t percent) {
   Ctl().opacityRequests.Lock()->push_back(percent);
 }
 
+void WakeForRemoteInput(NativeWindow floatWindow) {
+  auto live = Ctl().liveWindows.Lock();
+  auto* window = static_cast<StandInWindow*>(floatWindow);
+  if (live->count(window) == 0) return;
+  window->requests.Lock()->remoteInput = true;
+  window->changed.notify_all();
+}
+
 std::u16string ExecutablePath() {
   {
     auto configured = Ctl().executablePath.Lock();
@@ -312,6 +336,8 @@ void RemoveFile(const std::u16string& path) { std::remove(Narrow(path).c_str());
 
 struct PresentTarget {};
 void PresentTargetDeleter::operator()(PresentTarget* target) const noexcept { delete target; }
+struct RemoteCapture {};
+void RemoteCaptureDeleter::operator()(RemoteCapture* capture) const noexcept { delete capture; }
 
 void RenderEvent(int eventId) { (void)Registry().Find(eventId); }
 

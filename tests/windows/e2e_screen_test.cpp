@@ -540,7 +540,7 @@ TEST(E2eScreen, EachItemOfTheOverlaysWindowMenuSwitchesItsModeAsTheSystemMenuDoe
     EXPECT_TRUE(OpenSettings(session, popup));
     // "Window" is the popup's last row.
     EXPECT_EQ(popup.rows.size(), kSettingsPopupRows);
-    if (popup.rows.size() != kSettingsPopupRows || !OpenSubmenu(session, popup, kSettingsPopupRows - 1, window)) {
+    if (popup.rows.size() != kSettingsPopupRows || !OpenSubmenu(session, popup, kWindowMenuRow, window)) {
       EXPECT_TRUE(false);
       continue;
     }

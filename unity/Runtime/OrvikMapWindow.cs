@@ -93,6 +93,10 @@ namespace Orvik
         bool GetSwitch(WindowSwitch which) { return windowId != 0 && OrvikNative.ORVIK_GetWindowSwitch(windowId, (int)which); }
         void SetSwitch(WindowSwitch which, bool on) { if (windowId != 0) OrvikNative.ORVIK_SetWindowSwitch(windowId, (int)which, on); }
 
+        /// <summary>The address of the window's remote view, to type into a tablet's browser; null while the
+        /// player has not switched it on in the window's settings menu ("Remote view").</summary>
+        public string RemoteViewUrl { get { return windowId == 0 ? null : OrvikNative.RemoteViewUrl(windowId); } }
+
         /// <summary>Client size in pixels as of this frame; 0 by 0 while minimised or closed.</summary>
         public Vector2Int ClientSize { get; private set; }
 

@@ -151,6 +151,30 @@ namespace Orvik
         [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
         public static extern void ORVIK_SetCartwellInstalled(int id, [MarshalAs(UnmanagedType.I1)] bool value);
 
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall, EntryPoint = "ORVIK_GetRemoteViewUrl")]
+        static extern int GetRemoteViewUrl(int id, [Out] char[] buffer, int capacity);
+
+        /// <summary>The window's remote view address ("http://HOST:PORT/?t=TOKEN") and its length: 0 while
+        /// the view is off (or its port is taken) and for an unknown id. A buffer too small for the address
+        /// and its NUL gets nothing; the length says how much it needs.</summary>
+        public static int ORVIK_GetRemoteViewUrl(int id, char[] buffer, int capacity)
+        {
+            int length = buffer == null ? 0 : buffer.Length;
+            if (capacity > length)
+                throw new ArgumentOutOfRangeException("capacity", capacity, "more than the " + length + " characters the buffer holds");
+            return GetRemoteViewUrl(id, capacity <= 0 ? null : buffer, capacity <= 0 ? 0 : capacity);
+        }
+
+        /// <summary>The window's remote view address, or null while the view is off.</summary>
+        public static string RemoteViewUrl(int id)
+        {
+            int length = ORVIK_GetRemoteViewUrl(id, null, 0);
+            if (length <= 0) return null;
+            var buffer = new char[length + 1];
+            int written = ORVIK_GetRemoteViewUrl(id, buffer, buffer.Length);
+            return written > 0 && written < buffer.Length ? new string(buffer, 0, written) : null;
+        }
+
         [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
         public static extern void ORVIK_SetMapRotation(int id, float degrees);
 
