@@ -182,7 +182,7 @@ TEST_F(FrameRule, A144FrameGameWithItsRenderThreadOneFrameBehindGetsTheRateEachA
 bool Seen(WindowState&, int64_t) { return true; }
 bool Unseen(WindowState&, int64_t) { return false; }
 
-TEST(FrameRule, ViewersAreAReasonToComposeWhereverTheWindowIs) {
+TEST(FrameRuleOnlookers, ViewersAreAReasonToComposeWhereverTheWindowIs) {
   const struct {
     const char* what;
     int32_t clientWidth;  // 0: minimised
@@ -219,7 +219,7 @@ TEST(FrameRule, ViewersAreAReasonToComposeWhereverTheWindowIs) {
   EXPECT_EQ(state.pictureHeight.load(), 480);
 }
 
-TEST(FrameRule, OnlyViewersGetTheirRateNeverFasterThanTheWindowsOwn) {
+TEST(FrameRuleOnlookers, OnlyViewersGetTheirRateNeverFasterThanTheWindowsOwn) {
   constexpr int64_t kSecond = 1000000000;
   const struct {
     int32_t mapFrameRate;
