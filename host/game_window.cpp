@@ -2,6 +2,8 @@
 // it whether it kept the foreground and which keys reached it while the float window was clicked.
 #include "game_window.h"
 
+#include <windowsx.h>
+
 namespace orvik::host {
 namespace {
 
@@ -58,6 +60,9 @@ LRESULT CALLBACK GameWindow::Procedure(HWND window, UINT message, WPARAM wParam,
   switch (message) {
     case WM_KEYDOWN:
       if (self != nullptr) self->keys_.Lock()->push_back(static_cast<UINT>(wParam));
+      return 0;
+    case WM_LBUTTONDOWN:
+      if (self != nullptr) self->clicks_.Lock()->push_back(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_CLOSE:
       DestroyWindow(window);

@@ -1,5 +1,5 @@
 // The stand-in game's own top-level window, on a thread of its own as a game's main window is: it
-// takes the keyboard when the player clicks it, and records the keys that reach it.
+// takes the keyboard when the player clicks it, and records the keys and the clicks that reach it.
 #pragma once
 
 #include <windows.h>
@@ -24,6 +24,8 @@ class GameWindow {
   HWND Handle() const { return window_; }
   // The virtual-key codes of the WM_KEYDOWN messages received so far, in order.
   std::vector<UINT> Keys() { return *keys_.Lock(); }
+  // The client positions of the left-button presses received so far, in order.
+  std::vector<POINT> Clicks() { return *clicks_.Lock(); }
   bool IsForeground() const { return window_ != nullptr && GetForegroundWindow() == window_; }
 
  private:
@@ -33,6 +35,7 @@ class GameWindow {
   HWND window_ = nullptr;  // written by the window's thread before `opened_` is signalled
   ReadyEvent opened_;
   Guarded<std::vector<UINT>> keys_;
+  Guarded<std::vector<POINT>> clicks_;
   std::thread thread_;
 };
 

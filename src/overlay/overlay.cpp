@@ -20,6 +20,7 @@
 #include "overlay/ui_contexts.h"
 #include "plugin/pointer_feed.h"
 #include "plugin/unscaled_dpi.h"
+#include "plugin/window_grip.h"
 #include "plugin/window_state.h"
 
 namespace orvik {
@@ -33,8 +34,8 @@ constexpr float kLeastScale = 0.5f;
 constexpr float kGreatestScale = 4.0f;
 
 // The window's display scale; 1 for a window that is not DPI aware, whose DPI stays 96.
-float ScaleOf(const WindowState& state) {
-  const float scale = static_cast<float>(state.dpi.load()) / static_cast<float>(kUnscaledDpi);
+float ScaleOf(int32_t dpi) {
+  const float scale = static_cast<float>(dpi) / static_cast<float>(kUnscaledDpi);
   return std::clamp(scale, kLeastScale, kGreatestScale);
 }
 
@@ -132,10 +133,19 @@ void ShutdownOverlay() {
   if (overlay->Ready()) Shutdown(*overlay);
 }
 
+void ForgetOverlayFrame(WindowState& state) {
+  state.toolbarGrip.store(PackClientBox(ClientBox{}));
+  auto feed = state.pointerFeed.Lock();
+  feed->footprint.Clear();
+  feed->overlayHoldsChanges = false;
+}
+
 void RunOverlayFrame(WindowState& state, int width, int height) {
   Guarded<SharedOverlay>::Access overlay = Overlay().Lock();
   if (!overlay->Ready()) return;
-  const OverlayMetrics metrics{ScaleOf(state)};
+  // Read once for the frame: a DPI change meanwhile would draw at one scale and record another.
+  OverlayInputs inputs = ReadOverlayInputs(state, width, height, overlay->fontBuilds);
+  const OverlayMetrics metrics{ScaleOf(inputs.dpi)};
   ImGuiContext& windowContext = WindowContext(*overlay, state, metrics.scale);
   KeptOverlay& kept = KeptOverlayOf(state);
   ImGuiContext* rendererContext = overlay->rendererContext.get();
@@ -150,9 +160,9 @@ void RunOverlayFrame(WindowState& state, int width, int height) {
     CurrentUiContext renderer(rendererContext);
     overlay_backend::ReloadFontTexture();
     ++overlay->fontBuilds;  // every window's kept drawing was made with the old atlas
+    inputs.fontBuilds = overlay->fontBuilds;
   }
 
-  const OverlayInputs inputs = ReadOverlayInputs(state, width, height, overlay->fontBuilds);
   OverlayFrameReasons reasons = InputReasons(kept.inputs, inputs);
   reasons.inputPending = OverlayInputPending(state);
   reasons.textsChanged = reasons.textsChanged || StatusTextChanged(state, kept);

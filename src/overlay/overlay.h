@@ -19,5 +19,8 @@ void ShutdownOverlay();
 // Runs one UI frame of the window's own UI context (made on its first frame) into the render target
 // bound right now.
 void RunOverlayFrame(WindowState& state, int width, int height);
+// A frame of the window that draws no overlay: nothing of the last one it drew stays where presses
+// look, neither its footprint nor the toolbar's grip.
+void ForgetOverlayFrame(WindowState& state);
 
 }  // namespace orvik

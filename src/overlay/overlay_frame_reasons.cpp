@@ -7,6 +7,7 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "overlay/toolbar.h"
 #include "plugin/pointer_route.h"
 
 namespace orvik {
@@ -66,6 +67,14 @@ OverlayInputs ReadOverlayInputs(const WindowState& state, int width, int height,
   in.followPlayer = state.followPlayer.load();
   in.syncRotation = state.syncRotation.load();
   in.cartwellInstalled = state.cartwellInstalled.load();
+  uint32_t bit = 1;
+#define ORVIK_SWITCH_BIT(name, command, label, field) \
+  if (state.field.load()) in.switches |= bit;         \
+  bit <<= 1;
+  ORVIK_WINDOW_SWITCHES(ORVIK_SWITCH_BIT)
+#undef ORVIK_SWITCH_BIT
+  in.opacity = state.opacity.load();
+  in.clickThroughHint = ClickThroughHintShowing(state);
   in.namesRevision = state.namesRevision.load();
   in.fontBuilds = fontBuilds;
   return in;
@@ -75,7 +84,9 @@ OverlayFrameReasons InputReasons(const OverlayInputs& drawn, const OverlayInputs
   OverlayFrameReasons reasons;
   reasons.textsChanged = drawn.namesRevision != now.namesRevision;
   reasons.settingsChanged = !Same(drawn.mapRotation, now.mapRotation) || drawn.followPlayer != now.followPlayer ||
-                            drawn.syncRotation != now.syncRotation || drawn.cartwellInstalled != now.cartwellInstalled;
+                            drawn.syncRotation != now.syncRotation ||
+                            drawn.cartwellInstalled != now.cartwellInstalled || drawn.switches != now.switches ||
+                            drawn.opacity != now.opacity || drawn.clickThroughHint != now.clickThroughHint;
   reasons.sizeChanged = drawn.width != now.width || drawn.height != now.height || drawn.dpi != now.dpi;
   reasons.fontsChanged = drawn.fontBuilds != now.fontBuilds;
   return reasons;

@@ -24,6 +24,10 @@ struct OverlayInputs {
   bool followPlayer = false;
   bool syncRotation = false;
   bool cartwellInstalled = false;
+  // The window's switches and opacity, which the "Window" menu ticks, and the click-through hint.
+  uint32_t switches = 0;
+  int32_t opacity = 0;
+  bool clickThroughHint = false;
   uint32_t namesRevision = 0;
   uint32_t fontBuilds = 0;  // the shared atlas's builds, whose texture every window draws from
 };

@@ -5,12 +5,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "imgui.h"
 #include "overlay/overlay_metrics.h"
+#include "plugin/remote_seam.h"
+#include "plugin/remote_settings.h"
+#include "plugin/see_through.h"
 #include "plugin/window_events.h"
 #include "plugin/window_grip.h"
 #include "plugin/window_host.h"
+#include "plugin/window_registry.h"
 #include "plugin/window_state.h"
 
 namespace orvik {
@@ -33,6 +38,12 @@ void QueuePick(WindowState& state, OverlayCommand code, std::size_t index, uint3
 }
 
 void DrawStatusLine(WindowState& state) {
+  if (ClickThroughHintShowing(state)) {
+    const std::string hint =
+        "Click Through is on: " + Registry().hotkeys.TextOf(HotkeyAction::ClickThrough) + " turns it off";
+    ImGui::TextUnformatted(hint.c_str());
+    return;
+  }
   StatusText copy;
   {
     auto text = state.statusText.Lock();
@@ -100,15 +111,86 @@ void DrawFrameRateMenu(WindowState& state) {
   ImGui::EndMenu();
 }
 
+// The whole window's opacity; the window's own thread applies a choice, as it does the switches.
+void DrawOpacityMenu(WindowState& state) {
+  if (!ImGui::BeginMenu("Opacity")) return;
+  const int32_t current = state.opacity.load();
+  for (int32_t choice : kOpacityChoices) {
+    char label[8];
+    std::snprintf(label, sizeof label, "%d", static_cast<int>(choice));
+    if (ImGui::MenuItem(label, nullptr, current == choice)) {
+      if (NativeWindow frame = state.floatWindow.load()) RequestOpacity(frame, choice);
+    }
+  }
+  ImGui::EndMenu();
+}
+
+// The window's remote view: off, this computer only or the local network, ticked. While it is on,
+// its address (only once asked: a player who streams the screen would show the token), a new
+// address (every viewer goes), the picture rate, and a port that another program has.
+void DrawRemoteViewMenu(WindowState& state) {
+  if (!ImGui::BeginMenu("Remote view")) return;
+  static constexpr struct {
+    RemoteMode mode;
+    const char* label;
+  } kChoices[] = {
+      {RemoteMode::Off, "Off"}, {RemoteMode::Loopback, "This computer only"}, {RemoteMode::Network, "Local network"}};
+  const RemoteMode current = RemoteModeOf(state.remoteView.load());
+  for (const auto& choice : kChoices) {
+    if (ImGui::MenuItem(choice.label, nullptr, current == choice.mode) && current != choice.mode) {
+      state.remoteView.store(static_cast<int32_t>(choice.mode));
+      RemoteViewChanged(state);
+    }
+  }
+  if (current != RemoteMode::Off) {
+    ImGui::Separator();
+    if (state.remotePortTaken.load()) {
+      char taken[64];
+      std::snprintf(taken, sizeof taken, "Port %d is taken", static_cast<int>(state.remotePort.load()));
+      ImGui::TextDisabled("%s", taken);
+    } else if (state.remoteAddressShown.load()) {
+      const std::string address = RemoteViewAddress(state);
+      ImGui::TextUnformatted(address.c_str());
+    }
+    if (ImGui::MenuItem("Show address", nullptr, state.remoteAddressShown.load())) {
+      state.remoteAddressShown.store(!state.remoteAddressShown.load());
+    }
+    if (ImGui::MenuItem("New address")) RenewRemoteToken(state);
+    if (ImGui::BeginMenu("Remote frame rate")) {
+      const int32_t rate = RemoteFrameRateOf(state.remoteFrameRate.load());
+      for (int32_t choice : kRemoteFrameRates) {
+        char label[16];
+        std::snprintf(label, sizeof label, "%d", static_cast<int>(choice));
+        if (ImGui::MenuItem(label, nullptr, rate == choice)) {
+          state.remoteFrameRate.store(choice);
+          RemoteViewChanged(state);
+        }
+      }
+      ImGui::EndMenu();
+    }
+  }
+  ImGui::EndMenu();
+}
+
 // The window's switches, each ticked when on. A choice asks the window's own thread to flip it, as
 // the system menu does, so that it acts and saves the same way; the tick follows once it has.
+// Click Through shows its hotkey, or that the hotkey is not available; without a registered one it can
+// be turned off but not on, since a window that lets every click through is reached by its hotkey.
 void DrawWindowMenu(WindowState& state) {
   if (!ImGui::BeginMenu("Window")) return;
-#define ORVIK_WINDOW_MENU_ITEM(name, command, label, field)  \
-  if (ImGui::MenuItem(label, nullptr, state.field.load())) { \
-    if (NativeWindow frame = state.floatWindow.load()) {     \
-      RequestWindowSwitch(frame, WindowSwitch::name);        \
-    }                                                        \
+  DrawOpacityMenu(state);
+  HotkeyBoard& hotkeys = Registry().hotkeys;
+  const bool clickThroughReachable = hotkeys.IsRegistered(HotkeyAction::ClickThrough);
+  std::string clickThroughKey = hotkeys.TextOf(HotkeyAction::ClickThrough);
+  if (!clickThroughKey.empty() && !clickThroughReachable) clickThroughKey += " (not available)";
+#define ORVIK_WINDOW_MENU_ITEM(name, command, label, field)                                              \
+  {                                                                                                      \
+    const bool on = state.field.load();                                                                  \
+    const bool clickThrough = WindowSwitch::name == WindowSwitch::ClickThrough;                          \
+    const char* shortcut = clickThrough && !clickThroughKey.empty() ? clickThroughKey.c_str() : nullptr; \
+    if (ImGui::MenuItem(label, shortcut, on, !clickThrough || on || clickThroughReachable)) {            \
+      if (NativeWindow frame = state.floatWindow.load()) RequestWindowSwitch(frame, WindowSwitch::name); \
+    }                                                                                                    \
   }
   ORVIK_WINDOW_SWITCHES(ORVIK_WINDOW_MENU_ITEM)
 #undef ORVIK_WINDOW_MENU_ITEM
@@ -133,6 +215,7 @@ void DrawSettingsPopup(WindowState& state) {
   ImGui::Separator();
   DrawFrameRateMenu(state);
   DrawWindowMenu(state);
+  DrawRemoteViewMenu(state);
 }
 
 // The strip left of the buttons, where a press moves the window; none while the popup is open.
@@ -166,6 +249,10 @@ void DrawToolbar(WindowState& state, float width, float height, const OverlayMet
 
   ImGui::PopStyleVar(3);
   ImGui::End();
+}
+
+bool ClickThroughHintShowing(const WindowState& state) {
+  return state.clickThrough.load() && HintClockMs() < state.clickThroughHintUntilMs.load();
 }
 
 void DrawJumpMenu(WindowState& state) {

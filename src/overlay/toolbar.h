@@ -16,5 +16,8 @@ inline constexpr const char* kGearLabel = "\xE2\x9A\x99##cfg";
 void DrawToolbar(WindowState& state, float width, float height, const OverlayMetrics& metrics);
 // The "Jump to location" menu of the settings popup, wherever the popup's layout puts it.
 void DrawJumpMenu(WindowState& state);
+// Whether the toolbar names the hotkey that turns click-through off, in place of the status line:
+// for a few seconds after click-through is switched on.
+bool ClickThroughHintShowing(const WindowState& state);
 
 }  // namespace orvik

@@ -39,6 +39,12 @@ enum class FailureKind : int {
   FileRemove,   // removing the new file after a failed replace
   // The event queue (src/plugin/event_queue.cpp).
   EventQueueFull,  // a record dropped: the game has not polled and no move was left to give up
+  // The remote view's server (src/remote).
+  RemoteServer,  // starting its thread or Winsock, or its wait on the sockets
+  // The remote view's pictures (src/render/remote_capture.cpp, picture_encoder.cpp).
+  RemoteTarget,    // the window's own target, drawn into while only viewers look
+  RemoteReadBack,  // the staging textures and their map
+  RemoteEncode,    // the JPEG encoder
   Count
 };
 

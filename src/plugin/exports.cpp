@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "plugin/orvik_api.h"
+#include "plugin/remote_seam.h"
 #include "plugin/render_seam.h"
 #include "plugin/text_utf8.h"
 #include "plugin/window_events.h"
@@ -41,8 +42,7 @@ ORVIK_EXPORT int32_t ORVIK_CALL ORVIK_CreateWindow(const char16_t* title, int32_
   const WindowId id = Registry().nextWindowId.fetch_add(1);
 
   auto state = std::make_shared<WindowState>();
-  state->clientWidth.store(width);
-  state->clientHeight.store(height);
+  StoreClientSize(*state, width, height);
   Registry().Register(id, state);
 
   auto params = std::make_shared<WindowThreadParams>();
@@ -75,7 +75,7 @@ ORVIK_EXPORT void ORVIK_CALL ORVIK_GetWindowSize(int32_t id, int32_t* width, int
   WindowStatePtr state = Registry().Find(id);
   int32_t w = 0;
   int32_t h = 0;
-  if (state && state->windowOpen.load()) {
+  if (state && state->windowOpen.load() && state->shown.load()) {
     w = state->clientWidth.load();
     h = state->clientHeight.load();
   }
@@ -161,3 +161,26 @@ ORVIK_DEFINE_SETTER(ORVIK_SetCartwellInstalled, bool, cartwellInstalled)
 
 ORVIK_DEFINE_FINITE_SETTER(ORVIK_SetMapRotation, mapRotation)
 ORVIK_DEFINE_FINITE_SETTER(ORVIK_SetMapZoom, mapZoom)
+
+ORVIK_EXPORT void ORVIK_CALL ORVIK_SetWindowSwitch(int32_t id, int32_t which, bool on) {
+  WindowStatePtr state = Registry().Find(id);
+  if (!state || !SwitchIsOn(*state, which)) return;
+  if (NativeWindow frame = state->floatWindow.load()) ApplyWindowSwitch(frame, which, on);
+}
+
+ORVIK_EXPORT bool ORVIK_CALL ORVIK_GetWindowSwitch(int32_t id, int32_t which) {
+  WindowStatePtr state = Registry().Find(id);
+  return state && SwitchIsOn(*state, which).value_or(false);
+}
+
+ORVIK_EXPORT int32_t ORVIK_CALL ORVIK_GetRemoteViewUrl(int32_t id, char16_t* buffer, int32_t capacity) {
+  WindowStatePtr state = Registry().Find(id);
+  if (!state || !state->windowOpen.load()) return 0;
+  const std::string address = RemoteViewAddress(*state);
+  if (address.empty()) return 0;
+  const auto length = static_cast<int32_t>(address.size());
+  if (buffer == nullptr || capacity <= length) return length;
+  for (int32_t i = 0; i < length; ++i) buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(address[i]));
+  buffer[length] = u'\0';
+  return length;
+}

@@ -13,11 +13,23 @@ namespace orvik {
 // monitor, not cloaked). The Windows renderer's look also keeps the window's display rate up to date.
 using SightProbe = bool (*)(WindowState& state, int64_t now);
 
-// True when a frame of this window is wanted at `now`, whatever its timing: the window is open, has a
-// size, is in no size or move loop and is not letting its chain go, and someone sees it. The timing
-// (the schedule or an answer given to the game, and the chain's latency object) is asked after this,
-// by the render event and by the game's question alike.
-bool FrameWanted(WindowState& state, SightProbe sight, int64_t now);
+// Who a frame is composed for: the player, who sees the window (and any viewers with them), or only
+// the remote view's viewers, while the window itself cannot be seen.
+enum class Onlooker { Nobody, Player, ViewersOnly };
+
+// Who wants a frame of this window at `now`, whatever its timing: the window is open, is in no size
+// or move loop and is not letting its chain go, and the player sees it (it has a client area and the
+// platform says it can be seen) or a viewer of its remote view looks at it. The timing (the schedule
+// or an answer given to the game, and the chain's latency object) is asked after this, by the render
+// event and by the game's question alike.
+Onlooker WhoLooks(WindowState& state, SightProbe sight, int64_t now);
+inline bool FrameWanted(WindowState& state, SightProbe sight, int64_t now) {
+  return WhoLooks(state, sight, now) != Onlooker::Nobody;
+}
+
+// The time from one composed frame to the next: the window's own rate while the player looks, the
+// viewers' rate (never faster than the window's own) while only they do.
+int64_t WantedFrameIntervalNs(WindowState& state, Onlooker onlooker);
 
 // What the timing needs of the platform besides its look: its steady clock (nanoseconds) and a look at
 // the flip chain's latency object.
@@ -36,12 +48,14 @@ enum class FrameOutcome {
   StillDrawing,   // the chain's queue was full: not this time, the next event tries again
   PresentFailed,  // reported; nothing reached the screen, so the next event tries again
   Presented,
+  DrawnUnshown,   // drawn into the window's own target for the remote view's viewers alone
 };
 
-// A render event that is composed: the time it stands for and the slot it took.
+// A render event that is composed: the time it stands for, the slot it took, and for whom.
 struct FrameTicket {
   int64_t at = 0;
   FrameSlot slot;
+  Onlooker onlooker = Onlooker::Player;
 };
 
 // Render thread, at each render event: the ticket when this event is composed (the frame is wanted,

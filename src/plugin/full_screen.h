@@ -24,4 +24,9 @@ ScreenRect FullScreenArea(const ScreenRect& window, const MonitorLayout& monitor
 ScreenRect ReturnFromFullScreen(const FullScreenReturn& entry, const ScreenRect& coveredNow, const FrameMetrics& frame,
                                 const MonitorLayout& monitors);
 
+// The restored rectangle it keeps when it leaves: for a restored window where it goes back to; for a
+// maximised one its restored rectangle from before, placed by the rule when its monitor has gone.
+ScreenRect RestoredAfterFullScreen(const FullScreenReturn& entry, const ScreenRect& coveredNow,
+                                   const FrameMetrics& frame, const MonitorLayout& monitors);
+
 }  // namespace orvik

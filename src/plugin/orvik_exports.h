@@ -29,7 +29,16 @@
   /* Rotation and zoom: a NaN or an infinity is ignored, so the window keeps, hands back and saves the */              \
   /* last finite value. */                                                                                             \
   X(ORVIK_SetMapRotation, setMapRotation, void, (int32_t id, float degrees))                                           \
-  X(ORVIK_SetMapZoom, setMapZoom, void, (int32_t id, float zoom))
+  X(ORVIK_SetMapZoom, setMapZoom, void, (int32_t id, float zoom))                                                      \
+  /* A window's switch by its system-menu command (9001 Always on Top ... 9005 Click Through) or 9006 */               \
+  /* (shown): set as the menu sets it, on the window's thread, returning once it is applied (at most a */              \
+  /* second); read from the window. An unknown id or switch does nothing and reads false. */                           \
+  X(ORVIK_SetWindowSwitch, setWindowSwitch, void, (int32_t id, int32_t which, bool on))                                \
+  X(ORVIK_GetWindowSwitch, getWindowSwitch, bool, (int32_t id, int32_t which))                                         \
+  /* The remote view's address ("http://HOST:PORT/?t=TOKEN"), NUL-terminated, and its length; 0 while */               \
+  /* the view is off (or its port taken) and for an unknown id. A buffer too small for the address and */              \
+  /* its NUL gets nothing: the length says how much it needs. */                                                       \
+  X(ORVIK_GetRemoteViewUrl, getRemoteViewUrl, int32_t, (int32_t id, char16_t* buffer, int32_t capacity))
 
 // The engine's two hooks, in the same form. unity_interfaces.h declares them as the engine's own
 // header does (UNITY_INTERFACE_API, also stdcall); engine_hooks.cpp checks that they match this list.

@@ -1,5 +1,5 @@
-// Routing the window's mouse to the overlay's ring and the game's queue, with the ownership of every
-// press kept beside the window thread's pointer track.
+// Routing the window's mouse, and each viewer's pointer, to the overlay's ring and the game's queue,
+// with the ownership of every press kept in its source's track.
 #include "plugin/pointer_route.h"
 
 #include "plugin/window_events.h"
@@ -8,36 +8,34 @@
 namespace orvik {
 namespace {
 
-std::atomic<bool>& ButtonDown(WindowState& state, MouseButton button) {
-  return button == MouseButton::Left ? state.leftButtonDown : state.rightButtonDown;
+bool& ButtonDown(PressTrack& track, MouseButton button) {
+  return button == MouseButton::Left ? track.leftDown : track.rightDown;
 }
-bool& PressIsGames(WindowState& state, MouseButton button) {
-  return button == MouseButton::Left ? state.pointer->leftPressOnMap : state.pointer->rightPressOnMap;
+bool& PressIsGames(PressTrack& track, MouseButton button) {
+  return button == MouseButton::Left ? track.leftPressOnMap : track.rightPressOnMap;
 }
 MouseButton Other(MouseButton button) { return button == MouseButton::Left ? MouseButton::Right : MouseButton::Left; }
 
 // The game holds `button`: it is down and its press was the game's.
-bool GameHolds(WindowState& state, MouseButton button) {
-  return ButtonDown(state, button).load() && PressIsGames(state, button);
+bool GameHolds(PressTrack& track, MouseButton button) {
+  return ButtonDown(track, button) && PressIsGames(track, button);
 }
-bool OverlayHolds(WindowState& state, MouseButton button) {
-  return ButtonDown(state, button).load() && !PressIsGames(state, button);
+bool OverlayHolds(PressTrack& track, MouseButton button) {
+  return ButtonDown(track, button) && !PressIsGames(track, button);
 }
-
-bool AnyButtonDown(WindowState& state) { return state.leftButtonDown.load() || state.rightButtonDown.load(); }
 
 // True when a move or a wheel turn at (x, y) is the game's; `overlayTakes` is the footprint's answer there.
-bool HoverIsGames(WindowState& state, bool overlayTakes) {
-  if (GameHolds(state, MouseButton::Left) || GameHolds(state, MouseButton::Right)) return true;
-  if (OverlayHolds(state, MouseButton::Left) || OverlayHolds(state, MouseButton::Right)) return false;
+bool HoverIsGames(PressTrack& track, bool overlayTakes) {
+  if (GameHolds(track, MouseButton::Left) || GameHolds(track, MouseButton::Right)) return true;
+  if (OverlayHolds(track, MouseButton::Left) || OverlayHolds(track, MouseButton::Right)) return false;
   return !overlayTakes;
 }
 
 // Queues one of the game's mouse records. The overlay's never get this far: it reads its input from
 // the ring, so a record of its own would only take a place in the game's queue.
-void QueueMouseRecord(WindowState& state, InputEventKind kind, float x, float y) {
-  state.pointer->lastX = x;
-  state.pointer->lastY = y;
+void QueueMouseRecord(WindowState& state, PressTrack& track, InputEventKind kind, float x, float y) {
+  track.lastX = x;
+  track.lastY = y;
   PushEvent(state, InputEvent{static_cast<int32_t>(kind), x, y, 0.0f});
 }
 
@@ -46,69 +44,90 @@ InputEventKind ButtonKind(MouseButton button, bool down) {
   return down ? InputEventKind::RightDown : InputEventKind::RightUp;
 }
 
-}  // namespace
+PointerSource WindowMouse(WindowState& state) { return PointerSource{kWindowMouse, &state.pointer->mouse}; }
 
-PointerStep RouteMove(WindowState& state, const PointerAt& at) {
-  bool overlayTakes = false;
-  {
-    auto feed = state.pointerFeed.Lock();
-    overlayTakes = feed->footprint.Takes(at.x, at.y);
-    // With no button down, a move between two points where the overlay shows nothing changes
-    // nothing it draws (the footprint covers every window it hit-tests, and all of the window
-    // while a popup is open): it waits for the overlay's next frame instead of asking for one.
-    const bool changesNothingShown =
-        !AnyButtonDown(state) && !overlayTakes && !feed->footprint.Takes(feed->ring.X(), feed->ring.Y());
-    if (changesNothingShown) {
-      feed->ring.MoveQuietly(at.x, at.y);
-    } else {
-      feed->ring.Move(at.x, at.y);
-    }
-  }
-  if (!at.EmptyClient() && HoverIsGames(state, overlayTakes)) {
-    QueueMouseRecord(state, InputEventKind::MouseMove, at.NormalX(), at.NormalY());
-  }
-  // While a button holds the capture the pointer belongs to the window wherever it goes.
-  return AnyButtonDown(state) ? PointerStep::Nothing : PointerStep::TrackLeave;
+const PressTrack* TrackOf(WindowState& state, uint32_t id) {
+  if (id == kWindowMouse) return &state.pointer->mouse;
+  const RemoteSource* remote = state.remoteSources.Find(id);
+  return remote != nullptr ? &remote->presses : nullptr;
 }
 
-PointerStep RouteButton(WindowState& state, MouseButton button, bool down, const PointerAt& at) {
-  const bool wasDown = ButtonDown(state, button).exchange(down);
+// Whether this change of `source` reaches the overlay's ring, which it takes over when it presses,
+// or when it moves with no button down while the ring's source holds none either. Called with the
+// ring's lock held (`feed`).
+bool FeedsOverlay(WindowState& state, PointerFeed& feed, PointerSource source, bool press) {
+  uint32_t& follows = state.pointer->overlaySource;
+  if (follows == source.id) return true;
+  const PressTrack* current = TrackOf(state, follows);
+  if (!press && (source.presses->AnyDown() || (current != nullptr && current->AnyDown()))) return false;
+  for (int button = 0; button < PointerRing::kButtons; ++button) feed.ring.Button(button, false);
+  follows = source.id;
+  return true;
+}
+
+}  // namespace
+
+void RouteMove(WindowState& state, PointerSource source, const PointerAt& at) {
+  PressTrack& track = *source.presses;
   bool overlayTakes = false;
   {
     auto feed = state.pointerFeed.Lock();
-    // Button messages carry the pointer's position; the overlay hit-tests the press there.
-    feed->ring.Move(at.x, at.y);
-    feed->ring.Button(static_cast<int>(button), down);
+    overlayTakes = feed->footprint.Takes(at.x, at.y);
+    if (FeedsOverlay(state, *feed, source, false)) {
+      // With no button down, a move between two points where the overlay shows nothing changes
+      // nothing it draws (the footprint covers every window it hit-tests, and all of the window
+      // while a popup is open): it waits for the overlay's next frame instead of asking for one.
+      const bool changesNothingShown =
+          !track.AnyDown() && !overlayTakes && !feed->footprint.Takes(feed->ring.X(), feed->ring.Y());
+      if (changesNothingShown) {
+        feed->ring.MoveQuietly(at.x, at.y);
+      } else {
+        feed->ring.Move(at.x, at.y);
+      }
+    }
+  }
+  if (at.EmptyClient() || !HoverIsGames(track, overlayTakes)) return;
+  QueueMouseRecord(state, track, InputEventKind::MouseMove, at.NormalX(), at.NormalY());
+}
+
+void RouteButton(WindowState& state, PointerSource source, MouseButton button, bool down, const PointerAt& at) {
+  PressTrack& track = *source.presses;
+  const bool wasDown = ButtonDown(track, button);
+  ButtonDown(track, button) = down;
+  bool overlayTakes = false;
+  {
+    auto feed = state.pointerFeed.Lock();
+    if (FeedsOverlay(state, *feed, source, down)) {
+      // Button messages carry the pointer's position; the overlay hit-tests the press there.
+      feed->ring.Move(at.x, at.y);
+      feed->ring.Button(static_cast<int>(button), down);
+    }
     overlayTakes = feed->footprint.Takes(at.x, at.y);
   }
-  bool& gameHasIt = PressIsGames(state, button);
+  bool& gameHasIt = PressIsGames(track, button);
   if (down) {
     // No record with an empty client area, so nothing for the game to wait a release for.
-    gameHasIt = !at.EmptyClient() && (GameHolds(state, Other(button)) || !overlayTakes);
+    gameHasIt = !at.EmptyClient() && (GameHolds(track, Other(button)) || !overlayTakes);
   } else if (!wasDown) {
     gameHasIt = false;  // a release with no press here: the game saw none to end
   }
   const bool games = gameHasIt;
   if (!down) gameHasIt = false;
-  if (games && !at.EmptyClient()) {
-    QueueMouseRecord(state, ButtonKind(button, down), at.NormalX(), at.NormalY());
-  } else if (games && !down) {
+  if (!games) return;
+  if (!at.EmptyClient()) {
+    QueueMouseRecord(state, track, ButtonKind(button, down), at.NormalX(), at.NormalY());
+  } else if (!down) {
     // The window lost its client area during the game's press: the release comes where the last
     // record was, as after a lost capture.
-    QueueMouseRecord(state, ButtonKind(button, false), state.pointer->lastX, state.pointer->lastY);
+    QueueMouseRecord(state, track, ButtonKind(button, false), track.lastX, track.lastY);
   }
-  // Only the last release ends the capture: a drag with the other button goes on outside. Without a
-  // client area no press takes it, but one taken before still ends.
-  if (at.EmptyClient()) return !down && !AnyButtonDown(state) ? PointerStep::ReleaseOwnCapture : PointerStep::Nothing;
-  if (down) return PointerStep::TakeCapture;
-  return AnyButtonDown(state) ? PointerStep::Nothing : PointerStep::ReleaseAndTrackLeave;
 }
 
-void RouteWheel(WindowState& state, float notches, const PointerAt& at) {
+void RouteWheel(WindowState& state, PointerSource source, float notches, const PointerAt& at) {
   bool overlayTakes = false;
   {
     auto feed = state.pointerFeed.Lock();
-    feed->ring.Wheel(notches);
+    if (FeedsOverlay(state, *feed, source, false)) feed->ring.Wheel(notches);
     overlayTakes = feed->footprint.Takes(at.x, at.y);
   }
   InputEvent event{static_cast<int32_t>(InputEventKind::Wheel), 0.0f, 0.0f, notches};
@@ -116,30 +135,44 @@ void RouteWheel(WindowState& state, float notches, const PointerAt& at) {
     event.x = at.NormalX();
     event.y = at.NormalY();
   }
-  if (HoverIsGames(state, overlayTakes)) PushEvent(state, event);  // also with an empty client area
+  if (HoverIsGames(*source.presses, overlayTakes)) PushEvent(state, event);  // also with an empty client area
 }
 
-PointerStep RouteCaptureLoss(WindowState& state) {
+bool RouteCaptureLoss(WindowState& state, PointerSource source) {
+  PressTrack& track = *source.presses;
   bool anyHeld = false;
   for (MouseButton button : {MouseButton::Left, MouseButton::Right}) {
-    const bool held = ButtonDown(state, button).exchange(false);
-    bool& gameHasIt = PressIsGames(state, button);
+    const bool held = ButtonDown(track, button);
+    ButtonDown(track, button) = false;
+    bool& gameHasIt = PressIsGames(track, button);
     if (held) {
-      state.pointerFeed.Lock()->ring.Button(static_cast<int>(button), false);
+      if (state.pointer->overlaySource == source.id) {
+        state.pointerFeed.Lock()->ring.Button(static_cast<int>(button), false);
+      }
       if (gameHasIt) {
-        QueueMouseRecord(state, ButtonKind(button, false), state.pointer->lastX, state.pointer->lastY);
+        QueueMouseRecord(state, track, ButtonKind(button, false), track.lastX, track.lastY);
       }
     }
     gameHasIt = false;
     anyHeld |= held;
   }
-  return anyHeld ? PointerStep::TrackLeaveAnew : PointerStep::Nothing;
+  return anyHeld;
 }
 
-void RoutePointerAway(WindowState& state) {
-  if (AnyButtonDown(state)) return;  // a drag with the capture keeps its pointer
+void RoutePointerAway(WindowState& state, PointerSource source) {
+  if (state.pointer->overlaySource != source.id) return;
   state.pointerFeed.Lock()->ring.Move(kPointerAway, kPointerAway);
 }
+
+void RouteMove(WindowState& state, const PointerAt& at) { RouteMove(state, WindowMouse(state), at); }
+void RouteButton(WindowState& state, MouseButton button, bool down, const PointerAt& at) {
+  RouteButton(state, WindowMouse(state), button, down, at);
+}
+void RouteWheel(WindowState& state, float notches, const PointerAt& at) {
+  RouteWheel(state, WindowMouse(state), notches, at);
+}
+bool RouteCaptureLoss(WindowState& state) { return RouteCaptureLoss(state, WindowMouse(state)); }
+void RoutePointerAway(WindowState& state) { RoutePointerAway(state, WindowMouse(state)); }
 
 bool PointerChangesWaiting(WindowState& state) {
   auto feed = state.pointerFeed.Lock();

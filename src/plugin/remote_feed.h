@@ -29,7 +29,8 @@ struct RemotePicture {
   std::shared_ptr<const std::vector<uint8_t>> bytes;  // a JPEG file
   int32_t width = 0;
   int32_t height = 0;
-  uint64_t sequence = 0;  // counts up from 1 with every picture
+  uint64_t sequence = 0;     // counts up from 1 with every picture
+  int64_t composedAtNs = 0;  // when its frame was composed, in nanoseconds of the steady clock
 };
 
 // One per window. The viewer count and rate are the server's; pictures are the encoder's.

@@ -1,6 +1,7 @@
 // Reading and writing the settings file. The reader takes the file in 128-byte pieces as fgets does,
-// splits each piece at its first '=', and converts the value as atof does, rounded to a float; the
-// writer replaces the file in one step with a complete new one.
+// splits each piece at its first '=', and converts a number as atof does, rounded to a float, or
+// takes a text as it stands to the line's end; the writer replaces the file in one step with a
+// complete new one.
 #include "plugin/settings.h"
 
 #include <cerrno>
@@ -16,6 +17,8 @@
 
 #include "plugin/diagnostics.h"
 #include "plugin/host_files.h"
+#include "plugin/see_through.h"
+#include "plugin/window_registry.h"
 #include "plugin/window_state.h"
 
 namespace orvik {
@@ -26,6 +29,9 @@ constexpr char16_t kSettingsFolder[] = u"Orvik\\";
 #else
 constexpr char16_t kSettingsFolder[] = u"Orvik/";
 #endif
+
+// What the reader takes at once, as fgets does with a buffer of this size: 127 bytes and a NUL.
+constexpr std::size_t kSettingsPiece = 128;
 
 // What a text editor may put before the first line of a file it saved as UTF-8.
 constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
@@ -46,22 +52,37 @@ float RoundToFloat(double value) {
 }
 
 // Rotation and zoom are numbers the game computes with: a NaN or an infinity in the file would be
-// handed back to it at every start, so neither is read nor written. Whole numbers and flags are
-// always some value.
+// handed back to it at every start, so neither is read nor written. A text is written only when it
+// keeps its line's rule, which the initial value carries. Whole numbers and flags are always some value.
 template <SettingForm form>
-bool IsUsable(SettingType<form> value) {
+SettingType<form> UsableOr(const SettingType<form>& value, const SettingType<form>& initial) {
   if constexpr (std::is_same_v<SettingType<form>, float>) {
-    return std::isfinite(value);
+    return std::isfinite(value) ? value : initial;
+  } else if constexpr (form == SettingForm::Text) {
+    SettingText kept = initial;
+    return kept.Assign(value.View()) ? kept : initial;
   } else {
-    (void)value;
-    return true;
+    (void)initial;
+    return value;
   }
 }
 
+// A text line, key, '=', its longest text and CR LF, is read in one piece, whole.
 template <SettingForm form>
-SettingType<form> UsableOr(SettingType<form> value, SettingType<form> initial) {
-  return IsUsable<form>(value) ? value : initial;
+constexpr bool FitsOnePiece(std::size_t keyLength, const SettingType<form>& initial) {
+  if constexpr (form == SettingForm::Text) {
+    return keyLength + 1 + initial.Limit() + 2 <= kSettingsPiece - 1;
+  } else {
+    (void)keyLength;
+    (void)initial;
+    return true;
+  }
 }
+#define ORVIK_CHECK_PIECE(name, form, initial, kept)                                      \
+  static_assert(FitsOnePiece<SettingForm::form>(sizeof #name - 1, kInitialSettings.name), \
+                #name "'s longest line does not fit the reader's piece");
+ORVIK_SETTINGS_LINES(ORVIK_CHECK_PIECE)
+#undef ORVIK_CHECK_PIECE
 
 // A whole number as the file's float truncates to; anything the 32-bit range cannot hold reads as the
 // most negative one.
@@ -73,39 +94,61 @@ int32_t SettingToInt(float value) {
 
 bool SettingToBool(float value) { return value != 0.0f; }
 
+float NumberInFile(const char* text) { return RoundToFloat(std::strtod(text, nullptr)); }
+
+// A text runs to the end of its piece: the line break the piece ends with (LF, or the CR LF the writer
+// wrote when the stream does not translate it) is not part of it. A piece with no line break is the
+// file's last line, or a line too long for any text line, which the rule refuses.
+std::string_view TextInFile(std::string_view piece) {
+  if (!piece.empty() && piece.back() == '\n') piece.remove_suffix(1);
+  if (!piece.empty() && piece.back() == '\r') piece.remove_suffix(1);
+  return piece;
+}
+
+// A number becomes the line's value, or its initial one when it is not usable; a text that breaks
+// its line's rule (a NUL or another control character in it included) leaves the value as it was.
 template <SettingForm form>
-SettingType<form> FromFile(float value) {
-  if constexpr (form == SettingForm::Integer) {
-    return SettingToInt(value);
+void ReadInto(SettingType<form>& field, const SettingType<form>& initial, std::string_view value) {
+  const char* text = value.data();  // a number ends where C's conversion stops, at the latest at a NUL
+  if constexpr (form == SettingForm::Text) {
+    SettingText read = initial;
+    if (read.Assign(TextInFile(value))) field = read;
+  } else if constexpr (form == SettingForm::Integer) {
+    field = SettingToInt(NumberInFile(text));
   } else if constexpr (form == SettingForm::Flag) {
-    return SettingToBool(value);
+    field = SettingToBool(NumberInFile(text));
   } else {
-    return value;
+    field = UsableOr<form>(NumberInFile(text), initial);
   }
 }
 
 // The first key that matches wins; a key that matches none is ignored.
-void ApplySetting(SettingsValues& values, const char* key, float value) {
-#define ORVIK_APPLY_SETTING(name, form, initial, kept)                                      \
-  if (std::strcmp(key, #name) == 0) {                                                       \
-    values.name = UsableOr<SettingForm::form>(FromFile<SettingForm::form>(value), initial); \
-    return;                                                                                 \
+void ApplySetting(SettingsValues& values, const char* key, std::string_view text) {
+#define ORVIK_APPLY_SETTING(name, form, initial, kept)       \
+  if (std::strcmp(key, #name) == 0) {                        \
+    ReadInto<SettingForm::form>(values.name, initial, text); \
+    return;                                                  \
   }
   ORVIK_SETTINGS_LINES(ORVIK_APPLY_SETTING)
 #undef ORVIK_APPLY_SETTING
 }
 
-// A line kept on the record moves between the values and its atomic; a placement line does not.
+// A line kept on the record moves between the values and its atomic; the others have no field there.
 #define ORVIK_ON_RECORD_OnRecord(statement) statement
 #define ORVIK_ON_RECORD_Placement(statement)
+#define ORVIK_ON_RECORD_FirstSlot(statement)
+#define ORVIK_PROCESS_OWN(kept) (SettingKept::kept == SettingKept::FirstSlot)
 
 // One line: "%d" for whole numbers and flags, "%.2f" and "%.1f" of the float widened to double, the
 // forms every reader of the file expects. The file carries its own CR LF, which is what text mode stores on
 // Windows, and the same bytes on every platform.
 template <SettingForm form>
-void AppendLine(std::string& text, const char* key, SettingType<form> value) {
+void AppendLine(std::string& text, const char* key, const SettingType<form>& value) {
   char line[128];  // the longest float, 3.4e38 with its decimals, fits with room to spare
-  if constexpr (form == SettingForm::Integer) {
+  if constexpr (form == SettingForm::Text) {
+    const std::string_view chars = value.View();
+    std::snprintf(line, sizeof line, "%s=%.*s\r\n", key, static_cast<int>(chars.size()), chars.data());
+  } else if constexpr (form == SettingForm::Integer) {
     std::snprintf(line, sizeof line, "%s=%d\r\n", key, static_cast<int>(value));
   } else if constexpr (form == SettingForm::Flag) {
     std::snprintf(line, sizeof line, "%s=%d\r\n", key, value ? 1 : 0);
@@ -115,6 +158,20 @@ void AppendLine(std::string& text, const char* key, SettingType<form> value) {
     std::snprintf(line, sizeof line, "%s=%.1f\r\n", key, static_cast<double>(value));
   }
   text += line;
+}
+
+// One piece as fgets takes it: up to and with the next line break, at most kSettingsPiece - 1 bytes,
+// NUL-terminated; its length counts the NULs inside it too. 0 at the end of the stream.
+std::size_t ReadPiece(std::FILE* file, char (&piece)[kSettingsPiece]) {
+  std::size_t length = 0;
+  while (length < kSettingsPiece - 1) {
+    const int c = std::getc(file);
+    if (c == EOF) break;
+    piece[length++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  piece[length] = '\0';
+  return length;
 }
 
 // The mark is not part of the text: the first piece starts after it. Anything else at the start is
@@ -169,7 +226,16 @@ std::u16string GetSettingsPath(int32_t slot) {
   return path;
 }
 
-SettingsValues LoadSettings(int32_t slot) { return LoadSettingsFile(GetSettingsPath(slot)); }
+SettingsValues LoadSettings(int32_t slot) {
+  SettingsValues values = LoadSettingsFile(GetSettingsPath(slot));
+  if (slot != 1) {
+#define ORVIK_FORGET_FIRST_SLOT(name, form, initial, kept) \
+  if (ORVIK_PROCESS_OWN(kept)) values.name = initial;
+    ORVIK_SETTINGS_LINES(ORVIK_FORGET_FIRST_SLOT)
+#undef ORVIK_FORGET_FIRST_SLOT
+  }
+  return values;
+}
 
 SettingsValues LoadSettingsFile(const std::u16string& path) {
   std::FILE* file = OpenFile(path, "r");
@@ -182,21 +248,27 @@ SettingsValues LoadSettingsFile(const std::u16string& path) {
 SettingsValues LoadSettingsStream(std::FILE* file) {
   SettingsValues values;
   SkipByteOrderMark(file);
-  char piece[128];
-  while (std::fgets(piece, sizeof piece, file) != nullptr) {
+  char piece[kSettingsPiece];
+  while (const std::size_t length = ReadPiece(file, piece)) {
     char* equals = std::strchr(piece, '=');
     if (equals == nullptr) continue;
     *equals = '\0';
-    const float value = RoundToFloat(std::strtod(equals + 1, nullptr));
-    ApplySetting(values, piece, value);
+    ApplySetting(values, piece, std::string_view(equals + 1, static_cast<std::size_t>(piece + length - equals - 1)));
   }
+  values.opacity = UsableOpacity(values.opacity);
   return values;
 }
 
-void KeepOnRecord(const SettingsValues& values, WindowState& state){
+void KeepOnRecord(const SettingsValues& values, WindowState& state) {
 #define ORVIK_STORE_SETTING(name, form, initial, kept) ORVIK_ON_RECORD_##kept(state.name.store(values.name);)
-    ORVIK_SETTINGS_LINES(ORVIK_STORE_SETTING)
+  ORVIK_SETTINGS_LINES(ORVIK_STORE_SETTING)
 #undef ORVIK_STORE_SETTING
+  if (*state.settingsSlot != 1) return;
+  auto process = Registry().processSettings.Lock();
+#define ORVIK_STORE_PROCESS_SETTING(name, form, initial, kept) \
+  if (ORVIK_PROCESS_OWN(kept)) process->name = values.name;
+  ORVIK_SETTINGS_LINES(ORVIK_STORE_PROCESS_SETTING)
+#undef ORVIK_STORE_PROCESS_SETTING
 }
 
 SettingsValues ValuesToSave(const SavedPlacement& placement, const WindowState& state) {
@@ -204,6 +276,13 @@ SettingsValues ValuesToSave(const SavedPlacement& placement, const WindowState& 
 #define ORVIK_COPY_SETTING(name, form, initial, kept) ORVIK_ON_RECORD_##kept(values.name = state.name.load();)
   ORVIK_SETTINGS_LINES(ORVIK_COPY_SETTING)
 #undef ORVIK_COPY_SETTING
+  {
+    auto process = Registry().processSettings.Lock();
+#define ORVIK_COPY_PROCESS_SETTING(name, form, initial, kept) \
+  if (ORVIK_PROCESS_OWN(kept)) values.name = process->name;
+    ORVIK_SETTINGS_LINES(ORVIK_COPY_PROCESS_SETTING)
+#undef ORVIK_COPY_PROCESS_SETTING
+  }
   // The placement comes from the window itself.
   const OuterRect& rect = placement.restored;
   values.windowX = rect.left;
@@ -215,22 +294,24 @@ SettingsValues ValuesToSave(const SavedPlacement& placement, const WindowState& 
   return values;
 }
 
-std::string FormatSettings(const SettingsValues& values) {
+std::string FormatSettings(const SettingsValues& values, int32_t slot) {
   std::string text;
+  const bool firstSlot = slot == 1;
 #define ORVIK_FORMAT_SETTING(name, form, initial, kept) \
-  AppendLine<SettingForm::form>(text, #name, UsableOr<SettingForm::form>(values.name, initial));
+  if (firstSlot || !ORVIK_PROCESS_OWN(kept))            \
+    AppendLine<SettingForm::form>(text, #name, UsableOr<SettingForm::form>(values.name, initial));
   ORVIK_SETTINGS_LINES(ORVIK_FORMAT_SETTING)
 #undef ORVIK_FORMAT_SETTING
   return text;
 }
 
-void SaveSettings(const SettingsValues& values, int32_t slot) { SaveSettingsFile(GetSettingsPath(slot), values); }
+void SaveSettings(const SettingsValues& values, int32_t slot) { SaveSettingsFile(GetSettingsPath(slot), values, slot); }
 
 // The new bytes go to a file beside the old one, which they replace only once they are all written
 // and on the disk: a failure or a crash at any point leaves the old file as it was. A temporary file
 // left by a crash is written over by the next save of a process with the same id.
-bool SaveSettingsFile(const std::u16string& path, const SettingsValues& values) {
-  const std::string text = FormatSettings(values);
+bool SaveSettingsFile(const std::u16string& path, const SettingsValues& values, int32_t slot) {
+  const std::string text = FormatSettings(values, slot);
   const std::u16string temporary = TemporaryPathFor(path);
   std::FILE* file = OpenFile(temporary, "wb");
   if (file == nullptr) return false;  // nothing was made that needs removing

@@ -4,10 +4,15 @@
 
 #include <cstdint>
 
+#include "plugin/setting_text.h"
+
 namespace orvik {
 
-// How a value is written ("%d", 0 or 1, "%.2f", "%.1f") and what it is read into.
-enum class SettingForm { Integer, Flag, Hundredths, Tenths };
+// How a value is written ("%d", 0 or 1, "%.2f", "%.1f", the text as it is) and what it is read into.
+enum class SettingForm { Integer, Flag, Hundredths, Tenths, Text };
+
+// Where a window keeps a line's value (the list's `kept`, below).
+enum class SettingKept { OnRecord, Placement, FirstSlot };
 
 template <SettingForm form>
 struct SettingTypeOf {
@@ -21,30 +26,51 @@ template <>
 struct SettingTypeOf<SettingForm::Flag> {
   using type = bool;
 };
+template <>
+struct SettingTypeOf<SettingForm::Text> {
+  using type = SettingText;
+};
 template <SettingForm form>
 using SettingType = typename SettingTypeOf<form>::type;
 
+// A hotkey's text, "Ctrl+Alt+Shift+Win+Backspace" with room to spare.
+inline constexpr std::size_t kLongestHotkey = 48;
+// The remote view's token: 32 hexadecimal digits (src/remote/remote_token.h makes and checks them).
+inline constexpr std::size_t kRemoteTokenLength = 32;
+
 // LINE(key, form, initial, kept) for every line. `initial` is what a window has before (or without) a
 // file, and what a key missing from the file leaves. `kept` says where a window's value lives:
-// OnRecord, a `WindowState` atomic of the same name that other threads read and a close saves;
-// Placement, read once for the window's creation and saved from the window itself. A width or height
-// of 0 is no saved size: the window takes the one the game asks for. Lines are only ever added at the
+// OnRecord, a `WindowState` field of the same name that other threads read and a close saves (an
+// atomic, or for a text a SharedSettingText);
+// Placement, read once for the window's creation and saved from the window itself; FirstSlot, the
+// process's own, read from the first slot's file only and saved only there (settings_slots.h). A
+// width or height of 0 is no saved size: the window takes the one the game asks for. A text line's
+// initial value names its maximum length: SettingText(limit, text). Lines are only ever added at the
 // end, so that older readers and files stay good.
-#define ORVIK_SETTINGS_LINES(LINE)              \
-  LINE(windowX, Integer, -1, Placement)         \
-  LINE(windowY, Integer, -1, Placement)         \
-  LINE(windowWidth, Integer, 0, Placement)      \
-  LINE(windowHeight, Integer, 0, Placement)     \
-  LINE(alwaysOnTop, Flag, false, OnRecord)      \
-  LINE(followPlayer, Flag, false, OnRecord)     \
-  LINE(syncRotation, Flag, false, OnRecord)     \
-  LINE(mapRotation, Hundredths, 0.0f, OnRecord) \
-  LINE(mapZoom, Tenths, 500.0f, OnRecord)       \
-  LINE(windowMaximized, Flag, false, Placement) \
-  LINE(keepGameFocus, Flag, true, OnRecord)     \
-  LINE(mapFrameRate, Integer, 0, OnRecord)      \
-  LINE(borderless, Flag, false, OnRecord)       \
-  LINE(fullScreen, Flag, false, OnRecord)
+#define ORVIK_SETTINGS_LINES(LINE)                                                        \
+  LINE(windowX, Integer, -1, Placement)                                                   \
+  LINE(windowY, Integer, -1, Placement)                                                   \
+  LINE(windowWidth, Integer, 0, Placement)                                                \
+  LINE(windowHeight, Integer, 0, Placement)                                               \
+  LINE(alwaysOnTop, Flag, false, OnRecord)                                                \
+  LINE(followPlayer, Flag, false, OnRecord)                                               \
+  LINE(syncRotation, Flag, false, OnRecord)                                               \
+  LINE(mapRotation, Hundredths, 0.0f, OnRecord)                                           \
+  LINE(mapZoom, Tenths, 500.0f, OnRecord)                                                 \
+  LINE(windowMaximized, Flag, false, Placement)                                           \
+  LINE(keepGameFocus, Flag, true, OnRecord)                                               \
+  LINE(mapFrameRate, Integer, 0, OnRecord)                                                \
+  LINE(borderless, Flag, false, OnRecord)                                                 \
+  LINE(fullScreen, Flag, false, OnRecord)                                                 \
+  LINE(hotkeyShowMap, Text, SettingText(kLongestHotkey, ""), FirstSlot)                   \
+  LINE(hotkeyClickThrough, Text, SettingText(kLongestHotkey, "Ctrl+Shift+F8"), FirstSlot) \
+  LINE(hotkeyFullScreen, Text, SettingText(kLongestHotkey, ""), FirstSlot)                \
+  LINE(opacity, Integer, 100, OnRecord)                                                   \
+  LINE(clickThrough, Flag, false, OnRecord)                                               \
+  LINE(remoteView, Integer, 0, OnRecord)                                                  \
+  LINE(remotePort, Integer, 0, OnRecord)                                                  \
+  LINE(remoteFrameRate, Integer, 30, OnRecord)                                            \
+  LINE(remoteToken, Text, SettingText(kRemoteTokenLength, ""), OnRecord)
 
 // One value per line, as the writer gets them; a value made without a file holds the initial ones.
 struct SettingsValues {

@@ -75,11 +75,16 @@ GestureOutput TouchGestures::OnFrame(const TouchFrame& frame, const TouchView& v
     case Mode::Idle:
     case Mode::Mouse:
       if (down_.size() == 1) {
+        if (before == Mode::Idle) {  // a new finger: its own press is still to come
+          promotedPressCame_ = false;
+          takenOverPressOwed_ = false;
+        }
         mode_ = Mode::Mouse;
         out.passToSystem = true;
         break;
       }
       out.endMousePress = before == Mode::Mouse;
+      takenOverPressOwed_ = before == Mode::Mouse && !promotedPressCame_;
       StartPair(view);
       break;
     case Mode::Gesture:
@@ -96,6 +101,16 @@ GestureOutput TouchGestures::OnFrame(const TouchFrame& frame, const TouchView& v
       break;
   }
   return out;
+}
+
+bool TouchGestures::EndsPromotedPress() {
+  if (mode_ == Mode::Mouse) {
+    promotedPressCame_ = true;
+    return false;
+  }
+  const bool owed = takenOverPressOwed_;
+  takenOverPressOwed_ = false;
+  return owed;
 }
 
 void TouchGestures::StartPair(const TouchView& view) {

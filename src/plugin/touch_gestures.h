@@ -56,6 +56,10 @@ inline constexpr float kTwistJitterDegrees = 1.5f;
 class TouchGestures {
  public:
   GestureOutput OnFrame(const TouchFrame& frame, const TouchView& view);
+  // The window's mouse press that the system made from a finger, which may come after the frames of
+  // that finger's landing and of the next finger's. True when it belongs to a finger a gesture has
+  // taken over since: the window ends it at once (one that came before ends with the capture).
+  bool EndsPromotedPress();
 
  private:
   enum class Mode { Idle, Mouse, Gesture, Spent };
@@ -64,6 +68,8 @@ class TouchGestures {
   const TouchContact* Find(uint32_t id) const;
 
   Mode mode_ = Mode::Idle;
+  bool promotedPressCame_ = false;   // the one finger's press has reached the window
+  bool takenOverPressOwed_ = false;  // a gesture took the one finger over before its press came
   bool haveFrame_ = false;
   uint32_t lastFrameId_ = 0;
   std::vector<TouchContact> down_;  // in landing order, with their latest positions

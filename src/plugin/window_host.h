@@ -40,5 +40,14 @@ void PostCloseRequest(NativeWindow floatWindow);
 // Asks the float window's own thread to flip a switch exactly as its system-menu item does; returns at
 // once, from any thread.
 void RequestWindowSwitch(NativeWindow floatWindow, WindowSwitch which);
+// Hands a switch (a WindowSwitch's command or kShownSwitchId) with its new value to the float window's
+// own thread, which applies it as the menu does (a switch the game sets may turn click-through on with
+// no hotkey), and waits until it has, at most kSwitchWaitMs; false when it was not applied.
+bool ApplyWindowSwitch(NativeWindow floatWindow, int32_t which, bool on);
+// Asks the float window's own thread for another opacity (percent); returns at once.
+void RequestOpacity(NativeWindow floatWindow, int32_t percent);
+// Asks the float window's own thread to route the remote input waiting for it (DrainRemoteInput);
+// returns at once, from any thread.
+void WakeForRemoteInput(NativeWindow floatWindow);
 
 }  // namespace orvik

@@ -6,9 +6,26 @@
 #include <utility>
 
 #include "plugin/pointer_route.h"
+#include "plugin/remote_seam.h"
+#include "plugin/remote_settings.h"
 #include "plugin/window_registry.h"
 
 namespace orvik {
+namespace {
+
+// The window's part in the remote view's server, from its settings' reading to the end of its thread.
+class RemoteViewLease {
+ public:
+  explicit RemoteViewLease(const WindowStatePtr& state) : state_(state) { OpenRemoteView(state_); }
+  ~RemoteViewLease() { CloseRemoteView(*state_); }
+  RemoteViewLease(const RemoteViewLease&) = delete;
+  RemoteViewLease& operator=(const RemoteViewLease&) = delete;
+
+ private:
+  WindowStatePtr state_;
+};
+
+}  // namespace
 
 int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& platform) {
   const WindowStatePtr state = Registry().Find(params->windowId);
@@ -18,11 +35,16 @@ int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& pl
   opening.title = params->title;
   opening.geometry = CreationGeometry{true, 0, 0, params->requestedWidth, params->requestedHeight};
   std::optional<SettingsSlotLease> slot;
+  std::optional<RemoteViewLease> remoteView;  // let go after the window, however its life ends
   if (state) {
     slot.emplace(Registry().settingsSlotsTaken);
     *state->settingsSlot = slot->Number();
     const SettingsValues loaded = LoadSettings(*state->settingsSlot);
     KeepOnRecord(loaded, *state);
+    state->remotePort.store(RemotePortFor(loaded.remotePort, *state->settingsSlot));
+    // Before the creator hears of the window, so that the view's address is there when it asks, and
+    // before any menu of it, which may also make the view's token.
+    remoteView.emplace(state);
     // The saved placement checked against the monitors that exist now.
     opening.geometry =
         PlaceWindow(loaded, params->requestedWidth, params->requestedHeight, platform.Frame(), platform.Monitors());

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "plugin/guarded.h"
+#include "plugin/hotkeys.h"
 #include "plugin/settings_slots.h"
 #include "plugin/window_state.h"
 
@@ -44,6 +45,18 @@ class WindowRegistry {
 
   std::atomic<int32_t> nextWindowId{1};
   Guarded<SettingsSlotSet> settingsSlotsTaken;  // by the window threads that run
+  // The process's own settings lines (settings_keys.h: FirstSlot), as the first slot's window read them;
+  // the other fields are unused.
+  Guarded<SettingsValues> processSettings;
+  // The process's hotkeys as the window that holds them registered them.
+  HotkeyBoard hotkeys;
+
+  // Calls `step(record)` for every registered record, with the lock held; the step takes no lock.
+  template <typename Step>
+  void ForEach(Step&& step) {
+    auto entries = entries_.Lock();
+    for (auto& entry : *entries) step(*entry.second);
+  }
 
  private:
   Guarded<std::unordered_map<WindowId, WindowStatePtr>> entries_;

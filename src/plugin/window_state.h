@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "plugin/event_queue.h"
 #include "plugin/frame_schedule.h"
@@ -15,7 +17,9 @@
 #include "plugin/guarded.h"
 #include "plugin/name_list.h"
 #include "plugin/pointer_feed.h"
+#include "plugin/pointer_route.h"
 #include "plugin/remote_feed.h"
+#include "plugin/remote_input.h"
 #include "plugin/settings_keys.h"
 #include "plugin/thread_owned.h"
 #include "plugin/touch_gestures.h"
@@ -37,13 +41,8 @@ inline constexpr float kPointerAway = -std::numeric_limits<float>::max();
 
 // What the window thread remembers of the pointer between messages; only that thread touches it.
 struct PointerTrack {
-  // Normalised position of the game's last mouse record, where a press of its own cut short is released.
-  float lastX = 0.0f;
-  float lastY = 0.0f;
-  // The press was the game's (it lay outside the overlay's footprint), so the game gets its moves
-  // and waits for its release wherever that happens; a press that is not the game's is the overlay's.
-  bool leftPressOnMap = false;
-  bool rightPressOnMap = false;
+  PressTrack mouse;            // the window's own mouse, source 0
+  uint32_t overlaySource = 0;  // whose changes the overlay's ring follows (pointer_route.h)
   // A leave notification is asked for and has not come yet.
   bool leaveTracked = false;
 };
@@ -62,9 +61,16 @@ struct FrameSource;
 struct FrameSourceDeleter {
   void operator()(FrameSource* source) const noexcept;
 };
+// The renderer's read-back and encoding of the composed frames for the remote view's viewers
+// (remote_capture.h); made when a viewer comes, let go of once none is left.
+struct RemoteCapture;
+struct RemoteCaptureDeleter {
+  void operator()(RemoteCapture* capture) const noexcept;
+};
 struct PresentSlot {
   std::unique_ptr<PresentTarget, PresentTargetDeleter> target;
   std::unique_ptr<FrameSource, FrameSourceDeleter> source;
+  std::unique_ptr<RemoteCapture, RemoteCaptureDeleter> remote;
   // Set once the content window is gone: no frame may build a chain for its stale handle again.
   bool contentWindowDestroyed = false;
 };
@@ -101,6 +107,10 @@ struct WindowState {
 
   std::atomic<int32_t> clientWidth{800};
   std::atomic<int32_t> clientHeight{600};
+  // The client area's size while it last had one: a viewer's picture is composed at it while the
+  // window shows none (minimised). Set with the client size (StoreClientSize).
+  std::atomic<int32_t> pictureWidth{800};
+  std::atomic<int32_t> pictureHeight{600};
   // The float window's DPI, which the overlay scales itself by: 96 unless the process is DPI aware.
   // The window thread sets it when the window is made and when it moves to a monitor of another DPI.
   std::atomic<int32_t> dpi{kUnscaledDpi};
@@ -124,9 +134,6 @@ struct WindowState {
 
   Guarded<EventQueue> eventQueue;
 
-  // The buttons as the window thread last saw them; the overlay takes its input from `pointerFeed`.
-  std::atomic<bool> leftButtonDown{false};
-  std::atomic<bool> rightButtonDown{false};
   // Every pointer change for the overlay, and where the overlay's controls lay in its last frame.
   Guarded<PointerFeed> pointerFeed;
   // What the overlay's last frame made of the mouse (over a control, a press on one held, a popup
@@ -165,6 +172,14 @@ struct WindowState {
   std::atomic<bool> keepGameFocus{kInitialSettings.keepGameFocus};  // the window takes no activation
   std::atomic<bool> borderless{kInitialSettings.borderless};        // no caption and no borders
   std::atomic<bool> fullScreen{kInitialSettings.fullScreen};        // covers its monitor
+  // See-through and click-through (see_through.h): the opacity in percent, always a usable one, and
+  // whether every mouse action goes to the window beneath. The window thread sets both.
+  std::atomic<int32_t> opacity{kInitialSettings.opacity};
+  std::atomic<bool> clickThrough{kInitialSettings.clickThrough};
+  // Until when (steady clock, ms) the toolbar names the hotkey that turns click-through off.
+  std::atomic<int64_t> clickThroughHintUntilMs{0};
+  // False while the Show Map hotkey (or the game) hides the window: open, but nobody sees it.
+  std::atomic<bool> shown{true};
   // The toolbar's empty part (a packed ClientBox, window_grip.h) as the last overlay frame laid it
   // out: a press there moves the window and a double click switches full screen. Empty while a popup
   // is open, so that a click there reaches the overlay and closes it.
@@ -178,6 +193,51 @@ struct WindowState {
 
   // The remote view's viewers, pictures and their wish for frames (remote_feed.h).
   RemoteFeed remote;
+  // The remote view's settings lines (remote_settings.h reads them): 0 off, 1 loopback, 2 network;
+  // the port (0 until the window's start gives its slot's); 30 or 15 pictures a second. The overlay's
+  // "Remote view" menu writes them and tells the server (RemoteViewChanged, remote_seam.h).
+  std::atomic<int32_t> remoteView{kInitialSettings.remoteView};
+  std::atomic<int32_t> remotePort{kInitialSettings.remotePort};
+  std::atomic<int32_t> remoteFrameRate{kInitialSettings.remoteFrameRate};
+  // The view's token (remote_token.h), made the first time the view is switched on; "" before.
+  SharedSettingText remoteToken{kInitialSettings.remoteToken};
+  // The server thread: its port could not be had (another program, another window); the menu says so.
+  std::atomic<bool> remotePortTaken{false};
+  // Render: the menu shows the address only once asked, for players whose screen is streamed.
+  std::atomic<bool> remoteAddressShown{false};
+  // The render thread holds read-back objects for the viewers (`present`'s `remote`), so that even a
+  // render event that is not composed looks after them; set and cleared by the render thread.
+  std::atomic<bool> remoteCaptureHeld{false};
+  // The viewers' pointers on their way to the window thread, and what that thread keeps of each viewer.
+  Guarded<RemoteInbox> remoteInbox;
+  RemoteSources remoteSources;  // window thread only
 };
+
+// A switch of the window by its id (the system-menu command, or kShownSwitchId); nothing for an id
+// that names no switch.
+inline std::optional<bool> SwitchIsOn(const WindowState& state, int32_t which) {
+  switch (which) {
+#define ORVIK_SWITCH_CASE(name, command, label, field) \
+  case command:                                        \
+    return state.field.load();
+    ORVIK_WINDOW_SWITCHES(ORVIK_SWITCH_CASE)
+#undef ORVIK_SWITCH_CASE
+    case kShownSwitchId:
+      return state.shown.load();
+    default:
+      return std::nullopt;
+  }
+}
+
+// The window's client size as the window thread (or the creating call) knows it; a size that is not
+// empty is also the one a viewer's picture is composed at.
+inline void StoreClientSize(WindowState& state, int32_t width, int32_t height) {
+  state.clientWidth.store(width);
+  state.clientHeight.store(height);
+  if (width > 0 && height > 0) {
+    state.pictureWidth.store(width);
+    state.pictureHeight.store(height);
+  }
+}
 
 }  // namespace orvik

@@ -12,10 +12,15 @@ namespace orvik {
   X(AlwaysOnTop, 9001, "Always on Top", alwaysOnTop)       \
   X(KeepGameFocus, 9002, "Keep Game Focus", keepGameFocus) \
   X(Borderless, 9003, "Borderless", borderless)            \
-  X(FullScreen, 9004, "Full Screen", fullScreen)
+  X(FullScreen, 9004, "Full Screen", fullScreen)           \
+  X(ClickThrough, 9005, "Click Through", clickThrough)
 
 #define ORVIK_SWITCH_ENUMERATOR(name, command, label, field) name = command,
 enum class WindowSwitch : uint32_t { ORVIK_WINDOW_SWITCHES(ORVIK_SWITCH_ENUMERATOR) };
 #undef ORVIK_SWITCH_ENUMERATOR
+
+// Whether the window is shown or hidden by the Show Map hotkey: a switch the game can set and read
+// beside the menu's (ORVIK_SetWindowSwitch), with an id after theirs but no menu item.
+inline constexpr int32_t kShownSwitchId = 9006;
 
 }  // namespace orvik

@@ -15,6 +15,7 @@
 #include "render/failed_call.h"
 #include "render/frame_source.h"
 #include "render/pipeline_state_backup.h"
+#include "render/remote_capture.h"
 #include "render/swap_chain.h"
 
 namespace orvik {
@@ -70,19 +71,33 @@ void LoseDevice(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot) {
 }
 
 // Everything between the state capture and the restore. Returns with nothing presented when the
-// window has no chain to draw into or the texture cannot be drawn.
-FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, FrameSource& source) {
-  if (!EnsureSwapChain(pipeline, state, slot)) return FrameOutcome::NotComposed;
-  // A chain made in this frame has a latency object the event's look could not see.
-  if (!PassChainLatency(state)) return FrameOutcome::NotComposed;
+// window has no chain to draw into or the texture cannot be drawn; says whether the overlay was drawn.
+// For the player the frame goes into the chain; for the viewers alone (the chain cannot be shown) into
+// the window's own target.
+FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot, FrameSource& source,
+                            const FrameTicket& ticket, bool& overlayDrawn) {
+  LookAfterRemoteView(pipeline, state, slot);
+  const bool forPlayer = ticket.onlooker == Onlooker::Player;
+  if (forPlayer) {
+    if (!EnsureSwapChain(pipeline, state, slot)) return FrameOutcome::NotComposed;
+    // A chain made in this frame has a latency object the event's look could not see.
+    if (!PassChainLatency(state)) return FrameOutcome::NotComposed;
+  }
+  ID3D11RenderTargetView* drawn = forPlayer ? slot.target->backBufferView.Get() : UnshownTarget(pipeline, state, slot);
+  if (drawn == nullptr) return FrameOutcome::NotComposed;
   ID3D11ShaderResourceView* textureView = ViewForFrame(pipeline, source);
   if (textureView == nullptr) return FrameOutcome::NotComposed;
-  const int32_t width = state.clientWidth.load();
-  const int32_t height = state.clientHeight.load();
+  const int32_t width = forPlayer ? state.clientWidth.load() : state.pictureWidth.load();
+  const int32_t height = forPlayer ? state.clientHeight.load() : state.pictureHeight.load();
   WriteUvRect(pipeline, state);
+  Blit(pipeline, drawn, textureView, width, height);
+  if (OverlayReady()) {
+    RunOverlayFrame(state, width, height);
+    overlayDrawn = true;
+  }
+  CaptureForViewers(pipeline, state, slot, drawn, width, height, ticket.at);
+  if (!forPlayer) return FrameOutcome::DrawnUnshown;
   PresentTarget& target = *slot.target;
-  Blit(pipeline, target.backBufferView.Get(), textureView, width, height);
-  if (OverlayReady()) RunOverlayFrame(state, width, height);
   const HRESULT presented = PresentWithoutWaiting(target);
   if (presented == DXGI_ERROR_WAS_STILL_DRAWING) return FrameOutcome::StillDrawing;
   if (presented == DXGI_ERROR_DEVICE_REMOVED || presented == DXGI_ERROR_DEVICE_RESET) {
@@ -94,13 +109,8 @@ FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentS
   return FrameOutcome::Presented;
 }
 
-}  // namespace
-
-FrameOutcome ComposeFrame(WindowState* state) {
-  if (state == nullptr || state->inSizeMove.load() || state->swapChainReleasePending.load()) {
-    return FrameOutcome::NotComposed;
-  }
-
+// The frame under the graphics and present locks.
+FrameOutcome ComposeLocked(WindowState* state, const FrameTicket& ticket, bool& overlayDrawn) {
   // Held for the whole frame: a device event on another thread waits until the frame is out.
   GraphicsAccess pipeline = Graphics().Lock();
   if (pipeline->foreignRenderer) return FrameOutcome::NotComposed;
@@ -141,19 +151,47 @@ FrameOutcome ComposeFrame(WindowState* state) {
   PipelineStateBackup backup;
   backup.Capture(context);
   backup.UnbindUnusedStages(context);
-  const FrameOutcome outcome = DrawAndPresent(*pipeline, *state, *present, source);
+  const FrameOutcome outcome = DrawAndPresent(*pipeline, *state, *present, source, ticket, overlayDrawn);
   backup.Restore(context);
   return outcome;
 }  // the backup gives up its references; the texture's view stays in the window's source
+
+}  // namespace
+
+FrameOutcome ComposeFrame(WindowState* state) {
+  return ComposeFrame(state, FrameTicket{FrameClockNs(), FrameSlot{}, Onlooker::Player});
+}
+
+FrameOutcome ComposeFrame(WindowState* state, const FrameTicket& ticket) {
+  if (state == nullptr || state->inSizeMove.load() || state->swapChainReleasePending.load()) {
+    return FrameOutcome::NotComposed;
+  }
+  bool overlayDrawn = false;
+  const FrameOutcome outcome = ComposeLocked(state, ticket, overlayDrawn);
+  // Presses find no toolbar and no footprint of an overlay this frame did not draw.
+  if (!overlayDrawn) ForgetOverlayFrame(*state);
+  return outcome;
+}
+
+void LookAfterRemoteViewBetweenFrames(WindowState& state) {
+  GraphicsAccess pipeline = Graphics().Lock();
+  if (pipeline->foreignRenderer || pipeline->deviceLost || !pipeline->context) return;
+  Guarded<PresentSlot>::Access present = state.present.Lock();
+  LookAfterRemoteView(*pipeline, state, *present);
+}
 
 void RenderEvent(int eventId) {
   // The found record stays alive for the frame even when the game destroys the window meanwhile.
   WindowStatePtr state = Registry().Find(eventId);
   if (!state) return;
-  // Decided before any lock a frame holds: an event that is not due costs a look-up and a clock read.
+  // Decided before any lock a frame holds: an event that is not due costs a look-up and a clock read
+  // (and, while viewers' pictures are on their way, their read-back's turn).
   const std::optional<FrameTicket> ticket = TakeDueFrame(*state);
-  if (!ticket) return;
-  FrameDone(*state, *ticket, ComposeFrame(state.get()));
+  if (!ticket) {
+    if (state->remoteCaptureHeld.load()) LookAfterRemoteViewBetweenFrames(*state);
+    return;
+  }
+  FrameDone(*state, *ticket, ComposeFrame(state.get(), *ticket));
 }
 
 }  // namespace orvik

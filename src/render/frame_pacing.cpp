@@ -17,11 +17,6 @@
 namespace orvik {
 namespace {
 
-int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // A display mode's rate is whole hertz (59 for 59.94); the compositor's is exact but says nothing
 // about which monitor. The compositor's is taken where the two agree to the hertz, the mode's where
 // only it says anything, and 60 where neither does.
@@ -70,9 +65,14 @@ bool CanBeSeen(WindowState& state, int64_t now) {
 
 bool TakeSignal(void* waitable) { return WaitForSingleObject(static_cast<HANDLE>(waitable), 0) == WAIT_OBJECT_0; }
 
-constexpr FramePlatform kSystem{&NowNs, &CanBeSeen, &TakeSignal};
+constexpr FramePlatform kSystem{&FrameClockNs, &CanBeSeen, &TakeSignal};
 
 }  // namespace
+
+int64_t FrameClockNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 std::optional<FrameTicket> TakeDueFrame(WindowState& state) { return TakeRenderFrame(state, kSystem); }
 

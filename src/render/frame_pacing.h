@@ -17,4 +17,7 @@ std::optional<FrameTicket> TakeDueFrame(WindowState& state);
 // it, as before every present. True when the frame may be presented.
 bool PassChainLatency(WindowState& state);
 
+// The steady clock, in nanoseconds, on which frames are timed.
+int64_t FrameClockNs();
+
 }  // namespace orvik

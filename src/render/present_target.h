@@ -28,6 +28,9 @@ struct orvik::PresentTarget {
   // been shut down is never presented again, even when the same device is bound anew.
   uint64_t generation = 0;
   ChainModel model = ChainModel::None;
+  // Made while the window was layered (see-through or click-through), so in the blt model: nothing
+  // documents a flip chain in a layered window's child as composed with the window's alpha.
+  bool forLayered = false;
   // Made with the tearing flag, so its presents may carry it (only where the system reports tearing).
   bool tearing = false;
   // The model the diagnostics line last named for this window, so a resize writes no new line.

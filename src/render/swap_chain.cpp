@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "plugin/render_seam.h"
+#include "plugin/see_through.h"
 #include "render/failed_call.h"
+#include "render/remote_capture.h"
 
 namespace orvik {
 namespace {
@@ -138,8 +140,10 @@ bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSl
 
   if (!slot.target) slot.target.reset(new PresentTarget());
   PresentTarget& target = *slot.target;
+  const bool layered = NeedsLayering(state.opacity.load(), state.clickThrough.load());
   if (target.swapChain) {
-    if (target.generation == pipeline.generation && SizeMatches(target.swapChain.Get(), width, height)) {
+    if (target.generation == pipeline.generation && target.forLayered == layered &&
+        SizeMatches(target.swapChain.Get(), width, height)) {
       return true;
     }
     ReleaseForRebuild(pipeline, target);
@@ -161,13 +165,14 @@ bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSl
   }
 
   std::shared_ptr<void> waitable;
-  if (!MakeFlipChain(pipeline, factory.Get(), window, width, height, target, waitable) &&
+  if ((layered || !MakeFlipChain(pipeline, factory.Get(), window, width, height, target, waitable)) &&
       !MakeBltChain(pipeline, factory.Get(), window, width, height, target)) {
     return false;
   }
   // A new chain's latency object starts with its own signals; the frame takes one before presenting.
   AdoptLatencyObject(state.latencyGate, std::move(waitable));
   target.generation = pipeline.generation;
+  target.forLayered = layered;
   ReportChainModel(window, target);
   ReportIfFailed(factory->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER), FailureKind::WindowAssociation,
                  "MakeWindowAssociation");
@@ -191,8 +196,9 @@ HRESULT PresentWithoutWaiting(PresentTarget& target) {
 
 void ReleaseLostChain(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot) {
   if (slot.target && slot.target->swapChain) ReleaseForRebuild(pipeline, *slot.target);
-  // The texture's view and a resolve copy belong to the lost device too.
+  // The texture's view, a resolve copy and the viewers' read-back belong to the lost device too.
   slot.source.reset();
+  ReleaseRemoteCapture(state, slot);
   state.latencyGate.Lock()->waitable.reset();
 }
 
@@ -205,6 +211,7 @@ bool TryReleaseSwapChain(WindowState& state) {
   }
   (*present)->contentWindowDestroyed = true;
   (*present)->source.reset();
+  ReleaseRemoteCapture(state, **present);
   if ((*present)->target) {
     (*present)->target->backBufferView.Reset();
     (*present)->target->swapChain.Reset();

@@ -3,16 +3,21 @@
 // and leave that end a press or a hover. Runs only on the window's own thread.
 #include <windowsx.h>
 
+#include <optional>
+
 #include "plugin/pointer_route.h"
+#include "plugin/remote_input.h"
 #include "plugin/render_seam.h"
-#include "plugin/window_lifecycle.h"
-#include "plugin/window_registry.h"
 #include "window/touch_input.h"
 #include "window/window_classes.h"
 #include "window/window_dpi.h"
+#include "window/window_hotkeys.h"
+#include "plugin/window_lifecycle.h"
 #include "window/window_modes.h"
 #include "window/window_placement.h"
 #include "window/window_procs.h"
+#include "plugin/window_registry.h"
+#include "window/window_see_through.h"
 #include "window/window_switches.h"
 
 namespace orvik {
@@ -51,8 +56,7 @@ void OnSize(WindowState& state, LPARAM lParam) {
   const int width = LOWORD(lParam);
   const int height = HIWORD(lParam);
   SetWindowPos(content, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  state.clientWidth.store(width);
-  state.clientHeight.store(height);
+  StoreClientSize(state, width, height);
 }
 
 void OnClose(HWND window, WindowState* state) {
@@ -60,7 +64,8 @@ void OnClose(HWND window, WindowState* state) {
   DestroyWindow(window);
 }
 
-void OnDestroy(WindowState* state) {
+void OnDestroy(HWND window, WindowState* state) {
+  ReleaseHotkeys(window);
   if (state != nullptr) {
     ReleaseSwapChainServingMessages(*state);
     state->floatWindow.store(nullptr);
@@ -84,11 +89,77 @@ void SetAlwaysOnTop(HWND window, WindowState* state, bool on) {
 }
 
 // The switch follows the window's real style, as the topmost switch does.
-void ToggleKeepGameFocus(HWND window, WindowState* state) {
-  const bool wasOn = !TakesActivation(window);
-  SetTakesActivation(window, wasOn);
-  CheckSwitchItem(window, kKeepGameFocusCommandId, !wasOn);
-  if (state != nullptr) state->keepGameFocus.store(!wasOn);
+bool KeepsGameFocusNow(HWND window) { return !TakesActivation(window); }
+
+void SetKeepGameFocus(HWND window, WindowState* state, bool on) {
+  SetTakesActivation(window, !on);
+  CheckSwitchItem(window, kKeepGameFocusCommandId, on);
+  if (state != nullptr) state->keepGameFocus.store(on);
+}
+
+// Sets a switch as its menu item does; the game's and the hotkeys' requests come here too, and may
+// turn click-through on without a hotkey (`fromGame`). False for a command that is no switch.
+bool ApplySwitch(HWND window, WindowState* state, WPARAM which, bool on, bool fromGame) {
+  if (which == kAlwaysOnTopCommandId) {
+    SetAlwaysOnTop(window, state, on);
+    return true;
+  }
+  if (which == kKeepGameFocusCommandId) {
+    SetKeepGameFocus(window, state, on);
+    return true;
+  }
+  if (state == nullptr) return false;
+  if (which == kBorderlessCommandId) {
+    if (state->borderless.load() != on) SetBorderless(window, *state, on);
+    return true;
+  }
+  if (which == kFullScreenCommandId) {
+    if (state->fullScreen.load() != on) SetFullScreen(window, *state, on);
+    return true;
+  }
+  if (which == kClickThroughCommandId) {
+    SetClickThrough(window, *state, on, fromGame);
+    return true;
+  }
+  if (which == static_cast<WPARAM>(kShownSwitchId)) {
+    SetShown(window, *state, on);
+    return true;
+  }
+  return false;
+}
+
+// What a system-menu command flips from; nothing for a command that is no switch.
+std::optional<bool> SwitchNow(HWND window, const WindowState* state, WPARAM command) {
+  if (command == kAlwaysOnTopCommandId) return AlwaysOnTopNow(window, state);
+  if (command == kKeepGameFocusCommandId) return KeepsGameFocusNow(window);
+  if (state == nullptr) return std::nullopt;
+  if (command == kBorderlessCommandId) return state->borderless.load();
+  if (command == kFullScreenCommandId) return state->fullScreen.load();
+  if (command == kClickThroughCommandId) return state->clickThrough.load();
+  return std::nullopt;
+}
+
+// While click-through is on the system passes the window over; a mouse message that still comes
+// (a capture from before, a message sent by another program) is nobody's.
+bool IsMouseInput(UINT message) {
+  switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_POINTERDOWN:
+    case WM_POINTERUPDATE:
+    case WM_POINTERUP:
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Asks for one WM_MOUSELEAVE when the pointer leaves the window it is over: the content window,
@@ -111,6 +182,8 @@ void TrackPointerLeaveAnew(HWND window, WindowState& state) {
   TrackPointerLeave(window, state);
 }
 
+bool AnyButtonDown(const WindowState& state) { return state.pointer->mouse.AnyDown(); }
+
 // A position in client pixels with the client area's size at this moment.
 PointerAt ClientPointer(HWND window, float x, float y) {
   RECT client{};
@@ -118,34 +191,12 @@ PointerAt ClientPointer(HWND window, float x, float y) {
   return PointerAt{x, y, static_cast<int>(client.right), static_cast<int>(client.bottom)};
 }
 
-// Does what the routing said the window must do with the capture and the leave notification.
-void Apply(HWND window, WindowState& state, PointerStep step) {
-  switch (step) {
-    case PointerStep::Nothing:
-      break;
-    case PointerStep::TrackLeave:
-      TrackPointerLeave(window, state);
-      break;
-    case PointerStep::TakeCapture:
-      SetCapture(window);
-      break;
-    case PointerStep::ReleaseOwnCapture:
-      if (GetCapture() == window) ReleaseCapture();
-      break;
-    case PointerStep::ReleaseAndTrackLeave:
-      ReleaseCapture();
-      TrackPointerLeaveAnew(window, state);
-      break;
-    case PointerStep::TrackLeaveAnew:
-      TrackPointerLeaveAnew(window, state);
-      break;
-  }
-}
-
 void OnMouseMove(HWND window, WindowState& state, LPARAM lParam) {
-  const PointerAt at =
-      ClientPointer(window, static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));
-  Apply(window, state, RouteMove(state, at));
+  Registry().hotkeys.pointerLastOver.store(window);  // where the Full Screen hotkey acts
+  // While a button holds the capture the pointer belongs to the window wherever it goes.
+  if (!AnyButtonDown(state)) TrackPointerLeave(window, state);
+  RouteMove(state,
+            ClientPointer(window, static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam))));
 }
 
 void OnButton(HWND window, WindowState& state, UINT message, LPARAM lParam) {
@@ -153,18 +204,37 @@ void OnButton(HWND window, WindowState& state, UINT message, LPARAM lParam) {
   const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
   const PointerAt at =
       ClientPointer(window, static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));
-  Apply(window, state, RouteButton(state, left ? MouseButton::Left : MouseButton::Right, press, at));
+  if (message == WM_LBUTTONDOWN && EndsTakenOverPress(state)) {
+    // The finger became part of a gesture before its press came: the press ends as it begins.
+    RouteButton(state, MouseButton::Left, true, at);
+    RouteButton(state, MouseButton::Left, false, at);
+    return;
+  }
+  RouteButton(state, left ? MouseButton::Left : MouseButton::Right, press, at);
+  if (at.EmptyClient()) {
+    // A capture from before the window lost its client area still ends with the last button.
+    if (!press && !AnyButtonDown(state) && GetCapture() == window) ReleaseCapture();
+    return;
+  }
+  if (press) {
+    SetCapture(window);
+  } else if (!AnyButtonDown(state)) {
+    // Only the last release ends the capture: a drag with the other button goes on outside.
+    ReleaseCapture();
+    TrackPointerLeaveAnew(window, state);
+  }
 }
 
 // Another window took the capture (a system dialog, Alt+Tab, a window-manager drag) or it was
 // cancelled: the releases will never come here, so the presses end now.
 void OnCaptureChanged(HWND window, WindowState& state, LPARAM newCapture) {
   if (reinterpret_cast<HWND>(newCapture) == window) return;  // taken again by this window
-  Apply(window, state, RouteCaptureLoss(state));
+  if (RouteCaptureLoss(state)) TrackPointerLeaveAnew(window, state);
 }
 
 void OnMouseLeave(WindowState& state) {
   state.pointer->leaveTracked = false;
+  if (AnyButtonDown(state)) return;  // a drag with the capture keeps its pointer
   RoutePointerAway(state);
 }
 
@@ -176,122 +246,122 @@ void OnWheel(HWND window, WindowState& state, WPARAM wParam, LPARAM lParam) {
              ClientPointer(window, static_cast<float>(position.x), static_cast<float>(position.y)));
 }
 
-// Every message that needs the window's record, which it takes by reference.
-LRESULT BoundWindowProc(HWND window, WindowState& state, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_SIZE:
-      OnSize(state, lParam);
-      return 0;
-    case WM_SYSCOMMAND:
-      if (wParam == kBorderlessCommandId) {
-        SetBorderless(window, state, !state.borderless.load());
-        return 0;
-      }
-      if (wParam == kFullScreenCommandId) {
-        SetFullScreen(window, state, !state.fullScreen.load());
-        return 0;
-      }
-      if (RefusesSizeMove(state, wParam)) return 0;
-      break;
-    case WM_NCCALCSIZE:
-      if (wParam != FALSE && CalcBorderlessClient(window, state, *reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam))) {
-        return 0;
-      }
-      break;
-    case WM_NCHITTEST: {
-      const LRESULT hit = DefWindowProcW(window, message, wParam, lParam);
-      if (hit != HTCLIENT) return hit;
-      return HitTestClient(window, state, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    }
-    case WM_NCLBUTTONDOWN:
-      if (OnGripPress(window, state, wParam, lParam)) return 0;
-      break;
-    case WM_NCLBUTTONDBLCLK:
-      if (OnGripDoubleClick(window, state, wParam, lParam)) return 0;
-      break;
-    case WM_DISPLAYCHANGE:
-      OnDisplayChange(window, state);
-      break;
-    case WM_POINTERDOWN:
-    case WM_POINTERUPDATE:
-    case WM_POINTERUP:
-      return OnPointerMessage(window, state, message, wParam, lParam);
-    case WM_DPICHANGED:
-      OnDpiChanged(window, state, wParam, lParam);
-      OnDisplayChange(window, state);  // the suggested rectangle is not a full-screen window's
-      return 0;
-    case WM_ENTERSIZEMOVE:
-      state.inSizeMove.store(true);
-      return 0;
-    case WM_EXITSIZEMOVE:
-      state.inSizeMove.store(false);
-      return 0;
-    case WM_MOUSEMOVE:
-      OnMouseMove(window, state, lParam);
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-      OnButton(window, state, message, lParam);
-      return 0;
-    case WM_MOUSEWHEEL:
-      OnWheel(window, state, wParam, lParam);
-      return 0;
-    case WM_CAPTURECHANGED:
-      OnCaptureChanged(window, state, lParam);
-      return 0;
-    case WM_MOUSELEAVE:
-      OnMouseLeave(state);
-      return 0;
-    default:
-      break;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
 }  // namespace
 
-// First the messages a window answers with or without a record (its creation and end, the two
-// switches its own styles keep, activation), then the rest through the record, once it is bound.
 LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowState* state = BoundState(window);
+  if (state != nullptr && state->clickThrough.load() && IsMouseInput(message)) return 0;
   switch (message) {
     case WM_CREATE:
       Bind(window, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
       return 0;
     case WM_DESTROY:
-      OnDestroy(state);
+      OnDestroy(window, state);
+      return 0;
+    case WM_SIZE:
+      if (state == nullptr) return 0;
+      OnSize(*state, lParam);
+      OnFullScreenSized(window, *state, wParam);
       return 0;
     case WM_CLOSE:
       OnClose(window, state);
       return 0;
     case WM_SYSCOMMAND:
-      if (wParam == kAlwaysOnTopCommandId) {
-        SetAlwaysOnTop(window, state, !AlwaysOnTopNow(window, state));
+      if (const std::optional<bool> now = SwitchNow(window, state, wParam)) {
+        ApplySwitch(window, state, wParam, !*now, false);
         return 0;
       }
-      if (wParam == kKeepGameFocusCommandId) {
-        ToggleKeepGameFocus(window, state);
+      if (state == nullptr) break;
+      if (RefusesSystemCommand(window, *state, wParam)) return 0;
+      break;
+    case WM_NCCALCSIZE:
+      if (state != nullptr && wParam != FALSE &&
+          CalcBorderlessClient(window, *state, *reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam))) {
         return 0;
       }
       break;
-    case kSetTopmostMessage:
-      SetAlwaysOnTop(window, state, wParam != 0);
-      return 0;
+    case WM_NCHITTEST: {
+      const LRESULT hit = DefWindowProcW(window, message, wParam, lParam);
+      if (state == nullptr || hit != HTCLIENT) return hit;
+      return HitTestClient(window, *state, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    }
+    case WM_NCLBUTTONDOWN:
+      if (state != nullptr && OnGripPress(window, *state, wParam, lParam)) return 0;
+      break;
+    case WM_NCLBUTTONDBLCLK:
+      if (state != nullptr && OnGripDoubleClick(window, *state, wParam, lParam)) return 0;
+      break;
+    case WM_DISPLAYCHANGE:
+      if (state != nullptr) OnDisplayChange(window, *state);
+      break;
+    case WM_POINTERDOWN:
+    case WM_POINTERUPDATE:
+    case WM_POINTERUP:
+      if (state == nullptr) break;
+      return OnPointerMessage(window, *state, message, wParam, lParam);
     case WM_MOUSEACTIVATE:
     case WM_POINTERACTIVATE:
       // A click or a touch on the map, the overlay or the frame leaves the game's window active,
       // keyboard and all; the child's mouse request comes here through default processing, its
       // touch request forwarded. The two answers are the same number.
       static_assert(MA_NOACTIVATE == PA_NOACTIVATE, "one answer for both");
-      if (TakesActivation(window)) break;
+      if (TakesActivation(window) && !(state != nullptr && state->clickThrough.load())) break;
       return MA_NOACTIVATE;
+    case kSetTopmostMessage:
+      SetAlwaysOnTop(window, state, wParam != 0);
+      return 0;
+    case kApplySwitchMessage:
+      return ApplySwitch(window, state, wParam, lParam != 0, true) ? 1 : 0;
+    case kSetOpacityMessage:
+      if (state != nullptr) SetOpacity(window, *state, static_cast<int32_t>(wParam));
+      return 0;
+    case kClaimHotkeysMessage:
+      ClaimHotkeys(window);
+      return 0;
+    case WM_HOTKEY:
+      if (state != nullptr) OnHotkey(window, *state, wParam);
+      return 0;
+    case kRemoteInputMessage:
+      if (state != nullptr) DrainRemoteInput(*state);
+      return 0;
+    case WM_DPICHANGED:
+      if (state == nullptr) break;
+      OnDpiChanged(window, *state, wParam, lParam);
+      OnDisplayChange(window, *state);  // the suggested rectangle is not a full-screen window's
+      return 0;
+    case WM_ENTERSIZEMOVE:
+      if (state != nullptr) state->inSizeMove.store(true);
+      return 0;
+    case WM_EXITSIZEMOVE:
+      if (state != nullptr) state->inSizeMove.store(false);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (state == nullptr) break;
+      OnMouseMove(window, *state, lParam);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      if (state == nullptr) break;
+      OnButton(window, *state, message, lParam);
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (state == nullptr) break;
+      OnWheel(window, *state, wParam, lParam);
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (state == nullptr) break;
+      OnCaptureChanged(window, *state, lParam);
+      return 0;
+    case WM_MOUSELEAVE:
+      if (state == nullptr) break;
+      OnMouseLeave(*state);
+      return 0;
     default:
       break;
   }
-  if (state == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  return BoundWindowProc(window, *state, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace orvik

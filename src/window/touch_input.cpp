@@ -3,6 +3,7 @@
 #include "window/touch_input.h"
 
 #include "plugin/touch_gestures.h"
+#include "plugin/touch_result.h"
 #include "plugin/window_events.h"
 #include "plugin/window_state.h"
 
@@ -60,7 +61,18 @@ bool ReadTouchFrame(HWND window, UINT32 pointerId, TouchFrame& frame) {
   return true;
 }
 
+// The system marks the mouse messages it makes from pen and touch with this signature in their extra
+// information (MI_WP_SIGNATURE under the mask 0xFFFFFF00).
+constexpr ULONG_PTR kPromotedSignatureMask = 0xFFFFFF00;
+constexpr ULONG_PTR kPromotedSignature = 0xFF515700;
+
 }  // namespace
+
+bool EndsTakenOverPress(WindowState& state) {
+  const auto extra = static_cast<ULONG_PTR>(GetMessageExtraInfo());
+  if ((extra & kPromotedSignatureMask) != kPromotedSignature) return false;
+  return state.touch->EndsPromotedPress();
+}
 
 bool IsPointerMessage(UINT message) {
   return message == WM_POINTERDOWN || message == WM_POINTERUPDATE || message == WM_POINTERUP;
@@ -76,10 +88,7 @@ LRESULT OnPointerMessage(HWND window, WindowState& state, UINT message, WPARAM w
   const GestureOutput out = state.touch->OnFrame(frame, view);
   // The capture's end releases the first finger's press for the game, as any lost capture does.
   if (out.endMousePress && GetCapture() == window) ReleaseCapture();
-  for (const InputEvent& turn : out.wheel) PushEvent(state, turn);
-  if (out.rotation) {
-    TurnMap(state, *out.rotation);  // as the compass turns the map
-  }
+  ApplyTouchGesture(state, out);
   return out.passToSystem ? PassOn(window, state, message, wParam, lParam) : 0;
 }
 

@@ -15,4 +15,8 @@ LRESULT OnPointerMessage(HWND window, WindowState& state, UINT message, WPARAM w
 
 bool IsPointerMessage(UINT message);
 
+// For the left-button press being handled: true when the system made it from a finger that a gesture
+// took over before the press came. The window then ends the press as it begins.
+bool EndsTakenOverPress(WindowState& state);
+
 }  // namespace orvik

@@ -26,16 +26,22 @@ ScreenRect OuterRectOf(HWND window) {
 }
 
 // The style for the window's mode: a caption and borders, only the (invisible) sizing frame that lets
-// the system resize it, or nothing at all. Everything else, maximised included, stays.
+// the system resize it, or nothing at all. Full screen cannot be maximised, so that the system itself
+// greys Maximize and keyboard snapping passes it by. Everything else, maximised included, stays.
 LONG_PTR StyleFor(LONG_PTR style, bool borderless, bool fullScreen) {
   style &= ~kFrameStyles;
-  if (fullScreen) return style;
-  return style | (borderless ? WS_THICKFRAME : kFrameStyles);
+  if (fullScreen) return style & ~LONG_PTR{WS_MAXIMIZEBOX};
+  return style | WS_MAXIMIZEBOX | (borderless ? WS_THICKFRAME : kFrameStyles);
 }
 
 void SetStyle(HWND window, const WindowState& state) {
   const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
   SetWindowLongPtrW(window, GWL_STYLE, StyleFor(style, state.borderless.load(), state.fullScreen.load()));
+}
+
+void SetMaximizedStyle(HWND window, bool maximized) {
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  SetWindowLongPtrW(window, GWL_STYLE, maximized ? (style | WS_MAXIMIZE) : (style & ~LONG_PTR{WS_MAXIMIZE}));
 }
 
 constexpr UINT kQuietMove = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_FRAMECHANGED;
@@ -80,6 +86,18 @@ RECT MaximisedOverhang(HWND window) {
   return frame;
 }
 
+// Greys the system menu's Restore for good while `hold`, or gives it back.
+void HoldRestoreItem(HWND window, bool hold) {
+  HMENU menu = GetSystemMenu(window, FALSE);
+  if (menu == nullptr) return;
+  MENUITEMINFOW item{};
+  item.cbSize = sizeof item;
+  item.fMask = MIIM_ID | MIIM_STATE;
+  item.wID = hold ? kHeldRestoreCommandId : SC_RESTORE;
+  item.fState = hold ? MFS_GRAYED : MFS_ENABLED;
+  SetMenuItemInfoW(menu, hold ? SC_RESTORE : kHeldRestoreCommandId, FALSE, &item);  // nothing when already so
+}
+
 bool InClient(HWND window, LPARAM lParam) {
   POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   ScreenToClient(window, &point);
@@ -98,17 +116,34 @@ void EnterFullScreen(HWND window, WindowState& state) {
   *state.fullScreenReturn = entry;
   state.fullScreen.store(true);
   SetStyle(window, state);
+  HoldRestoreItem(window, true);
   // Topmost, so that it covers the taskbar of its monitor too.
   MoveTo(window, HWND_TOPMOST, FullScreenArea(entry.outer, monitors), kQuietMove & ~SWP_NOZORDER);
 }
 
+// Back to what the record says, whatever happened meanwhile: maximised or restored as it entered, with
+// its restored rectangle. A minimised window stays minimised and comes back so when it is restored.
 void LeaveFullScreen(HWND window, WindowState& state) {
+  const FullScreenReturn& entry = *state.fullScreenReturn;
+  const bool minimised = IsIconic(window) != FALSE;
+  // A minimised window stands at no monitor; its restored rectangle is the full-screen one.
+  const ScreenRect covered = minimised ? PlacementToSave(window).restored : OuterRectOf(window);
   SystemMonitors monitors;
-  const ScreenRect back =
-      ReturnFromFullScreen(*state.fullScreenReturn, OuterRectOf(window), OverlappedFrame(), monitors);
+  const FrameMetrics frame = OverlappedFrame();
+  const ScreenRect back = ReturnFromFullScreen(entry, covered, frame, monitors);
+  const ScreenRect restored = RestoredAfterFullScreen(entry, covered, frame, monitors);
+  const bool maximized = entry.saved.maximized;
   state.fullScreen.store(false);
   SetStyle(window, state);
-  MoveTo(window, state.alwaysOnTop.load() ? HWND_TOPMOST : HWND_NOTOPMOST, back, kQuietMove & ~SWP_NOZORDER);
+  HoldRestoreItem(window, false);
+  if (!minimised) SetMaximizedStyle(window, maximized);
+  if (minimised || maximized) KeepRestoredPlacement(window, restored, maximized);
+  HWND order = state.alwaysOnTop.load() ? HWND_TOPMOST : HWND_NOTOPMOST;
+  if (minimised) {
+    SetWindowPos(window, order, 0, 0, 0, 0, (kQuietMove & ~SWP_NOZORDER) | SWP_NOMOVE | SWP_NOSIZE);
+    return;
+  }
+  MoveTo(window, order, back, kQuietMove & ~SWP_NOZORDER);
 }
 
 }  // namespace
@@ -224,9 +259,30 @@ void OnDisplayChange(HWND window, const WindowState& state) {
   MoveTo(window, HWND_TOPMOST, FullScreenArea(OuterRectOf(window), monitors), kQuietMove & ~SWP_NOZORDER);
 }
 
-bool RefusesSizeMove(const WindowState& state, WPARAM command) {
-  const WPARAM which = command & 0xFFF0;
-  return state.fullScreen.load() && (which == SC_MOVE || which == SC_SIZE);
+void OnFullScreenSized(HWND window, const WindowState& state, WPARAM kind) {
+  if (!state.fullScreen.load()) return;
+  // Minimised, Restore brings it back (full screen); otherwise there is nothing to restore.
+  HoldRestoreItem(window, kind != SIZE_MINIMIZED);
+  if (kind == SIZE_MINIMIZED) return;
+  SystemMonitors monitors;
+  const ScreenRect area = FullScreenArea(OuterRectOf(window), monitors);
+  const ScreenRect now = OuterRectOf(window);
+  if (now.left == area.left && now.top == area.top && now.right == area.right && now.bottom == area.bottom) return;
+  MoveTo(window, HWND_TOPMOST, area, kQuietMove & ~SWP_NOZORDER);
+}
+
+bool RefusesSystemCommand(HWND window, const WindowState& state, WPARAM command) {
+  if (!state.fullScreen.load()) return false;
+  switch (command & 0xFFF0) {
+    case SC_MOVE:
+    case SC_SIZE:
+    case SC_MAXIMIZE:
+      return true;
+    case SC_RESTORE:  // from minimised it comes back full screen; otherwise there is nothing to restore
+      return IsIconic(window) == FALSE;
+    default:
+      return false;
+  }
 }
 
 SavedPlacement ModePlacementToSave(HWND window, const WindowState& state) {

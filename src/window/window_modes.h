@@ -32,8 +32,12 @@ bool OnGripDoubleClick(HWND window, WindowState& state, WPARAM hit, LPARAM lPara
 // WM_DISPLAYCHANGE (a monitor came or went) and a DPI change: a full-screen window covers the monitor
 // it stands on now.
 void OnDisplayChange(HWND window, const WindowState& state);
-// A move or a resize asked of a full-screen window is refused.
-bool RefusesSizeMove(const WindowState& state, WPARAM command);
+// WM_SIZE: a full-screen window that comes back from minimised, maximised or not, or is sized by
+// anyone else, covers its monitor again. Its system menu's Restore is greyed but while minimised.
+void OnFullScreenSized(HWND window, const WindowState& state, WPARAM kind);
+// The system commands a full-screen window refuses: a move, a resize, Maximize, and Restore but from
+// minimised. Minimize is allowed.
+bool RefusesSystemCommand(HWND window, const WindowState& state, WPARAM command);
 
 // What a close saves: the restored rectangle the window comes back to, also while it is full screen.
 SavedPlacement ModePlacementToSave(HWND window, const WindowState& state);

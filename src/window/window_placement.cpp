@@ -36,24 +36,45 @@ FrameMetrics OverlappedFrame() {
   return {GetSystemMetrics(SM_CXSIZEFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER), GetSystemMetrics(SM_CYCAPTION)};
 }
 
+namespace {
+
+// A top-level window's restored rectangle is in workspace coordinates, which start at the top left of
+// its monitor's work area; the file and the record keep screen coordinates. The offset from the one to
+// the other.
+POINT WorkspaceOffset(HWND window) {
+  if ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0) return POINT{0, 0};
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) return POINT{0, 0};
+  return POINT{info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top};
+}
+
+}  // namespace
+
 SavedPlacement PlacementToSave(HWND window) {
   SavedPlacement saved;
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
   if (!GetWindowPlacement(window, &placement)) return saved;
   RECT restored = placement.rcNormalPosition;
-  // A top-level window's restored rectangle is in workspace coordinates, which start at the top left
-  // of its monitor's work area; the file keeps screen coordinates.
-  if ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) == 0) {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) {
-      OffsetRect(&restored, info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top);
-    }
-  }
+  const POINT offset = WorkspaceOffset(window);
+  OffsetRect(&restored, offset.x, offset.y);
   saved.restored = FromRect(restored);
   saved.maximized = IsZoomed(window) || (IsIconic(window) && (placement.flags & WPF_RESTORETOMAXIMIZED) != 0);
   return saved;
+}
+
+void KeepRestoredPlacement(HWND window, const ScreenRect& restored, bool maximized) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (!GetWindowPlacement(window, &placement)) return;
+  const POINT offset = WorkspaceOffset(window);
+  placement.rcNormalPosition = ToRect(restored);
+  OffsetRect(&placement.rcNormalPosition, -offset.x, -offset.y);
+  placement.flags = maximized && IsIconic(window) ? WPF_RESTORETOMAXIMIZED : 0;
+  // As it stands: minimised stays minimised, and nothing activates it.
+  placement.showCmd = IsIconic(window) ? SW_SHOWMINNOACTIVE : SW_SHOWNA;
+  SetWindowPlacement(window, &placement);
 }
 
 }  // namespace orvik

@@ -22,5 +22,8 @@ FrameMetrics OverlappedFrame();
 // Where and how large the window stands when restored, in screen coordinates, also while it is
 // minimised or maximised; and whether it is (or, minimised, would come back) maximised.
 SavedPlacement PlacementToSave(HWND window);
+// Sets the restored rectangle (screen coordinates) without moving a minimised or maximised window; a
+// minimised one comes back maximised when `maximized` says so.
+void KeepRestoredPlacement(HWND window, const ScreenRect& restored, bool maximized);
 
 }  // namespace orvik

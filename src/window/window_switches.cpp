@@ -2,6 +2,10 @@
 // activates the window: the game keeps the keyboard whatever the player switches.
 #include "window/window_switches.h"
 
+#include <string>
+
+#include "plugin/window_registry.h"
+
 namespace orvik {
 
 bool AddSwitchItems(HWND window) {
@@ -37,6 +41,18 @@ void SetTakesActivation(HWND window, bool takes) {
   SetWindowLongPtrW(window, GWL_EXSTYLE, wanted);
   // The frame and the window manager learn of the style only through a frame change.
   SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+// The item's text with the hotkey after a tab, where menus show an item's key.
+void NameClickThroughHotkey(HWND window) {
+  HMENU menu = GetSystemMenu(window, FALSE);
+  HotkeyBoard& hotkeys = Registry().hotkeys;
+  const std::string key = hotkeys.TextOf(HotkeyAction::ClickThrough);
+  if (menu == nullptr || key.empty()) return;
+  std::wstring text = L"Click Through\t";
+  for (char c : key) text += static_cast<wchar_t>(c);
+  if (!hotkeys.IsRegistered(HotkeyAction::ClickThrough)) text += L" (not available)";
+  ModifyMenuW(menu, kClickThroughCommandId, MF_BYCOMMAND | MF_STRING, kClickThroughCommandId, text.c_str());
 }
 
 }  // namespace orvik

@@ -38,5 +38,7 @@ void SetTakesActivation(HWND window, bool takes);
 bool TakesActivation(HWND window);
 // The extended style a float window is created with.
 DWORD FloatWindowExtendedStyle(bool keepGameFocus);
+// Shows the Click Through hotkey (or that it is not available) beside its system-menu item.
+void NameClickThroughHotkey(HWND window);
 
 }  // namespace orvik

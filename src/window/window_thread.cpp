@@ -3,11 +3,14 @@
 #include "window/window_thread.h"
 
 #include "plugin/window_lifecycle.h"
+#include "plugin/window_waits.h"
 #include "window/dark_frame.h"
 #include "window/window_classes.h"
+#include "window/window_hotkeys.h"
 #include "window/window_modes.h"
 #include "window/window_placement.h"
 #include "window/window_procs.h"
+#include "window/window_see_through.h"
 #include "window/window_switches.h"
 
 namespace orvik {
@@ -27,8 +30,7 @@ void CreateContentWindow(HWND frame, WindowState& state, HINSTANCE instance) {
   HWND content = CreateWindowExW(0, kContentWindowClassName, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, client.right,
                                  client.bottom, frame, nullptr, instance, nullptr);
   state.contentWindow.store(content);
-  state.clientWidth.store(client.right);
-  state.clientHeight.store(client.bottom);
+  StoreClientSize(state, client.right, client.bottom);
 }
 
 // The system's side of a window's life: the float window with its dark frame, system menu switches
@@ -64,7 +66,11 @@ class SystemWindowPlatform final : public WindowPlatform {
       }
       CheckSwitchItem(frame_, kKeepGameFocusCommandId, state->keepGameFocus.load());
     }
+    // The hotkeys before the switches, since click-through stays on only with its hotkey.
+    ClaimHotkeys(frame_);
+    NameClickThroughHotkey(frame_);
     if (state != nullptr) ApplyStartModes(frame_, *state);
+    if (state != nullptr) ApplyStartSeeThrough(frame_, *state);
     if (state != nullptr && registered) CreateContentWindow(frame_, *state, instance_);
     // Shown as it was made, without taking the game's keyboard when it should keep it; a full-screen
     // window as it stands, which maximising again would undo.
@@ -144,6 +150,23 @@ void PostCloseRequest(NativeWindow floatWindow) { PostMessageW(static_cast<HWND>
 // The same command as the system-menu item, so that both act and save alike.
 void RequestWindowSwitch(NativeWindow floatWindow, WindowSwitch which) {
   PostMessageW(static_cast<HWND>(floatWindow), WM_SYSCOMMAND, static_cast<WPARAM>(which), 0);
+}
+
+// Sent, so that the call returns once the window's thread has applied it; a thread that does not
+// answer within the wait (or a window that is gone) leaves the switch as it was.
+bool ApplyWindowSwitch(NativeWindow floatWindow, int32_t which, bool on) {
+  DWORD_PTR applied = 0;
+  return SendMessageTimeoutW(static_cast<HWND>(floatWindow), kApplySwitchMessage, static_cast<WPARAM>(which),
+                             on ? 1 : 0, SMTO_ABORTIFHUNG, kSwitchWaitMs, &applied) != 0 &&
+         applied != 0;
+}
+
+void RequestOpacity(NativeWindow floatWindow, int32_t percent) {
+  PostMessageW(static_cast<HWND>(floatWindow), kSetOpacityMessage, static_cast<WPARAM>(percent), 0);
+}
+
+void WakeForRemoteInput(NativeWindow floatWindow) {
+  PostMessageW(static_cast<HWND>(floatWindow), kRemoteInputMessage, 0, 0);
 }
 
 }  // namespace orvik

@@ -35,6 +35,18 @@ bool WithinRounding(float before, float after, double halfStep) {
 bool SameValue(int32_t a, int32_t b) { return a == b; }
 bool SameValue(bool a, bool b) { return a == b; }
 bool SameValue(float a, float b) { return SameFloat(a, b); }
+bool SameValue(const SettingText& a, const SettingText& b) { return a == b; }
+
+template <SettingForm form>
+bool KeepsItsRule(const SettingType<form>& value, const SettingType<form>& initial) {
+  if constexpr (form == SettingForm::Text) {
+    return initial.Fits(value.View());
+  } else {
+    (void)value;
+    (void)initial;
+    return true;
+  }
+}
 
 bool Same(const SettingsValues& a, const SettingsValues& b) {
   bool same = true;
@@ -124,8 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ORVIK_SETTINGS_LINES(UNCHANGED_UNLESS_MENTIONED)
 #undef UNCHANGED_UNLESS_MENTIONED
 
-  // No NaN or infinity is ever read: the game gets rotation and zoom it can compute with.
+  // No NaN or infinity is ever read: the game gets rotation and zoom it can compute with. No text
+  // breaks its line's rule: within the line's length, no control character.
   FUZZ_CHECK(std::isfinite(loaded.mapRotation) && std::isfinite(loaded.mapZoom));
+#define KEEPS_ITS_RULE(key, form, initial, kept) FUZZ_CHECK(KeepsItsRule<SettingForm::form>(loaded.key, initial));
+  ORVIK_SETTINGS_LINES(KEEPS_ITS_RULE)
+#undef KEEPS_ITS_RULE
 
   // The writer loses only precision: corner and flags survive; one more round trip changes nothing
   // at all.
@@ -135,6 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
              once.syncRotation == loaded.syncRotation && once.windowMaximized == loaded.windowMaximized);
   FUZZ_CHECK(WithinRounding(loaded.mapRotation, once.mapRotation, 0.005));
   FUZZ_CHECK(WithinRounding(loaded.mapZoom, once.mapZoom, 0.05));
+  FUZZ_CHECK(once.hotkeyShowMap == loaded.hotkeyShowMap && once.hotkeyClickThrough == loaded.hotkeyClickThrough &&
+             once.hotkeyFullScreen == loaded.hotkeyFullScreen);
 
   FUZZ_CHECK(Same(SaveAndReload(once, false), once));
   return 0;

@@ -115,6 +115,24 @@ static class BindingTest
             OrvikNative.ORVIK_DestroyWindow(id);
         });
 
+        Check.Case("each window switch set by id reads back at once; an unknown one does nothing and reads false", () =>
+        {
+            TestHooks.UseGameFolder("switches");
+            int id = Open();
+            foreach (WindowSwitch which in Enum.GetValues(typeof(WindowSwitch)))
+            {
+                foreach (bool on in new[] { true, false, true })
+                {
+                    OrvikNative.ORVIK_SetWindowSwitch(id, (int)which, on);
+                    Check.Equal(on, OrvikNative.ORVIK_GetWindowSwitch(id, (int)which), which + " set to " + on);
+                }
+            }
+            OrvikNative.ORVIK_SetWindowSwitch(id, 9007, true);
+            Check.True(!OrvikNative.ORVIK_GetWindowSwitch(id, 9007), "9007 is no switch");
+            OrvikNative.ORVIK_DestroyWindow(id);
+            Check.True(!OrvikNative.ORVIK_GetWindowSwitch(id, (int)WindowSwitch.AlwaysOnTop), "a destroyed id reads false");
+        });
+
         Check.Case("floats, the texture and the window size arrive as given", () =>
         {
             TestHooks.UseGameFolder("values");

@@ -24,6 +24,7 @@ static class HeaderTest
         { "float*", typeof(float).MakeByRefType() },
         { "void*", typeof(IntPtr) },
         { "orvik::InputEvent*", typeof(InputEvent[]) },
+        { "char16_t*", typeof(char[]) },  // a buffer the plugin writes UTF-16 into
         { "OrvikRenderEventFunc", typeof(IntPtr) },
     };
 

@@ -65,6 +65,11 @@ const Report kReports[] = {
     {FailureKind::FileReplace, "MoveFileExW", 5, "Orvik: MoveFileExW failed: 0x00000005\n"},
     {FailureKind::FileRemove, "DeleteFileW", 32, "Orvik: DeleteFileW failed: 0x00000020\n"},
     {FailureKind::EventQueueFull, "PushEvent", 256, "Orvik: PushEvent failed: 0x00000100\n"},
+    {FailureKind::RemoteServer, "WSAPoll", 10022, "Orvik: WSAPoll failed: 0x00002726\n"},
+    {FailureKind::RemoteTarget, "CreateTexture2D", Hr(0x8007000E), "Orvik: CreateTexture2D failed: 0x8007000E\n"},
+    {FailureKind::RemoteReadBack, "Map", Hr(0x887A0005), "Orvik: Map failed: 0x887A0005\n"},
+    {FailureKind::RemoteEncode, "IWICBitmapFrameEncode::WritePixels", Hr(0x88982F04),
+     "Orvik: IWICBitmapFrameEncode::WritePixels failed: 0x88982F04\n"},
 };
 
 void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }

@@ -46,8 +46,9 @@ TEST_F(FrameTexture, TheReferenceIsTakenAtTheHandOverOrTheFirstLookOnlyForDirect
     const char* name;
     TextureApi atHandOver;
     TextureApi atFirstLook;
-    int heldAfterHandOver;  // by the slot
-    bool drawn;             // the render thread gets the pointer
+    int heldAfterHandOver;        // by the slot
+    bool drawn;                   // the render thread gets the pointer
+    bool againOnceKnown = false;  // handed over again once Direct3D 11 is known, before the first look
   } cases[] = {
       {"Direct3D 11 from the start", TextureApi::Direct3D11, TextureApi::Direct3D11, 1, true},
       {"not told at the hand-over, nor at the first look", TextureApi::Unknown, TextureApi::Unknown, 0, true},
@@ -57,6 +58,8 @@ TEST_F(FrameTexture, TheReferenceIsTakenAtTheHandOverOrTheFirstLookOnlyForDirect
       {"another API at the hand-over, Direct3D 11 by the first look", TextureApi::Other, TextureApi::Direct3D11, 0,
        false},
       {"another API throughout", TextureApi::Other, TextureApi::Other, 0, false},
+      {"not told at the hand-over, handed over again once Direct3D 11 is known", TextureApi::Unknown,
+       TextureApi::Direct3D11, 0, true, true},
       // A referenced texture is a Direct3D 11 object whatever is said later; its reference goes as usual.
       {"Direct3D 11 at the hand-over, another API by the first look", TextureApi::Direct3D11, TextureApi::Other, 1,
        true},
@@ -70,6 +73,11 @@ TEST_F(FrameTexture, TheReferenceIsTakenAtTheHandOverOrTheFirstLookOnlyForDirect
       slot.HandOver(kA);
       EXPECT_EQ(standin::TextureReferences(kA), c.heldAfterHandOver);
       EXPECT_EQ(slot.Peek(), kA);
+      if (c.againOnceKnown) {
+        standin::SetTextureApi(TextureApi::Direct3D11);
+        slot.HandOver(kA);
+        EXPECT_EQ(standin::TextureReferences(kA), 1) << "referenced at the second hand-over, before any frame";
+      }
 
       standin::SetTextureApi(c.atFirstLook);
       void* frame = slot.TakeForFrame(nullptr);

@@ -82,6 +82,7 @@ TEST_F(StillTest, EachKindOfChangeRunsAUiFrameAndDrawsTheLayerAgain) {
       {"texture rectangle, which the controls do not show", [&] { w.state().uvRect.u1.store(0.5f); }, false},
       {"client size", [&] { w.Resize(640, 480); }, true},
       {"DPI", [&] { w.state().dpi.store(144); }, true},
+      {"DPI back to a scale the atlas already holds", [&] { w.state().dpi.store(96); }, true},
       {"the shared atlas built again by another window's text",
        [&] {
          const int reloads = overlay_backend::FontTextureReloads();

@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "overlay_harness.h"
 #include "plugin/pointer_route.h"
+#include "plugin/see_through.h"
 #include "plugin/window_grip.h"
+#include "plugin/window_registry.h"
 #include "stand_in_host.h"
 
 namespace orvik::testing {
@@ -162,11 +166,12 @@ TEST_F(ToolbarTest, FollowButtonShowsTheFlag) {
   }
 }
 
-// The popup's lines: the first three, the layout's own, then the window's switches.
+// The popup's lines: the first three, the layout's own, then the frame rate, the window's switches and
+// the remote view.
 std::vector<std::string> PopupLines(std::vector<std::string> tail) {
   std::vector<std::string> all = {"Center on player", "Sync rotation to player camera", "---"};
   all.insert(all.end(), tail.begin(), tail.end());
-  all.insert(all.end(), {"---", "Map frame rate", "Window"});
+  all.insert(all.end(), {"---", "Map frame rate", "Window", "Remote view"});
   return all;
 }
 
@@ -451,8 +456,8 @@ TEST_F(ToolbarTest, WindowMenuTicksEachSwitchAndAsksForIt) {
       (w.state().*c.field).store(on);
       OpenSettings(w);
       ASSERT_TRUE(HoverItem(w, Popup(0), "Window")) << c.label;
-      EXPECT_EQ(Lines(Popup(1)),
-                std::vector<std::string>({"Always on Top", "Keep Game Focus", "Borderless", "Full Screen"}));
+      EXPECT_EQ(Lines(Popup(1)), std::vector<std::string>({"Opacity", "Always on Top", "Keep Game Focus", "Borderless",
+                                                           "Full Screen", "Click Through"}));
       for (const auto& other : cases) {
         EXPECT_EQ(MarkOnRow(Popup(1), other.label), other.label == c.label ? on : !on) << c.label << " " << on;
       }
@@ -466,6 +471,108 @@ TEST_F(ToolbarTest, WindowMenuTicksEachSwitchAndAsksForIt) {
       EXPECT_EQ((w.state().*c.field).load(), on) << c.label;
       EXPECT_TRUE(w.Commands().empty()) << c.label;
     }
+  }
+}
+
+// The process's hotkey board as a test sets it, back to none afterwards.
+struct ClickThroughHotkey {
+  explicit ClickThroughHotkey(HotkeyStatus status) {
+    HotkeyBoard::Entry& entry = Registry().hotkeys[HotkeyAction::ClickThrough];
+    entry.modifiers.store(kModControl | kModShift);
+    entry.key.store(0x77);  // F8
+    entry.status.store(status);
+  }
+  ~ClickThroughHotkey() { Registry().hotkeys[HotkeyAction::ClickThrough].status.store(HotkeyStatus::None); }
+};
+
+// Click Through names its hotkey, and can be turned on only while that hotkey is registered (a window
+// that lets every click through is reached by its hotkey alone); it can always be turned off.
+TEST_F(ToolbarTest, ClickThroughShowsItsHotkeyAndTurnsOnOnlyWithOneRegistered) {
+  const struct {
+    const char* name;
+    std::optional<HotkeyStatus> hotkey;
+    bool on;
+    const char* row;
+    bool asks;
+  } cases[] = {
+      {"no hotkey, off", std::nullopt, false, "Click Through", false},
+      {"no hotkey, on", std::nullopt, true, "Click Through", true},
+      {"registered, off", HotkeyStatus::Registered, false, "Click Through Ctrl+Shift+F8", true},
+      {"held elsewhere, off", HotkeyStatus::Unavailable, false, "Click Through Ctrl+Shift+F8 (not available)", false},
+      {"held elsewhere, on", HotkeyStatus::Unavailable, true, "Click Through Ctrl+Shift+F8 (not available)", true},
+  };
+  int floatWindow = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<ClickThroughHotkey> hotkey;
+    if (c.hotkey) hotkey.emplace(*c.hotkey);
+    Window w;
+    w.state().floatWindow.store(&floatWindow);
+    w.state().clickThrough.store(c.on);
+    standin::TakeSwitchRequests();
+    OpenSettings(w);
+    ASSERT_TRUE(HoverItem(w, Popup(0), "Window"));
+    const std::vector<std::string> rows = Lines(Popup(1));
+    ASSERT_FALSE(rows.empty());
+    std::string last = rows.back();
+    last.erase(std::unique(last.begin(), last.end(), [](char a, char b) { return a == ' ' && b == ' '; }), last.end());
+    EXPECT_EQ(last, c.row);
+    CloseSettings(w);
+    ChooseFromSettings(w, {"Window", "Click Through"});
+    const std::vector<standin::SwitchRequest> asked = standin::TakeSwitchRequests();
+    EXPECT_EQ(asked.size(), c.asks ? 1u : 0u);
+    if (!asked.empty()) {
+      EXPECT_EQ(asked[0].which, WindowSwitch::ClickThrough);
+    }
+  }
+}
+
+// Switched on, click-through has the toolbar name its hotkey in place of the status line for a while;
+// after that, and with click-through off, the status line is back.
+TEST_F(ToolbarTest, ClickThroughHintNamesTheHotkeyForAWhileInPlaceOfTheStatus) {
+  ClickThroughHotkey hotkey(HotkeyStatus::Registered);
+  const struct {
+    const char* what;
+    bool on;
+    int64_t untilFromNowMs;
+    std::string drawn;
+  } cases[] = {
+      {"just switched on", true, 3000, "Click Through is on: Ctrl+Shift+F8 turns it off"},
+      {"on, the hint's time over", true, -1, "Ostvale \xE2\x80\x94 Map"},
+      {"off within the hint's time", false, 3000, "Ostvale \xE2\x80\x94 Map"},
+  };
+  for (const auto& c : cases) {
+    Window w(800, 600);
+    w.state().clickThrough.store(c.on);
+    w.state().clickThroughHintUntilMs.store(HintClockMs() + c.untilFromNowMs);
+    w.Frame();
+    EXPECT_EQ(DrawnText(*Toolbar()->DrawList).Text(Rect(0, 578.0f, 746.0f, 600.0f)), c.drawn) << c.what;
+  }
+}
+
+// The "Opacity" submenu ticks the window's opacity (none for a value that is no choice) and asks the
+// window's thread for the one chosen.
+TEST_F(ToolbarTest, OpacityMenuTicksTheCurrentChoiceAndAsksForAnother) {
+  const int32_t currents[] = {100, 60, 20, 55};
+  int floatWindow = 0;
+  for (int32_t current : currents) {
+    SCOPED_TRACE(current);
+    Window w;
+    w.state().floatWindow.store(&floatWindow);
+    w.state().opacity.store(current);
+    OpenSettings(w);
+    ASSERT_TRUE(HoverItem(w, Popup(0), "Window"));
+    ASSERT_TRUE(HoverItem(w, Popup(1), "Opacity"));
+    EXPECT_EQ(Lines(Popup(2)), std::vector<std::string>({"100", "80", "60", "40", "20"}));
+    for (const char* row : {"100", "80", "60", "40", "20"}) {
+      EXPECT_EQ(MarkOnRow(Popup(2), row), std::to_string(current) == row) << row;
+    }
+    CloseSettings(w);
+    standin::TakeOpacityRequests();
+    ASSERT_TRUE(ChooseFromSettings(w, {"Window", "Opacity", "40"}));
+    EXPECT_EQ(standin::TakeOpacityRequests(), std::vector<int32_t>{40});
+    EXPECT_EQ(w.state().opacity.load(), current);  // the window's thread changes it, not the menu
+    EXPECT_TRUE(w.Commands().empty());
   }
 }
 

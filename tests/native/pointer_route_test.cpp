@@ -9,6 +9,7 @@
 
 #include "overlay_harness.h"
 #include "plugin/pointer_route.h"
+#include "plugin/window_grip.h"
 
 namespace orvik::testing {
 namespace {
@@ -29,25 +30,26 @@ Step WheelAt(float x, float y) { return {Step::Wheel, x, y}; }
 constexpr MouseButton L = MouseButton::Left;
 constexpr MouseButton R = MouseButton::Right;
 
-// Routes one change; what the window procedure is told to do next (Nothing for a wheel turn or a leave).
-PointerStep Perform(WindowState& state, const Step& step) {
+void Perform(WindowState& state, const Step& step) {
   const PointerAt at{step.x, step.y, step.width, step.width > 0 ? kHeight : 0};
   switch (step.op) {
     case Step::Move:
-      return RouteMove(state, at);
+      RouteMove(state, at);
+      break;
     case Step::Down:
     case Step::Up:
-      return RouteButton(state, step.button, step.op == Step::Down, at);
+      RouteButton(state, step.button, step.op == Step::Down, at);
+      break;
     case Step::Wheel:
       RouteWheel(state, 1.0f, at);
       break;
     case Step::CaptureLost:
-      return RouteCaptureLoss(state);
+      RouteCaptureLoss(state);
+      break;
     case Step::Away:
       RoutePointerAway(state);
       break;
   }
-  return PointerStep::Nothing;
 }
 
 // The game's records as "kind@x,y" in client pixels.
@@ -106,6 +108,10 @@ TEST(PointerRoute, EachRecordIsWhoeverHadThePress) {
        false,
        {WheelAt(100, 100), WheelAt(400, 590), Press(L, 100, 100), WheelAt(400, 590), Release(L, 100, 100)},
        "5@100,100 1@100,100 5@400,590 2@100,100 "},
+      {"a press and its release with an empty client area",
+       false,
+       {{Step::Down, 100, 100, L, 0}, Release(L, 100, 100, 0)},
+       ""},
       {"the game's press released after the client area went",
        false,
        {Press(L, 100, 100), MoveTo(200, 150), Release(L, 0, 0, 0)},
@@ -142,60 +148,6 @@ TEST(PointerRoute, EachRecordIsWhoeverHadThePress) {
       Perform(state, Press(L, 50, 50));
       EXPECT_EQ(Polled(state), "1@50,50 ") << c.what;
     }
-  }
-}
-
-// The routing, not the window procedure, decides what becomes of the capture and the leave request.
-TEST(PointerRoute, EachChangeSaysWhatBecomesOfTheCaptureAndTheLeaveRequest) {
-  using S = PointerStep;
-  const Step pressWithoutClient{Step::Down, 0, 0, L, 0};
-  const Step releaseWithoutClient{Step::Up, 0, 0, L, 0};
-  const struct {
-    const char* what;
-    std::vector<Step> steps;
-    std::vector<PointerStep> told;
-  } cases[] = {
-      {"a hover asks for the leave", {MoveTo(100, 100)}, {S::TrackLeave}},
-      {"a press takes the capture, its moves ask nothing, its release ends it and asks anew",
-       {Press(L, 100, 100), MoveTo(120, 100), Release(L, 120, 100)},
-       {S::TakeCapture, S::Nothing, S::ReleaseAndTrackLeave}},
-      {"only the last of two releases ends the capture",
-       {Press(L, 100, 100), Press(R, 100, 100), Release(L, 100, 100), Release(R, 100, 100)},
-       {S::TakeCapture, S::TakeCapture, S::Nothing, S::ReleaseAndTrackLeave}},
-      {"the overlay's press holds the capture as the game's does",
-       {Press(L, 400, 590), MoveTo(100, 100), Release(L, 100, 100)},
-       {S::TakeCapture, S::Nothing, S::ReleaseAndTrackLeave}},
-      {"without a client area a press takes nothing",
-       {pressWithoutClient, releaseWithoutClient},
-       {S::Nothing, S::ReleaseOwnCapture}},
-      {"the last release after the client area went ends the capture held from before",
-       {Press(L, 100, 100), releaseWithoutClient},
-       {S::TakeCapture, S::ReleaseOwnCapture}},
-      {"a release with no press here", {Release(L, 100, 100)}, {S::ReleaseAndTrackLeave}},
-      {"a capture lost during a press asks for the leave anew",
-       {Press(R, 100, 100), {Step::CaptureLost}},
-       {S::TakeCapture, S::TrackLeaveAnew}},
-      {"a capture lost with nothing held", {MoveTo(100, 100), {Step::CaptureLost}}, {S::TrackLeave, S::Nothing}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    WindowState state;
-    state.pointerFeed.Lock()->footprint.Add({0.0f, kToolbarTop, float(kWidth), float(kHeight)});
-    std::vector<PointerStep> told;
-    for (const Step& step : c.steps) told.push_back(Perform(state, step));
-    EXPECT_EQ(told, c.told);
-  }
-}
-
-// A leave while a button holds the capture keeps the pointer where the drag has it.
-TEST(PointerRoute, ALeaveDuringADragKeepsThePointer) {
-  for (const bool held : {false, true}) {
-    SCOPED_TRACE(held ? "a button held" : "no button held");
-    WindowState state;
-    Perform(state, MoveTo(100, 100));
-    if (held) Perform(state, Press(L, 100, 100));
-    Perform(state, {Step::Away});
-    EXPECT_EQ(state.pointerFeed.Lock()->ring.X(), held ? 100.0f : kPointerAway);
   }
 }
 
@@ -346,6 +298,30 @@ TEST_F(RouteWithOverlay, AShutDownOverlayTakesNoPress) {
   RouteButton(w.state(), L, true, map);
   RouteButton(w.state(), L, false, map);
   EXPECT_EQ(Polled(w.state()), "1@100,100 2@100,100 ");
+}
+
+// A frame that draws no overlay (a texture that cannot be shown, the overlay gone) leaves neither
+// the toolbar's footprint nor its grip: a press where the toolbar was is the map's, the game's.
+TEST_F(RouteWithOverlay, AFrameWithoutTheOverlayLeavesNoFootprintAndNoGrip) {
+  Window w(kWidth, kHeight);
+  w.Frame();
+  const PointerAt toolbar{100.0f, w.ButtonY(), kWidth, kHeight};
+  RouteButton(w.state(), L, true, toolbar);
+  RouteButton(w.state(), L, false, toolbar);
+  EXPECT_EQ(Polled(w.state()), "");
+  ASSERT_FALSE(UnpackClientBox(w.state().toolbarGrip.load()).Empty());
+  ForgetOverlayFrame(w.state());
+  EXPECT_TRUE(UnpackClientBox(w.state().toolbarGrip.load()).Empty());
+  RouteButton(w.state(), L, true, toolbar);
+  RouteButton(w.state(), L, false, toolbar);
+  EXPECT_EQ(Polled(w.state()),
+            "1@100," + std::to_string(int(w.ButtonY())) + " 2@100," + std::to_string(int(w.ButtonY())) + " ");
+  // The next frame that draws it lays both down again.
+  w.Frame();
+  EXPECT_FALSE(UnpackClientBox(w.state().toolbarGrip.load()).Empty());
+  RouteButton(w.state(), L, true, toolbar);
+  RouteButton(w.state(), L, false, toolbar);
+  EXPECT_EQ(Polled(w.state()), "");
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST(FullScreen, CoversTheMonitorTheWindowStandsOnMost) {
   for (const auto& c : cases) EXPECT_TRUE(Same(FullScreenArea(c.window, layout), c.covered)) << c.window;
 }
 
-TEST(FullScreen, ComesBackWhereItStoodOrWhereTheRuleOpensIt) {
+TEST(FullScreen, ComesBackWhereItStoodOrWhereTheRuleOpensItWithItsRestoredRectangle) {
   const Layout before({kPrimary, kRight});
   const Layout rightGone({kPrimary});
   const struct {
@@ -158,36 +158,44 @@ TEST(FullScreen, ComesBackWhereItStoodOrWhereTheRuleOpensIt) {
     FullScreenReturn entry;
     ScreenRect covered;  // where it is full screen when it leaves
     ScreenRect back;
+    ScreenRect restored;  // the restored rectangle it keeps, maximised or not
   } cases[] = {
       {"restored, its monitor still there",
        before,
        {{2100, 50, 2900, 610}, kRight.work, {{2100, 50, 2900, 610}, false}},
        kRight.monitor,
+       {2100, 50, 2900, 610},
        {2100, 50, 2900, 610}},
       {"maximised, its monitor still there",
        before,
        {{1912, -8, 3848, 1168}, kRight.work, {{2100, 50, 2900, 610}, true}},
        kRight.monitor,
-       {1912, -8, 3848, 1168}},
+       {1912, -8, 3848, 1168},
+       {2100, 50, 2900, 610}},
       {"restored, its monitor gone: onto the nearest, as the placement rule opens it",
        rightGone,
        {{2100, 50, 2900, 610}, kRight.work, {{2100, 50, 2900, 610}, false}},
        kPrimary.monitor,
+       {1120, 50, 1920, 610},
        {1120, 50, 1920, 610}},
       {"restored and taller than the monitor left: shrunk to its work area",
        rightGone,
        {{1950, 0, 3800, 1150}, kRight.work, {{1950, 0, 3800, 1150}, false}},
        kPrimary.monitor,
+       {70, 0, 1920, 1040},
        {70, 0, 1920, 1040}},
       {"maximised, its monitor gone: maximised on the nearest with the same overhang",
        rightGone,
        {{1912, -8, 3848, 1168}, kRight.work, {{2100, 50, 2900, 610}, true}},
        kPrimary.monitor,
-       {-8, -8, 1928, 1048}},
+       {-8, -8, 1928, 1048},
+       {1120, 50, 1920, 610}},  // its restored rectangle placed by the rule
   };
   for (const auto& c : cases) {
     const ScreenRect back = ReturnFromFullScreen(c.entry, c.covered, kFrame, c.now);
     EXPECT_TRUE(Same(back, c.back)) << c.name << ": " << back;
+    const ScreenRect restored = RestoredAfterFullScreen(c.entry, c.covered, kFrame, c.now);
+    EXPECT_TRUE(Same(restored, c.restored)) << c.name << ": restored " << restored;
   }
 }
 

@@ -14,6 +14,8 @@
 #include "plugin/settings.h"
 #include "plugin/window_state.h"
 #include "test_support.h"
+#include "plugin/window_registry.h"
+#include "plugin/window_state.h"
 
 namespace orvik {
 namespace {
@@ -150,16 +152,26 @@ TEST(SettingsWriter, WritesEveryLineExactly) {
   EXPECT_EQ(folder.ReadSettings(),
             "windowX=-8\r\nwindowY=20\r\nwindowWidth=900\r\nwindowHeight=700\r\nalwaysOnTop=1\r\n"
             "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=0\r\n"
-            "keepGameFocus=1\r\nmapFrameRate=0\r\nborderless=0\r\nfullScreen=0\r\n");
+            "keepGameFocus=1\r\nmapFrameRate=0\r\nborderless=0\r\nfullScreen=0\r\nhotkeyShowMap=\r\n"
+            "hotkeyClickThrough=Ctrl+Shift+F8\r\nhotkeyFullScreen=\r\nopacity=100\r\nclickThrough=0\r\n"
+            "remoteView=0\r\nremotePort=0\r\nremoteFrameRate=30\r\nremoteToken=\r\n");
   state.keepGameFocus.store(false);
   state.mapFrameRate.store(15);
   state.borderless.store(true);
   state.fullScreen.store(true);
+  state.opacity.store(40);
+  state.clickThrough.store(true);
+  state.remoteView.store(2);
+  state.remotePort.store(8717);
+  state.remoteFrameRate.store(15);
+  state.remoteToken.store(SettingText(kRemoteTokenLength, "0123456789abcdef0123456789abcdef"));
   SaveSettings(ValuesToSave(SavedPlacement{OuterRect{-1700, -900, -100, 0}, true}, state), *state.settingsSlot);
   EXPECT_EQ(folder.ReadSettings(),
             "windowX=-1700\r\nwindowY=-900\r\nwindowWidth=1600\r\nwindowHeight=900\r\nalwaysOnTop=1\r\n"
             "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=1\r\n"
-            "keepGameFocus=0\r\nmapFrameRate=15\r\nborderless=1\r\nfullScreen=1\r\n");
+            "keepGameFocus=0\r\nmapFrameRate=15\r\nborderless=1\r\nfullScreen=1\r\nhotkeyShowMap=\r\n"
+            "hotkeyClickThrough=Ctrl+Shift+F8\r\nhotkeyFullScreen=\r\nopacity=40\r\nclickThrough=1\r\n"
+            "remoteView=2\r\nremotePort=8717\r\nremoteFrameRate=15\r\nremoteToken=0123456789abcdef0123456789abcdef\r\n");
 }
 
 TEST(SettingsWriter, WritesTheInitialValueForANonFiniteRotationOrZoom) {
@@ -179,6 +191,115 @@ TEST(SettingsWriter, WritesTheInitialValueForANonFiniteRotationOrZoom) {
   EXPECT_NE(text.find("\r\nmapRotation=-0.00\r\nmapZoom=339999995214436424907732413799364296704.0\r\n"),
             std::string::npos)
       << text;
+}
+
+// A text line holds what stands between '=' and the line's end, or nothing at all; a text that breaks
+// its line's rule (too long, a control character, NUL included) is not read, and the value stays.
+TEST(SettingsReader, ReadsATextToTheLineEndWithinItsRule) {
+  const std::string longest(kLongestHotkey, 'x');
+  const std::string initial(kInitialSettings.hotkeyClickThrough.View());
+  const struct {
+    std::string text;
+    std::string hotkey;
+  } cases[] = {
+      {"hotkeyClickThrough=Ctrl+M\n", "Ctrl+M"},
+      {"hotkeyClickThrough=Ctrl+M\r\n", "Ctrl+M"},
+      {"hotkeyClickThrough=Ctrl+M", "Ctrl+M"},  // the file's last line, with no break
+      {"hotkeyClickThrough= Ctrl + M \n", " Ctrl + M "},
+      {"hotkeyClickThrough=a=b\n", "a=b"},
+      {"hotkeyClickThrough=\xC3\x84\n", "\xC3\x84"},
+      {"hotkeyClickThrough=\n", ""},  // empty is a value: it replaces the initial one
+      {"hotkeyClickThrough=\r\n", ""},
+      {"hotkeyClickThrough=" + longest + "\n", longest},
+      {"hotkeyClickThrough=" + longest + "x\n", initial},
+      {"hotkeyClickThrough=" + std::string(300, 'x') + "\n", initial},
+      {"hotkeyClickThrough=Ctrl\tM\n", initial},
+      {"hotkeyClickThrough=Ctrl\rM\n", initial},
+      {"hotkeyClickThrough=Ctrl\x7FM\n", initial},
+      {std::string("hotkeyClickThrough=Ctrl\0M\n", 26), initial},
+      {std::string("hotkeyClickThrough=Ctrl\0", 24), initial},
+      {"hotkeyClickThrough=Alt+F1\nhotkeyClickThrough=Ctrl\x01M\n", "Alt+F1"},
+      {"hotkeyClickThrough=Alt+F1\nhotkeyClickThrough=Home\n", "Home"},
+      {"hotkeyclickthrough=Home\n", initial},  // keys keep their case
+  };
+  for (const auto& c : cases) {
+    Loaded loaded(c.text);
+    EXPECT_EQ(loaded.values.hotkeyClickThrough.View(), c.hotkey) << c.text;
+  }
+}
+
+TEST(SettingsWriter, WritesATextAsItIsOrTheInitialOneWhenItBreaksTheRule) {
+  SettingsValues values;
+  ASSERT_TRUE(values.hotkeyShowMap.Assign("Ctrl+Shift+M"));
+  ASSERT_TRUE(values.hotkeyClickThrough.Assign(""));
+  // A text of another line's rule is not this line's value.
+  values.hotkeyFullScreen = SettingText(kLongestSettingText, std::string(kLongestHotkey + 1, 'x'));
+  const std::string text = FormatSettings(values);
+  EXPECT_NE(text.find("\r\nhotkeyShowMap=Ctrl+Shift+M\r\nhotkeyClickThrough=\r\nhotkeyFullScreen=\r\n"),
+            std::string::npos)
+      << text;
+  const Loaded back(text);
+  EXPECT_EQ(back.values.hotkeyShowMap.View(), "Ctrl+Shift+M");
+  EXPECT_EQ(back.values.hotkeyClickThrough.View(), "");
+}
+
+// The process's own lines are read from config.ini alone and written only there; another slot's
+// window neither reads them from its file nor changes what the process holds.
+TEST(SettingsFile, TheProcesssOwnLinesLiveInTheFirstSlotsFileOnly) {
+  struct ProcessLinesBack {
+    ~ProcessLinesBack() { *Registry().processSettings.Lock() = kInitialSettings; }
+  } back;
+  testing::GameFolder folder;
+  folder.WriteSettings("hotkeyShowMap=Ctrl+M\r\nhotkeyClickThrough=\r\nmapZoom=250.0\r\n");
+  std::ofstream(folder.SlotPath(2), std::ios::binary) << "hotkeyShowMap=Alt+Q\r\nmapZoom=350.0\r\n";
+
+  WindowState second;
+  *second.settingsSlot = 2;
+  const SettingsValues secondValues = LoadSettings(2);
+  EXPECT_EQ(secondValues.mapZoom, 350.0f);
+  EXPECT_EQ(secondValues.hotkeyShowMap, kInitialSettings.hotkeyShowMap);
+  KeepOnRecord(secondValues, second);
+
+  WindowState first;
+  KeepOnRecord(LoadSettings(1), first);
+  EXPECT_EQ(Registry().processSettings.Lock()->hotkeyShowMap.View(), "Ctrl+M");
+  KeepOnRecord(secondValues, second);  // a later start of the second slot's window
+  EXPECT_EQ(Registry().processSettings.Lock()->hotkeyShowMap.View(), "Ctrl+M");
+
+  SaveSettings(ValuesToSave(SavedPlacement{OuterRect{0, 0, 640, 480}, false}, second), 2);
+  SaveSettings(ValuesToSave(SavedPlacement{OuterRect{0, 0, 640, 480}, false}, first), 1);
+  EXPECT_EQ(folder.ReadSettings(2).find("hotkey"), std::string::npos) << folder.ReadSettings(2);
+  EXPECT_NE(folder.ReadSettings(1).find("\r\nhotkeyShowMap=Ctrl+M\r\nhotkeyClickThrough=\r\nhotkeyFullScreen=\r\n"),
+            std::string::npos)
+      << folder.ReadSettings(1);
+  EXPECT_NE(folder.ReadSettings(2).find("mapZoom=350.0\r\n"), std::string::npos);
+}
+
+// The opacity is a whole percent from 20 to 100; anything else, junk included, is full opacity.
+TEST(SettingsReader, ReadsOpacityFromTwentyToAHundredAndClickThroughAsAFlag) {
+  const struct {
+    const char* text;
+    int32_t opacity;
+    bool clickThrough;
+  } cases[] = {
+      {"", 100, false},
+      {"opacity=60\nclickThrough=1\n", 60, true},
+      {"opacity=20\n", 20, false},
+      {"opacity=55.9\n", 55, false},
+      {"opacity=19\n", 100, false},
+      {"opacity=101\n", 100, false},
+      {"opacity=-60\n", 100, false},
+      {"opacity=abc\nclickThrough=abc\n", 100, false},
+      {"opacity=\n", 100, false},
+      {"opacity=nan\n", 100, false},
+      {"opacity=1e10\n", 100, false},
+      {"opacity=40\nopacity=7\n", 100, false},
+  };
+  for (const auto& c : cases) {
+    Loaded loaded(c.text);
+    EXPECT_EQ(loaded.values.opacity, c.opacity) << c.text;
+    EXPECT_EQ(loaded.values.clickThrough, c.clickThrough) << c.text;
+  }
 }
 
 TEST(SettingsReader, OlderFilesOpenRestoredAndKeepTheGameFocus) {

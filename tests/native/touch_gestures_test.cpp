@@ -166,6 +166,12 @@ TEST(TouchGestures, TracksGiveTheirRecords) {
            .Frame({{1, 300, 300, false}, {2, 400, 300}, {3, 400, 500}})
            .Move({2, 400, 300}, {2, 400, 276}, {3, 400, 500}, {3, 400, 524}, 4),
        std::string(6, '.'), -1, 1.0f, std::nullopt},
+      {"a pair pinched to one point and apart again: no twist",
+       Track()
+           .Frame({{1, 400, 200}, {2, 400, 400}})
+           .Move({1, 400, 200}, {1, 400, 300}, {2, 400, 400}, {2, 400, 300}, 4)
+           .Move({1, 400, 300}, {1, 400, 200}, {2, 400, 300}, {2, 400, 400}, 4),
+       std::string(9, '.'), -1, 0.0f, std::nullopt},
       {"jitter below the thresholds",
        Track()
            .Frame({{1, 300, 300}, {2, 400, 300}})
@@ -253,6 +259,47 @@ TEST(TouchGestures, TheNotchAndTheThresholdsScaleWithDpi) {
   jitter.Frame({{1, 300, 300}, {2, 400, 300}}).Frame({{1, 298, 300}, {2, 402, 300}});
   EXPECT_NEAR(RunTrack(jitter, TouchView{800, 600, 96, 0.0f}).wheel, 4.0f / 48.0f, 1e-3f);
   EXPECT_EQ(RunTrack(jitter, TouchView{800, 600, 192, 0.0f}).wheel, 0.0f);  // 4 pixels is jitter at 200%
+}
+
+// The system's mouse press made from the first finger may reach the window only after the second
+// finger's frame: a press the gesture took over ends at once, whenever it comes; a finger's own
+// press, and one that came in time (ended with the capture), are left alone.
+TEST(TouchGestures, APressTheGestureTookOverEndsAtOnceWhenItComesLate) {
+  const Finger one{1, 100, 100}, two{2, 300, 100};
+  const struct {
+    const char* name;
+    std::vector<std::vector<Finger>> frames;  // an empty frame: the promoted press arrives here
+    std::string ended;                        // per press: '1' ended at once, '0' left alone
+  } cases[] = {
+      {"the press comes before the second finger", {{one}, {}, {one, two}, {{1, 100, 100, false}, two}}, "0"},
+      {"the press comes after the second finger", {{one}, {one, two}, {}, {one, two}}, "1"},
+      {"the press comes after both fingers lifted",
+       {{one}, {one, two}, {{1, 100, 100, false}, {2, 300, 100, false}}, {}},
+       "1"},
+      {"a one-finger drag's own press", {{one}, {}, {{1, 140, 120}}, {{1, 140, 120, false}}}, "0"},
+      {"ended once only: a later finger's press is its own",
+       {{one}, {one, two}, {}, {{1, 100, 100, false}, {2, 300, 100, false}}, {{3, 50, 50}}, {}},
+       "10"},
+      {"a press owed but never come: the next finger's press is its own",
+       {{one}, {one, two}, {{1, 100, 100, false}, {2, 300, 100, false}}, {{3, 50, 50}}, {}},
+       "0"},
+  };
+  for (const auto& c : cases) {
+    TouchGestures gestures;
+    std::string ended;
+    uint32_t frameId = 1;
+    for (const auto& fingers : c.frames) {
+      if (fingers.empty()) {
+        ended += gestures.EndsPromotedPress() ? '1' : '0';
+        continue;
+      }
+      TouchFrame frame;
+      frame.frameId = frameId++;
+      for (const Finger& f : fingers) frame.contacts.push_back({f.id, f.x, f.y, f.down});
+      gestures.OnFrame(frame, TouchView{800, 600, 96, 0.0f});
+    }
+    EXPECT_EQ(ended, c.ended) << c.name;
+  }
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(WindowLife, TheGamesHeldPressesAreReleasedBeforeTheWindowReadsAsClosed) {
     for (int i = 0; i < n; ++i) kinds.push_back(events[i].kind);
     EXPECT_EQ(kinds, c.kinds);
     ORVIK_DestroyWindow(id);
-    EXPECT_FALSE(state->leftButtonDown.load() || state->rightButtonDown.load());
+    EXPECT_FALSE(state->pointer->mouse.AnyDown());
   }
   EXPECT_EQ(standin::RunningWindowThreads(), 0);
 }

@@ -20,6 +20,7 @@
 #include "plugin/frame_rule.h"
 #include "plugin/guarded.h"
 #include "plugin/host_files.h"
+#include "plugin/remote_input.h"
 #include "plugin/render_seam.h"
 #include "plugin/text_utf8.h"
 #include "plugin/window_host.h"
@@ -29,9 +30,14 @@
 namespace orvik {
 namespace {
 
+// What a stand-in window's thread is asked to do, as the messages posted to a float window.
+struct WindowRequests {
+  bool close = false;
+  bool remoteInput = false;  // WakeForRemoteInput
+};
 struct StandInWindow {
-  Guarded<bool> closeRequested;
-  std::condition_variable changed;  // notified under closeRequested's lock
+  Guarded<WindowRequests> requests;
+  std::condition_variable changed;  // notified under requests' lock
 };
 
 struct CreationControls {
@@ -56,6 +62,7 @@ struct Controls {
   std::atomic<int> replaceRefusals{0};
   std::atomic<int> runningThreads{0};
   Guarded<std::vector<standin::SwitchRequest>> switchRequests;
+  Guarded<std::vector<int32_t>> opacityRequests;
 };
 
 Controls& Ctl() {
@@ -64,7 +71,7 @@ Controls& Ctl() {
 }
 
 void RequestClose(StandInWindow* window) {
-  *window->closeRequested.Lock() = true;
+  window->requests.Lock()->close = true;
   window->changed.notify_all();
 }
 
@@ -118,7 +125,17 @@ class StandInPlatform final : public WindowPlatform {
   void Show(bool) override {}
 
   void RunUntilDestroyed() override {
-    window_.closeRequested.Lock().Wait(window_.changed, [](bool requested) { return requested; });
+    for (;;) {
+      WindowRequests taken;
+      {
+        auto requests = window_.requests.Lock();
+        requests.Wait(window_.changed, [](const WindowRequests& r) { return r.close || r.remoteInput; });
+        taken = *requests;
+        requests->remoteInput = false;
+      }
+      if (taken.remoteInput && bound_ != nullptr) DrainRemoteInput(*bound_);
+      if (taken.close) break;
+    }
     if (bound_ != nullptr) SaveOnClose(*bound_, placement_);
     Destroy();
   }
@@ -194,6 +211,44 @@ void PostCloseRequest(NativeWindow floatWindow) {
 
 void RequestWindowSwitch(NativeWindow floatWindow, WindowSwitch which) {
   Ctl().switchRequests.Lock()->push_back({floatWindow, which});
+}
+
+// As the window thread would, the record's field takes the value; the stand-in has nothing else to
+// switch.
+bool ApplyWindowSwitch(NativeWindow floatWindow, int32_t which, bool on) {
+  bool applied = false;
+  Registry().ForEach([&](WindowState& state) {
+    if (state.floatWindow.load() != floatWindow) return;
+    switch (which) {
+#define ORVIK_STAND_IN_SWITCH(name, command, label, field) \
+  case command:                                            \
+    state.field.store(on);                                 \
+    applied = true;                                        \
+    break;
+      ORVIK_WINDOW_SWITCHES(ORVIK_STAND_IN_SWITCH)
+#undef ORVIK_STAND_IN_SWITCH
+      case kShownSwitchId:
+        state.shown.store(on);
+        applied = true;
+        break;
+      default:
+        break;
+    }
+  });
+  return applied;
+}
+
+void RequestOpacity(NativeWindow floatWindow, int32_t percent) {
+  (void)floatWindow;
+  Ctl().opacityRequests.Lock()->push_back(percent);
+}
+
+void WakeForRemoteInput(NativeWindow floatWindow) {
+  auto live = Ctl().liveWindows.Lock();
+  auto* window = static_cast<StandInWindow*>(floatWindow);
+  if (live->count(window) == 0) return;
+  window->requests.Lock()->remoteInput = true;
+  window->changed.notify_all();
 }
 
 std::u16string ExecutablePath() {
@@ -281,6 +336,8 @@ void RemoveFile(const std::u16string& path) { std::remove(Narrow(path).c_str());
 
 struct PresentTarget {};
 void PresentTargetDeleter::operator()(PresentTarget* target) const noexcept { delete target; }
+struct RemoteCapture {};
+void RemoteCaptureDeleter::operator()(RemoteCapture* capture) const noexcept { delete capture; }
 
 void RenderEvent(int eventId) { (void)Registry().Find(eventId); }
 
@@ -344,6 +401,12 @@ void SetDueSchedule(const WindowState* state, int shown, int asked) {
 }
 
 void ClearDueSchedules() { Ctl().dueSchedules.Lock()->clear(); }
+
+std::vector<int32_t> TakeOpacityRequests() {
+  std::vector<int32_t> taken;
+  Ctl().opacityRequests.Lock()->swap(taken);
+  return taken;
+}
 
 std::vector<SwitchRequest> TakeSwitchRequests() {
   std::vector<SwitchRequest> taken;

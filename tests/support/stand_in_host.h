@@ -57,5 +57,7 @@ std::vector<SwitchRequest> TakeSwitchRequests();
 void SetDueSchedule(const WindowState* state, int shown, int asked);
 // Takes every schedule away (records freed since may share an address with new ones).
 void ClearDueSchedules();
+// The opacities asked of windows (RequestOpacity) since the last call, in order.
+std::vector<int32_t> TakeOpacityRequests();
 
 }  // namespace orvik::standin

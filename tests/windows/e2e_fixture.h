@@ -34,8 +34,10 @@ using orvik::demo::GameSnapshot;
 // The rows of the overlay's toolbar at the bottom of the client area, at 96 DPI as the lab's screen has it.
 inline const int kToolbarRows = static_cast<int>(orvik::OverlayMetrics{}.ToolbarHeight());
 // The settings popup's rows: "Center on player", "Sync rotation to player camera", "Jump to location" (or
-// "Cartwell"), "Map frame rate", "Window".
-inline constexpr size_t kSettingsPopupRows = 5;
+// "Cartwell"), "Map frame rate", "Window", "Remote view".
+inline constexpr size_t kSettingsPopupRows = 6;
+inline constexpr size_t kFrameRateMenuRow = 3;
+inline constexpr size_t kWindowMenuRow = 4;
 
 // One engine for the whole program, as a game process has.
 inline orvik::host::EngineHost& Engine() {

@@ -280,7 +280,7 @@ TEST(E2eOverlay, Case15ChosenInTheMapFrameRateMenuWithThePointerIsKeptInTheWindo
     ASSERT_EQ(popup.rows.size(), kSettingsPopupRows);
     Menu rates;
     // "Map frame rate" is the row before "Window", the last.
-    EXPECT_TRUE(OpenSubmenu(session, popup, kSettingsPopupRows - 2, rates));
+    EXPECT_TRUE(OpenSubmenu(session, popup, kFrameRateMenuRow, rates));
     EXPECT_EQ(rates.rows.size(), size_t(3));  // "Display", "30", "15"
     if (rates.rows.size() != 3) return;
     const POINT fifteen = rates.Row(2);

@@ -64,12 +64,30 @@ double SameShare(const lab::Image& a, const lab::Image& b) {
 }
 
 // Switches a mode through the system menu's command and waits for the window to show it.
-::testing::AssertionResult Switch(Session& session, UINT command, const std::function<bool()>& done) {
+bool Switch(Session& session, UINT command, const std::function<bool()>& done) {
   PostMessageW(session.Frame(), WM_SYSCOMMAND, command, 0);
-  ::testing::AssertionResult ok = lab::WaitUntil(done, 3000);
+  const bool ok = lab::WaitUntil(done, 3000);
   lab::PumpMessages(300);
   session.Frames(3);
   return ok;
+}
+
+// The outer rectangle once the window manager has done with a change: unchanged for a second. A
+// maximise under it goes through the system's own rectangle first, then the manager's.
+RECT SettledRect(HWND window) {
+  RECT last = OuterRect(window);
+  DWORD since = GetTickCount();
+  lab::WaitUntil(
+      [&] {
+        const RECT now = OuterRect(window);
+        if (!SameRect(now, last)) {
+          last = now;
+          since = GetTickCount();
+        }
+        return GetTickCount() - since >= 1000;
+      },
+      6000);
+  return last;
 }
 
 bool CoversScreen(Session& session) {
@@ -137,6 +155,33 @@ TEST(E2eScreen, ABorderlessWindowMovesByItsToolbarAndResizesByItsEdgesAndTheGame
   EXPECT_TRUE(Click({(kGameWindow.left + kGameWindow.right) / 2, (kGameWindow.top + kGameWindow.bottom) / 2}));
   EXPECT_TRUE(lab::WaitUntil([&] { return game.IsForeground(); }, 3000));
 
+  // What the window answers where: the map, the toolbar's grip to its last pixel, the buttons beyond
+  // it (the follow button sits left of the gear, 22 px each with 4 px between, 6 px from the edge,
+  // and the grip ends 4 px before it), and the edges that resize.
+  {
+    const SIZE client = session.Client();
+    const int toolbarRow = client.cy - 11;
+    const int followLeft = client.cx - 6 - 22 - 4 - 22;
+    const struct {
+      const char* where;
+      POINT at;  // client pixels
+      LRESULT hit;
+    } parts[] = {
+        {"the map", {client.cx / 2, client.cy / 2}, HTCLIENT},
+        {"the toolbar's empty part", {client.cx / 2, toolbarRow}, HTCAPTION},
+        {"the grip's last pixel", {followLeft - 4 - 1, toolbarRow}, HTCAPTION},
+        {"the follow button's left edge", {followLeft, toolbarRow}, HTCLIENT},
+        {"the gear", {session.GearButton().x, toolbarRow}, HTCLIENT},
+        {"the left edge", {1, client.cy / 2}, HTLEFT},
+        {"the bottom-right corner", {client.cx - 2, client.cy - 2}, HTBOTTOMRIGHT},
+    };
+    for (const auto& part : parts) {
+      const POINT on = session.Screen(part.at.x, part.at.y);
+      const LRESULT hit = SendMessageW(frame, WM_NCHITTEST, 0, MAKELPARAM(on.x, on.y));
+      EXPECT_EQ(hit, part.hit) << part.where << " at (" << part.at.x << "," << part.at.y << ")";
+    }
+  }
+
   const RECT opened = OuterRect(frame);
   PrintRect("opened", opened);
   EXPECT_TRUE(Drag(GripPoint(session), 90, 50));
@@ -196,9 +241,8 @@ TEST(E2eScreen, FullScreenCoversTheMonitorWithTheMapTopmostAndComesBackToWhereTh
     if (maximized) {
       ShowWindow(frame, SW_MAXIMIZE);
       EXPECT_TRUE(lab::WaitUntil([&] { return IsZoomed(frame) != FALSE; }, 3000));
-      lab::PumpMessages(500);
     }
-    const RECT stood = OuterRect(frame);
+    const RECT stood = SettledRect(frame);
     PrintRect("stood", stood);
     EXPECT_TRUE(Switch(session, kFullScreen, [&] { return CoversScreen(session); }));
     PrintRect("full screen client", ClientOnScreen(frame));
@@ -222,7 +266,8 @@ TEST(E2eScreen, FullScreenCoversTheMonitorWithTheMapTopmostAndComesBackToWhereTh
       EXPECT_TRUE(lab::ColourNear(shot.At(p.x, p.y), kToolbarGrey, 8));
     }
 
-    EXPECT_TRUE(Switch(session, kFullScreen, [&] { return !CoversScreen(session) && HasCaption(frame); }));
+    // Where it stood, once the window manager has placed it there too.
+    EXPECT_TRUE(Switch(session, kFullScreen, [&] { return SameRect(OuterRect(frame), stood) && HasCaption(frame); }));
     const RECT back = OuterRect(frame);
     PrintRect("back", back);
     EXPECT_TRUE(SameRect(back, stood));
@@ -242,6 +287,147 @@ TEST(E2eScreen, FullScreenCoversTheMonitorWithTheMapTopmostAndComesBackToWhereTh
   EXPECT_TRUE(Topmost(frame));  // full screen holds it
   EXPECT_TRUE(Switch(session, kFullScreen, [&] { return !CoversScreen(session); }));
   EXPECT_FALSE(Topmost(frame));
+}
+
+namespace {
+
+// The restored rectangle the system keeps, in screen coordinates (the lab's one monitor has its work
+// area at the screen's origin, so workspace and screen coordinates agree).
+RECT RestoredRect(HWND window) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(window, &placement);
+  return placement.rcNormalPosition;
+}
+
+// By the item's place, which stays whatever its id.
+bool Greyed(HWND window, int position) {
+  return (GetMenuState(GetSystemMenu(window, FALSE), position, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) != 0;
+}
+int PositionOf(HWND window, UINT command) {
+  HMENU menu = GetSystemMenu(window, FALSE);
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    if (GetMenuItemID(menu, i) == command) return i;
+  }
+  return -1;
+}
+
+// The window's system menu as the player opens it (Alt+Space): whether Maximize, Restore and Minimize
+// are greyed while it is shown. The menu runs on the window's thread and is closed again.
+struct MenuGreying {
+  bool shown = false, maximize = false, restore = false, minimize = false;
+};
+MenuGreying OpenSystemMenu(HWND window, int maximizeAt, int restoreAt, int minimizeAt) {
+  MenuGreying seen;
+  PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+  HWND popup = nullptr;
+  seen.shown = lab::WaitUntil(
+      [&] { return (popup = FindWindowW(L"#32768", nullptr)) != nullptr && IsWindowVisible(popup); }, 3000);
+  if (seen.shown) {
+    seen.maximize = Greyed(window, maximizeAt);
+    seen.restore = Greyed(window, restoreAt);
+    seen.minimize = Greyed(window, minimizeAt);
+  }
+  PostMessageW(window, WM_CANCELMODE, 0, 0);
+  lab::WaitUntil([&] { return FindWindowW(L"#32768", nullptr) == nullptr || !IsWindowVisible(popup); }, 3000);
+  return seen;
+}
+
+void SystemCommand(HWND window, WPARAM command) { PostMessageW(window, WM_SYSCOMMAND, command, 0); }
+
+}  // namespace
+
+TEST(E2eScreen, FullScreenRefusesMaximizeAndRestoreAllowsMinimizeAndAlwaysLeavesToWhereTheWindowStood) {
+  // How the window leaves: at once; after a minimise and a restore (which comes back full screen);
+  // or while minimised, to be restored afterwards.
+  enum class Way { Directly, AfterMinimiseAndRestore, WhileMinimised };
+  const struct {
+    const char* name;
+    Way way;
+  } ways[] = {{"directly", Way::Directly},
+              {"after a minimise and a restore", Way::AfterMinimiseAndRestore},
+              {"while minimised", Way::WhileMinimised}};
+  for (const bool maximized : {false, true}) {
+    for (const auto& w : ways) {
+      std::printf("  %s, leaving %s:\n", maximized ? "maximised" : "restored", w.name);
+      // A window of its own for each case: the window manager remembers sizes of its own.
+      PlaceWindow();
+      Session session;
+      ASSERT_TRUE(session.Ready());
+      const HWND frame = session.Frame();
+      if (maximized) {
+        ShowWindow(frame, SW_MAXIMIZE);
+        EXPECT_TRUE(lab::WaitUntil([&] { return IsZoomed(frame) != FALSE; }, 3000));
+      }
+      const RECT stood = SettledRect(frame);
+      const RECT restored = RestoredRect(frame);
+      const int maximizeAt = PositionOf(frame, SC_MAXIMIZE), restoreAt = PositionOf(frame, SC_RESTORE),
+                minimizeAt = PositionOf(frame, SC_MINIMIZE);
+      EXPECT_TRUE(maximizeAt >= 0 && restoreAt >= 0 && minimizeAt >= 0);
+      EXPECT_TRUE(Switch(session, kFullScreen, [&] { return CoversScreen(session); }));
+
+      const MenuGreying menu = OpenSystemMenu(frame, maximizeAt, restoreAt, minimizeAt);
+      EXPECT_TRUE(menu.shown);
+      EXPECT_TRUE(menu.maximize);
+      EXPECT_TRUE(menu.restore);
+      EXPECT_FALSE(menu.minimize);
+      // Maximize and Restore, as the menu or the keyboard would send them, change nothing.
+      for (const WPARAM command : {WPARAM{SC_MAXIMIZE}, WPARAM{SC_RESTORE}}) SystemCommand(frame, command);
+      EXPECT_TRUE(lab::HoldsFor([&] { return CoversScreen(session) && Checked(frame, kFullScreen); }, 3000));
+
+      if (w.way != Way::Directly) {
+        SystemCommand(frame, SC_MINIMIZE);
+        EXPECT_TRUE(lab::WaitUntil([&] { return IsIconic(frame) != FALSE; }, 3000));
+        lab::PumpMessages(300);
+        EXPECT_EQ(PositionOf(frame, SC_RESTORE), restoreAt);  // the player's way back
+      }
+      if (w.way == Way::AfterMinimiseAndRestore) {
+        SystemCommand(frame, SC_RESTORE);
+        EXPECT_TRUE(lab::WaitUntil([&] { return !IsIconic(frame) && CoversScreen(session); }, 3000));
+        EXPECT_TRUE(Topmost(frame));
+        EXPECT_TRUE(Checked(frame, kFullScreen));
+        lab::PumpMessages(300);
+      }
+      if (w.way == Way::WhileMinimised) {
+        SystemCommand(frame, kFullScreen);
+        EXPECT_TRUE(lab::WaitUntil([&] { return !Checked(frame, kFullScreen) && HasCaption(frame); }, 3000));
+        EXPECT_NE(IsIconic(frame), FALSE);
+        PrintRect("restored while minimised", RestoredRect(frame));
+        EXPECT_TRUE(SameRect(RestoredRect(frame), restored));
+        SystemCommand(frame, SC_RESTORE);
+        // Where a window restored from minimised stands is the window manager's to say here: openbox
+        // may put back the size it knew before the minimise, the full screen's. What the window sets
+        // itself is checked above, while minimised; restored, it is maximised or not as it was.
+        EXPECT_TRUE(lab::WaitUntil([&] { return !IsIconic(frame) && (IsZoomed(frame) != FALSE) == maximized; }, 8000));
+        SettledRect(frame);
+      } else {
+        EXPECT_TRUE(Switch(session, kFullScreen, [&] { return SameRect(OuterRect(frame), stood); }));
+      }
+      lab::PumpMessages(300);
+      PrintRect("back", OuterRect(frame));
+      if (w.way != Way::WhileMinimised) {
+        EXPECT_TRUE(SameRect(OuterRect(frame), stood));
+        EXPECT_TRUE(SameRect(RestoredRect(frame), restored));
+      }
+      EXPECT_EQ(IsZoomed(frame) != FALSE, maximized);
+      EXPECT_TRUE(HasCaption(frame));
+      EXPECT_FALSE(Checked(frame, kFullScreen));
+      EXPECT_EQ(PositionOf(frame, SC_RESTORE), restoreAt);
+      // Sized by the player again: Maximize is the system's when restored, Restore when maximised.
+      SystemCommand(frame, maximized ? SC_RESTORE : SC_MAXIMIZE);
+      EXPECT_TRUE(lab::WaitUntil([&] { return (IsZoomed(frame) != FALSE) != maximized; }, 3000));
+      if (maximized && w.way != Way::WhileMinimised) {
+        EXPECT_TRUE(lab::WaitUntil([&] { return SameRect(OuterRect(frame), restored); }, 3000));
+      }
+      // And a close saves what the window is now.
+      SettledRect(frame);
+      const bool zoomedNow = IsZoomed(frame) != FALSE;
+      PostMessageW(frame, WM_CLOSE, 0, 0);
+      EXPECT_TRUE(lab::WaitUntil([&] { return !session.LoopRunning(); }, 3000));
+      EXPECT_EQ(fixture::SettingsLine("windowMaximized"), std::string("windowMaximized=") + (zoomedNow ? "1" : "0"));
+      EXPECT_EQ(fixture::SettingsLine("fullScreen"), "fullScreen=0");
+    }
+  }
 }
 
 TEST(E2eScreen, ADoubleClickOnTheToolbarsEmptyPartSwitchesFullScreenOnAndOff) {
@@ -346,13 +532,14 @@ TEST(E2eScreen, EachItemOfTheOverlaysWindowMenuSwitchesItsModeAsTheSystemMenuDoe
     EXPECT_TRUE(OpenSettings(session, popup));
     // "Window" is the popup's last row.
     EXPECT_EQ(popup.rows.size(), kSettingsPopupRows);
-    if (popup.rows.size() != kSettingsPopupRows || !OpenSubmenu(session, popup, kSettingsPopupRows - 1, window)) {
+    if (popup.rows.size() != kSettingsPopupRows || !OpenSubmenu(session, popup, kWindowMenuRow, window)) {
       EXPECT_TRUE(false);
       continue;
     }
-    EXPECT_EQ(window.rows.size(), size_t{4});
-    if (window.rows.size() != 4) continue;
-    const POINT row = window.Row(i);
+    // "Opacity" comes first and "Click Through" last; the four switches lie between.
+    EXPECT_EQ(window.rows.size(), size_t{6});
+    if (window.rows.size() != 6) continue;
+    const POINT row = window.Row(i + 1);
     EXPECT_TRUE(session.Press(session.Screen(row.x, row.y)));
     EXPECT_TRUE(lab::WaitUntil(items[i].switched, 3000));
     EXPECT_EQ(Checked(frame, items[i].command), items[i].checkedAfter);

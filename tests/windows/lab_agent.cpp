@@ -70,6 +70,14 @@ bool Screenshot(int x, int y, int width, int height, Image& out) {
 
 int Pointer(const std::string& xdotoolArgs) { return AgentRequest("pointer " + xdotoolArgs); }
 
+std::string XOpacityOf(const std::string& title) {
+  if (AgentRequest("opacity " + title) != 0) return "";
+  std::ifstream in(AgentDir() + "\\opacity.txt");
+  std::string value;
+  in >> value;
+  return value;
+}
+
 POINT ClientOrigin(HWND window) {
   POINT origin{0, 0};
   ClientToScreen(window, &origin);

@@ -27,6 +27,9 @@ struct Image {
 bool Screenshot(int x, int y, int width, int height, Image& out);
 // Runs xdotool with the given arguments on the real X pointer.
 int Pointer(const std::string& xdotoolArgs);
+// The _NET_WM_WINDOW_OPACITY property Wine set on the X window of the toplevel captioned `title`
+// (ASCII), as the X server holds it; "none" without one, "" when the agent did not answer.
+std::string XOpacityOf(const std::string& title);
 
 // Screen position of a window's client origin.
 POINT ClientOrigin(HWND window);

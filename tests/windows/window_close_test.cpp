@@ -16,11 +16,13 @@ namespace {
 
 std::string ExpectedFile(const RECT& r, int onTop, int follow, int sync, const char* rotation, const char* zoom,
                          int maximized = 0, int keepGameFocus = 1, int borderless = 0, int fullScreen = 0) {
-  char text[512];
+  char text[768];
   std::snprintf(text, sizeof text,
                 "windowX=%ld\r\nwindowY=%ld\r\nwindowWidth=%ld\r\nwindowHeight=%ld\r\nalwaysOnTop=%d\r\n"
                 "followPlayer=%d\r\nsyncRotation=%d\r\nmapRotation=%s\r\nmapZoom=%s\r\nwindowMaximized=%d\r\n"
-                "keepGameFocus=%d\r\nmapFrameRate=0\r\nborderless=%d\r\nfullScreen=%d\r\n",
+                "keepGameFocus=%d\r\nmapFrameRate=0\r\nborderless=%d\r\nfullScreen=%d\r\nhotkeyShowMap=\r\n"
+                "hotkeyClickThrough=Ctrl+Shift+F8\r\nhotkeyFullScreen=\r\nopacity=100\r\nclickThrough=0\r\n"
+                "remoteView=0\r\nremotePort=8716\r\nremoteFrameRate=30\r\nremoteToken=\r\n",
                 static_cast<long>(r.left), static_cast<long>(r.top), static_cast<long>(r.right - r.left),
                 static_cast<long>(r.bottom - r.top), onTop, follow, sync, rotation, zoom, maximized, keepGameFocus,
                 borderless, fullScreen);

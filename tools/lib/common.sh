@@ -10,6 +10,9 @@ ORVIK_LAB=${ORVIK_LAB:-/var/lib/orvik-lab}
 # `ORVIK_IMGUI_DIR= tools/release`.
 orvik_lab_imgui=/opt/imgui
 export ORVIK_IMGUI_DIR=${ORVIK_IMGUI_DIR-$orvik_lab_imgui}
+# Where tools/lab-setup installs the browser tests' Node packages inside the lab (tests/browser's
+# package-lock.json); the browser stage resolves them from there.
+orvik_lab_node_modules=/opt/orvik-browser
 
 orvik_in_lab() { [ "${ORVIK_IN_LAB:-}" = 1 ]; }
 

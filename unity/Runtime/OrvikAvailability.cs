@@ -85,8 +85,11 @@ namespace Orvik
             OrvikNative.ORVIK_SetFollowPlayer(0, false);
             OrvikNative.ORVIK_SetMapSyncPlayer(0, false);
             OrvikNative.ORVIK_SetCartwellInstalled(0, false);
+            OrvikNative.ORVIK_GetRemoteViewUrl(0, null, 0);
             OrvikNative.ORVIK_SetMapRotation(0, 0f);
             OrvikNative.ORVIK_SetMapZoom(0, 500f);
+            OrvikNative.ORVIK_SetWindowSwitch(0, 0, false);
+            OrvikNative.ORVIK_GetWindowSwitch(0, 0);
             OrvikNative.ORVIK_DestroyWindow(0);
         }
     }

@@ -78,6 +78,25 @@ namespace Orvik
         /// while the component is disabled, and when it is inert.</summary>
         public bool IsOpen { get { return windowId != 0 && OrvikNative.ORVIK_IsWindowOpen(windowId); } }
 
+        /// <summary>The open window's switches, read from the window and set as its menu sets them (saved with its
+        /// settings at the close, as the menu's are). Set from the game, Click Through turns on even with no hotkey
+        /// registered, so give the player a way back (a key binding of your own). Shown is false while the Show Map
+        /// hotkey (or this property) hides the window; a hidden window stays open, reads 0 by 0 and shows no frames.
+        /// Without an open window each reads false and a set does nothing.</summary>
+        public bool AlwaysOnTop { get { return GetSwitch(WindowSwitch.AlwaysOnTop); } set { SetSwitch(WindowSwitch.AlwaysOnTop, value); } }
+        public bool KeepGameFocus { get { return GetSwitch(WindowSwitch.KeepGameFocus); } set { SetSwitch(WindowSwitch.KeepGameFocus, value); } }
+        public bool Borderless { get { return GetSwitch(WindowSwitch.Borderless); } set { SetSwitch(WindowSwitch.Borderless, value); } }
+        public bool FullScreen { get { return GetSwitch(WindowSwitch.FullScreen); } set { SetSwitch(WindowSwitch.FullScreen, value); } }
+        public bool ClickThrough { get { return GetSwitch(WindowSwitch.ClickThrough); } set { SetSwitch(WindowSwitch.ClickThrough, value); } }
+        public bool Shown { get { return GetSwitch(WindowSwitch.Shown); } set { SetSwitch(WindowSwitch.Shown, value); } }
+
+        bool GetSwitch(WindowSwitch which) { return windowId != 0 && OrvikNative.ORVIK_GetWindowSwitch(windowId, (int)which); }
+        void SetSwitch(WindowSwitch which, bool on) { if (windowId != 0) OrvikNative.ORVIK_SetWindowSwitch(windowId, (int)which, on); }
+
+        /// <summary>The address of the window's remote view, to type into a tablet's browser; null while the
+        /// player has not switched it on in the window's settings menu ("Remote view").</summary>
+        public string RemoteViewUrl { get { return windowId == 0 ? null : OrvikNative.RemoteViewUrl(windowId); } }
+
         /// <summary>Client size in pixels as of this frame; 0 by 0 while minimised or closed.</summary>
         public Vector2Int ClientSize { get; private set; }
 

@@ -17,6 +17,18 @@ namespace Orvik
         Command = 6,
     }
 
+    /// <summary>The window's switches by id: the system-menu commands, and Shown (hidden by the Show Map
+    /// hotkey, or by the game) beside them. For ORVIK_SetWindowSwitch and ORVIK_GetWindowSwitch.</summary>
+    public enum WindowSwitch
+    {
+        AlwaysOnTop = 9001,
+        KeepGameFocus = 9002,
+        Borderless = 9003,
+        FullScreen = 9004,
+        ClickThrough = 9005,
+        Shown = 9006,
+    }
+
     /// <summary>The overlay's choices; a <c>Command</c> record carries the code in <c>x</c> as a float.</summary>
     public enum OverlayCommand
     {
@@ -139,10 +151,43 @@ namespace Orvik
         [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
         public static extern void ORVIK_SetCartwellInstalled(int id, [MarshalAs(UnmanagedType.I1)] bool value);
 
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall, EntryPoint = "ORVIK_GetRemoteViewUrl")]
+        static extern int GetRemoteViewUrl(int id, [Out] char[] buffer, int capacity);
+
+        /// <summary>The window's remote view address ("http://HOST:PORT/?t=TOKEN") and its length: 0 while
+        /// the view is off (or its port is taken) and for an unknown id. A buffer too small for the address
+        /// and its NUL gets nothing; the length says how much it needs.</summary>
+        public static int ORVIK_GetRemoteViewUrl(int id, char[] buffer, int capacity)
+        {
+            int length = buffer == null ? 0 : buffer.Length;
+            if (capacity > length)
+                throw new ArgumentOutOfRangeException("capacity", capacity, "more than the " + length + " characters the buffer holds");
+            return GetRemoteViewUrl(id, capacity <= 0 ? null : buffer, capacity <= 0 ? 0 : capacity);
+        }
+
+        /// <summary>The window's remote view address, or null while the view is off.</summary>
+        public static string RemoteViewUrl(int id)
+        {
+            int length = ORVIK_GetRemoteViewUrl(id, null, 0);
+            if (length <= 0) return null;
+            var buffer = new char[length + 1];
+            int written = ORVIK_GetRemoteViewUrl(id, buffer, buffer.Length);
+            return written > 0 && written < buffer.Length ? new string(buffer, 0, written) : null;
+        }
+
         [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
         public static extern void ORVIK_SetMapRotation(int id, float degrees);
 
         [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
         public static extern void ORVIK_SetMapZoom(int id, float zoom);
+
+        /// <summary>A window switch by its id (<see cref="WindowSwitch"/>), set as the window's menu sets it; returns
+        /// once the window has applied it.</summary>
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        public static extern void ORVIK_SetWindowSwitch(int id, int which, [MarshalAs(UnmanagedType.I1)] bool on);
+
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall)]
+        [return: MarshalAs(UnmanagedType.I1)]
+        public static extern bool ORVIK_GetWindowSwitch(int id, int which);
     }
 }

@@ -29,6 +29,8 @@ struct Bench {
   OrvikBenchComposeEveryEvent composeEveryEvent = nullptr;
   OrvikBenchPresentCount presentCount = nullptr;
   OrvikBenchSetFrameRate setFrameRate = nullptr;
+  OrvikBenchSetViewers setViewers = nullptr;
+  OrvikBenchWaitPicture waitPicture = nullptr;
   ComPtr<ID3D11Texture2D> texture;  // 512 x 512, what the game's map would be
   Report report;
 };
@@ -71,5 +73,6 @@ void MeasurePacing(Bench& bench);
 void MeasurePacedFrames(Bench& bench);
 void MeasureStateBackup(Bench& bench);
 void MeasureWindows(Bench& bench);
+void MeasureRemoteView(Bench& bench);
 
 }  // namespace bench

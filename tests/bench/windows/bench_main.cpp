@@ -77,7 +77,7 @@ bool Wanted(int argc, char** argv, const char* part) {
 }  // namespace bench
 
 // Usage: orvik_bench [frames] [allocations] [creation] [overlay] [pacing] [paced] [state] [windows]
-// (default: all eight)
+// [remote] (default: all nine)
 int main(int argc, char** argv) {
   using namespace bench;
   Bench bench;
@@ -93,8 +93,11 @@ int main(int argc, char** argv) {
   bench.composeEveryEvent = Export<OrvikBenchComposeEveryEvent>(module, "ORVIK_BenchComposeEveryEvent");
   bench.presentCount = Export<OrvikBenchPresentCount>(module, "ORVIK_BenchPresentCount");
   bench.setFrameRate = Export<OrvikBenchSetFrameRate>(module, "ORVIK_BenchSetFrameRate");
+  bench.setViewers = Export<OrvikBenchSetViewers>(module, "ORVIK_BenchSetViewers");
+  bench.waitPicture = Export<OrvikBenchWaitPicture>(module, "ORVIK_BenchWaitPicture");
   if (!bench.startCounting || !bench.stopCounting || !bench.setOverlay || !bench.overlayProfile ||
-      !bench.composeEveryEvent || !bench.presentCount || !bench.setFrameRate) {
+      !bench.composeEveryEvent || !bench.presentCount || !bench.setFrameRate || !bench.setViewers ||
+      !bench.waitPicture) {
     std::fprintf(stderr, "orvik_bench: Orvik_bench.dll lacks its test-only exports\n");
     return 2;
   }
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
   if (Wanted(argc, argv, "paced")) MeasurePacedFrames(bench);
   if (Wanted(argc, argv, "state")) MeasureStateBackup(bench);
   if (Wanted(argc, argv, "windows")) MeasureWindows(bench);
+  if (Wanted(argc, argv, "remote")) MeasureRemoteView(bench);
 
   SYSTEM_INFO system{};
   GetNativeSystemInfo(&system);

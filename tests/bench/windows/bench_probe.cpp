@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 
@@ -128,6 +129,25 @@ ORVIK_EXPORT uint32_t ORVIK_CALL ORVIK_BenchPresentCount(int32_t id) {
 
 ORVIK_EXPORT void ORVIK_CALL ORVIK_BenchSetFrameRate(int32_t id, int32_t rate) {
   if (orvik::WindowStatePtr state = orvik::Registry().Find(id)) state->mapFrameRate.store(rate);
+}
+
+ORVIK_EXPORT void ORVIK_CALL ORVIK_BenchSetViewers(int32_t id, int32_t count, int32_t framesPerSecond) {
+  if (orvik::WindowStatePtr state = orvik::Registry().Find(id)) state->remote.SetViewers(count, framesPerSecond);
+}
+
+ORVIK_EXPORT bool ORVIK_CALL ORVIK_BenchWaitPicture(int32_t id, uint64_t after, uint32_t timeoutMs,
+                                                    OrvikBenchPicture* out) {
+  orvik::WindowStatePtr state = orvik::Registry().Find(id);
+  orvik::RemotePicture picture;
+  if (!state || out == nullptr || !state->remote.WaitPicture(after, std::chrono::milliseconds(timeoutMs), picture)) {
+    return false;
+  }
+  out->sequence = picture.sequence;
+  out->bytes = picture.bytes ? picture.bytes->size() : 0;
+  out->ageSeconds = static_cast<double>(orvik::FrameClockNs() - picture.composedAtNs) / 1e9;
+  out->width = picture.width;
+  out->height = picture.height;
+  return true;
 }
 
 ORVIK_EXPORT void ORVIK_CALL ORVIK_BenchSetOverlay(bool on) {

@@ -49,6 +49,19 @@ typedef uint32_t(ORVIK_CALL* OrvikBenchPresentCount)(int32_t id);
 // Sets the window's map frame rate as its menu does (0 the display's, 30, 15).
 typedef void(ORVIK_CALL* OrvikBenchSetFrameRate)(int32_t id, int32_t rate);
 
+// Sets the window's remote viewers as its server would: how many, and the rate they want (30 or 15).
+typedef void(ORVIK_CALL* OrvikBenchSetViewers)(int32_t id, int32_t count, int32_t framesPerSecond);
+// The window's newest remote picture once its sequence is beyond `after`, waiting up to `timeoutMs`;
+// false when none came.
+struct OrvikBenchPicture {
+  uint64_t sequence;
+  uint64_t bytes;     // the JPEG file's size
+  double ageSeconds;  // from its frame's composition to this call's return
+  int32_t width;
+  int32_t height;
+};
+typedef bool(ORVIK_CALL* OrvikBenchWaitPicture)(int32_t id, uint64_t after, uint32_t timeoutMs, OrvikBenchPicture* out);
+
 // Hands out the sums and starts new ones; `measureParts` adds the two part measurements from now on.
 // Call it on the render thread.
 typedef void(ORVIK_CALL* OrvikBenchOverlayProfileFn)(bool measureParts, OrvikBenchOverlayProfile* out);

@@ -169,4 +169,21 @@ namespace UnityEngine
         public static void LogException(Exception exception) { exceptions.Add(exception); }
         public static void LogException(Exception exception, Object context) { LogException(exception); }
     }
+
+    // The immediate-mode GUI as far as the sample draws with it: a label, and the key events that
+    // reach OnGUI (none arrive in the stand-in; the engine never calls OnGUI here).
+    public enum EventType { MouseDown = 0, MouseUp = 1, MouseMove = 2, KeyDown = 4, KeyUp = 5, Repaint = 7, Layout = 8 }
+    public enum KeyCode { None = 0, F9 = 290 }
+
+    public sealed class Event
+    {
+        public static Event current { get; set; }
+        public EventType type { get; set; }
+        public KeyCode keyCode { get; set; }
+    }
+
+    public static class GUI
+    {
+        public static void Label(Rect position, string text) { }
+    }
 }

@@ -18,6 +18,7 @@ namespace Orvik.Samples
         RenderTexture mapTexture;
         Vector2 dragFrom;
         bool dragging;
+        bool showRemoteAddress;
 
         void Awake()
         {
@@ -60,6 +61,17 @@ namespace Orvik.Samples
             window.WindowClosed += () => Debug.Log("The player closed the map window; call Reopen() on it to open it again.");
             // The component may have opened its window before this script woke up.
             if (window.IsOpen) ApplySavedZoom();
+        }
+
+        // 5. The remote view's address, once the player has switched it on in the window's settings menu
+        // ("Remote view"): type it into a tablet's browser. Shown only while F9 says so, as the token in it
+        // is the view's only lock and a streamed screen would show it to everyone.
+        void OnGUI()
+        {
+            Event current = Event.current;
+            if (current.type == EventType.KeyDown && current.keyCode == KeyCode.F9) showRemoteAddress = !showRemoteAddress;
+            string address = showRemoteAddress ? window.RemoteViewUrl : null;
+            if (address != null) GUI.Label(new Rect(10f, 10f, 600f, 24f), "Map on a tablet: " + address);
         }
 
         void OnDestroy()
