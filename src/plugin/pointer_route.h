@@ -1,5 +1,5 @@
-// The window thread's routing of the mouse: each change goes to the overlay's pointer ring, and
-// becomes a record for the game's queue with the decision, made now, whether it is the game's.
+// The window thread's routing of the mouse: each change goes to the overlay's pointer ring, and, when
+// it is the game's, becomes a record in the game's queue; the decision is made here, once.
 #pragma once
 
 #include <cstdint>

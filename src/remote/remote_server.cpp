@@ -15,19 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "plugin/diagnostics.h"
 #include "http_reader.h"
 #include "input_batch.h"
-#include "remote_address.h"
+#include "plugin/diagnostics.h"
 #include "plugin/remote_input.h"
+#include "plugin/remote_seam.h"
+#include "plugin/remote_settings.h"
+#include "plugin/window_state.h"
+#include "remote_address.h"
 #include "remote_limits.h"
 #include "remote_page.h"
 #include "remote_route.h"
-#include "plugin/remote_seam.h"
-#include "plugin/remote_settings.h"
 #include "remote_token.h"
 #include "remote_view.h"
-#include "plugin/window_state.h"
 
 namespace orvik {
 

@@ -1,10 +1,10 @@
 // A window's remote view as every thread may ask about it.
 #include "remote_view.h"
 
-#include "remote_address.h"
 #include "plugin/remote_settings.h"
-#include "remote_token.h"
 #include "plugin/window_state.h"
+#include "remote_address.h"
+#include "remote_token.h"
 
 namespace orvik {
 

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "plugin/window_state.h"
 #include "render/blit_pipeline.h"
 #include "render/picture_encoder.h"
-#include "plugin/window_state.h"
 
 namespace orvik {
 

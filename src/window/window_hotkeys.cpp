@@ -6,8 +6,8 @@
 #include <string>
 
 #include "plugin/diagnostics.h"
-#include "window/window_classes.h"
 #include "plugin/window_registry.h"
+#include "window/window_classes.h"
 
 namespace orvik {
 namespace {

@@ -4,8 +4,8 @@
 #include "window/window_see_through.h"
 
 #include "plugin/see_through.h"
-#include "window/window_classes.h"
 #include "plugin/window_registry.h"
+#include "window/window_classes.h"
 #include "window/window_switches.h"
 
 namespace orvik {

@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/orvik_api.h"
 #include "overlay_harness.h"
+#include "plugin/orvik_api.h"
 #include "plugin/pointer_route.h"
 #include "plugin/remote_input.h"
-#include "test_support.h"
 #include "plugin/window_registry.h"
+#include "test_support.h"
 
 namespace orvik::testing {
 namespace {

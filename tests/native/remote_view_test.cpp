@@ -11,18 +11,18 @@
 #include "http_reader.h"
 #include "input_batch.h"
 #include "plugin/orvik_api.h"
+#include "plugin/remote_seam.h"
+#include "plugin/remote_settings.h"
+#include "plugin/window_registry.h"
+#include "plugin/window_state.h"
 #include "remote_address.h"
 #include "remote_limits.h"
 #include "remote_page.h"
 #include "remote_route.h"
-#include "plugin/remote_seam.h"
-#include "plugin/remote_settings.h"
 #include "remote_token.h"
 #include "remote_view.h"
 #include "stand_in_remote.h"
 #include "test_support.h"
-#include "plugin/window_registry.h"
-#include "plugin/window_state.h"
 
 namespace orvik {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "plugin/orvik_api.h"
-#include "test_support.h"
 #include "plugin/window_registry.h"
+#include "test_support.h"
 
 namespace orvik {
 namespace {

@@ -8,9 +8,9 @@
 #include <mutex>
 
 #include "plugin/remote_seam.h"
+#include "plugin/window_state.h"
 #include "remote_token.h"
 #include "remote_view.h"
-#include "plugin/window_state.h"
 
 namespace {
 

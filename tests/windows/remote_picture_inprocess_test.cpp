@@ -12,15 +12,15 @@
 #include <memory>
 #include <vector>
 
-#include "render/blit_pipeline.h"
 #include "gtest_windows.h"
 #include "lab_agent.h"
 #include "plugin/orvik_api.h"
-#include "render/remote_capture.h"
 #include "plugin/render_seam.h"
-#include "test_textures.h"
 #include "plugin/window_registry.h"
 #include "plugin/window_state.h"
+#include "render/blit_pipeline.h"
+#include "render/remote_capture.h"
+#include "test_textures.h"
 
 namespace {
 
