@@ -9,9 +9,9 @@
 
 #include "imgui.h"
 #include "overlay_metrics.h"
-#include "see_through.h"
 #include "remote_seam.h"
 #include "remote_settings.h"
+#include "see_through.h"
 #include "window_events.h"
 #include "window_grip.h"
 #include "window_host.h"

@@ -48,7 +48,7 @@ enum class FrameOutcome {
   StillDrawing,   // the chain's queue was full: not this time, the next event tries again
   PresentFailed,  // reported; nothing reached the screen, so the next event tries again
   Presented,
-  DrawnUnshown,   // drawn into the window's own target for the remote view's viewers alone
+  DrawnUnshown,  // drawn into the window's own target for the remote view's viewers alone
 };
 
 // A render event that is composed: the time it stands for, the slot it took, and for whom.

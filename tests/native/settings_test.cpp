@@ -165,12 +165,13 @@ TEST(SettingsWriter, WritesEveryLineExactly) {
   state.remoteFrameRate.store(15);
   state.remoteToken.store(SettingText(kRemoteTokenLength, "0123456789abcdef0123456789abcdef"));
   SaveSettings(ValuesToSave(SavedPlacement{OuterRect{-1700, -900, -100, 0}, true}, state), state.settingsSlot);
-  EXPECT_EQ(folder.ReadSettings(),
-            "windowX=-1700\r\nwindowY=-900\r\nwindowWidth=1600\r\nwindowHeight=900\r\nalwaysOnTop=1\r\n"
-            "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=1\r\n"
-            "keepGameFocus=0\r\nmapFrameRate=15\r\nborderless=1\r\nfullScreen=1\r\nhotkeyShowMap=\r\n"
-            "hotkeyClickThrough=Ctrl+Shift+F8\r\nhotkeyFullScreen=\r\nopacity=40\r\nclickThrough=1\r\n"
-            "remoteView=2\r\nremotePort=8717\r\nremoteFrameRate=15\r\nremoteToken=0123456789abcdef0123456789abcdef\r\n");
+  EXPECT_EQ(
+      folder.ReadSettings(),
+      "windowX=-1700\r\nwindowY=-900\r\nwindowWidth=1600\r\nwindowHeight=900\r\nalwaysOnTop=1\r\n"
+      "followPlayer=0\r\nsyncRotation=1\r\nmapRotation=45.50\r\nmapZoom=500.0\r\nwindowMaximized=1\r\n"
+      "keepGameFocus=0\r\nmapFrameRate=15\r\nborderless=1\r\nfullScreen=1\r\nhotkeyShowMap=\r\n"
+      "hotkeyClickThrough=Ctrl+Shift+F8\r\nhotkeyFullScreen=\r\nopacity=40\r\nclickThrough=1\r\n"
+      "remoteView=2\r\nremotePort=8717\r\nremoteFrameRate=15\r\nremoteToken=0123456789abcdef0123456789abcdef\r\n");
 }
 
 TEST(SettingsWriter, WritesTheInitialValueForANonFiniteRotationOrZoom) {

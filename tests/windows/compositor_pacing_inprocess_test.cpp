@@ -373,6 +373,10 @@ TEST(CompositorPacingInprocess, AGameAt144FramesASecondAskingEveryFrameItsRender
     int composedSinceAnswer = 1;
     int answersWithOtherThanOneFrame = 0;
     int heldUp = 0;  // frames whose question came over a quarter frame late: the loop lost its time
+    // Answers whose event came after they expired (two intervals on): only a held-up loop makes them.
+    constexpr int64_t kAnswerLifeNs = 2 * (1000000000 / 60);
+    int expired = 0;
+    int64_t answeredAt = 0;
     const int64_t start = PacedWindow::NowNs();
     for (int k = 0; k <= kFrames; ++k) {
       while (PacedWindow::NowNs() < start + k * kGameFrameNs) {
@@ -383,6 +387,7 @@ TEST(CompositorPacingInprocess, AGameAt144FramesASecondAskingEveryFrameItsRender
         if (composedSinceAnswer != 1) ++answersWithOtherThanOneFrame;
         composedSinceAnswer = 0;
         ++trueAnswers;
+        answeredAt = PacedWindow::NowNs();
       }
       if (k == 0) continue;
       const UINT before = window.PresentCount();
@@ -390,15 +395,19 @@ TEST(CompositorPacingInprocess, AGameAt144FramesASecondAskingEveryFrameItsRender
       if (window.PresentCount() != before) {
         ++composed;
         ++composedSinceAnswer;
+      } else if (composedSinceAnswer == 0 && PacedWindow::NowNs() - answeredAt > kAnswerLifeNs) {
+        ++expired;
+        composedSinceAnswer = 1;
       }
     }
     const double seconds = static_cast<double>(PacedWindow::NowNs() - start) / 1e9;
-    std::printf("  %d true answers and %d composed frames in %.2f s, %d frames held up\n", trueAnswers, composed,
-                seconds, heldUp);
+    std::printf("  %d true answers and %d composed frames in %.2f s, %d frames held up, %d answers expired\n",
+                trueAnswers, composed, seconds, heldUp, expired);
     // Never above the rate; below it only by the frames a loaded machine held up (each costs a slot at most).
     EXPECT_TRUE(trueAnswers <= 62 * 3 + 1);
     EXPECT_TRUE(trueAnswers + heldUp >= 58 * 3);
-    EXPECT_EQ(composed, trueAnswers);
+    EXPECT_EQ(composed + expired, trueAnswers);
+    EXPECT_LE(expired, heldUp);
     EXPECT_EQ(answersWithOtherThanOneFrame, 0);
   }
   ShutdownGraphics(Graphics().Lock());
