@@ -23,9 +23,10 @@ int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& pl
     state->settingsSlot = slot->Number();
     const SettingsValues loaded = LoadSettings(state->settingsSlot);
     KeepOnRecord(loaded, *state);
-    // The saved placement checked against the monitors that exist now.
-    opening.geometry =
-        PlaceWindow(loaded, params->requestedWidth, params->requestedHeight, platform.Frame(), platform.Monitors());
+    // The saved placement checked against the monitors that exist now, for the frame it opens with.
+    FrameMetrics frame = platform.Frame();
+    frame.borderless = loaded.borderless;
+    opening.geometry = PlaceWindow(loaded, params->requestedWidth, params->requestedHeight, frame, platform.Monitors());
     opening.keepGameFocus = loaded.keepGameFocus;
     opening.maximized = loaded.windowMaximized;
   }
