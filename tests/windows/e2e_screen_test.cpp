@@ -434,6 +434,40 @@ TEST(E2eScreen, FullScreenRefusesMaximizeAndRestoreAllowsMinimizeAndAlwaysLeaves
   }
 }
 
+// borderless switched while maximised keeps the restored rectangle a restored window's switch would
+// leave: restored, the map stands where the framed window had it
+TEST(E2eScreen, BorderlessSwitchedWhileMaximisedRestoresWithTheMapWhereTheFramedWindowHadIt) {
+  PlaceWindow();
+  Session session;
+  ASSERT_TRUE(session.Ready());
+  const HWND frame = session.Frame();
+  SettledRect(frame);
+  const RECT map = ClientOnScreen(frame);
+  const RECT framed = RestoredRect(frame);
+  PrintRect("map", map);
+  SystemCommand(frame, SC_MAXIMIZE);
+  EXPECT_TRUE(lab::WaitUntil([&] { return IsZoomed(frame) != FALSE; }, 3000));
+  SettledRect(frame);
+
+  EXPECT_TRUE(Switch(session, kBorderless, [&] { return !HasCaption(frame); }));
+  EXPECT_TRUE(IsZoomed(frame) != FALSE);
+  PrintRect("restored rectangle without borders", RestoredRect(frame));
+  EXPECT_TRUE(SameRect(RestoredRect(frame), map));  // nothing around the map
+  EXPECT_TRUE(Switch(session, kBorderless, [&] { return HasCaption(frame); }));
+  EXPECT_TRUE(IsZoomed(frame) != FALSE);
+  PrintRect("restored rectangle with the frame back", RestoredRect(frame));
+  EXPECT_TRUE(SameRect(RestoredRect(frame), framed));
+
+  EXPECT_TRUE(Switch(session, kBorderless, [&] { return !HasCaption(frame); }));
+  SystemCommand(frame, SC_RESTORE);
+  EXPECT_TRUE(lab::WaitUntil([&] { return IsZoomed(frame) == FALSE; }, 3000));
+  EXPECT_TRUE(lab::WaitUntil([&] { return SameRect(OuterRect(frame), map); }, 3000));
+  const RECT restored = SettledRect(frame);
+  PrintRect("restored without borders", restored);
+  EXPECT_TRUE(SameRect(restored, map));
+  EXPECT_TRUE(SameRect(ClientOnScreen(frame), map));
+}
+
 // a double click on the toolbar's empty part switches full screen on and off
 TEST(E2eScreen, ADoubleClickOnTheToolbarsEmptyPartSwitchesFullScreenOnAndOff) {
   PlaceWindow();
