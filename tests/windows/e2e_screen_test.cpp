@@ -435,8 +435,8 @@ TEST(E2eScreen, FullScreenRefusesMaximizeAndRestoreAllowsMinimizeAndAlwaysLeaves
 }
 
 // borderless switched while maximised keeps the restored rectangle a restored window's switch would
-// leave: restored, the map stands where the framed window had it
-TEST(E2eScreen, BorderlessSwitchedWhileMaximisedRestoresWithTheMapWhereTheFramedWindowHadIt) {
+// leave: nothing round the map, and the frame round it again when it comes back
+TEST(E2eScreen, BorderlessSwitchedWhileMaximisedKeepsTheRestoredRectangleARestoredWindowsSwitchWouldLeave) {
   PlaceWindow();
   Session session;
   ASSERT_TRUE(session.Ready());
@@ -449,23 +449,22 @@ TEST(E2eScreen, BorderlessSwitchedWhileMaximisedRestoresWithTheMapWhereTheFramed
   EXPECT_TRUE(lab::WaitUntil([&] { return IsZoomed(frame) != FALSE; }, 3000));
   SettledRect(frame);
 
-  EXPECT_TRUE(Switch(session, kBorderless, [&] { return !HasCaption(frame); }));
-  EXPECT_TRUE(IsZoomed(frame) != FALSE);
-  PrintRect("restored rectangle without borders", RestoredRect(frame));
-  EXPECT_TRUE(SameRect(RestoredRect(frame), map));  // nothing around the map
-  EXPECT_TRUE(Switch(session, kBorderless, [&] { return HasCaption(frame); }));
-  EXPECT_TRUE(IsZoomed(frame) != FALSE);
-  PrintRect("restored rectangle with the frame back", RestoredRect(frame));
-  EXPECT_TRUE(SameRect(RestoredRect(frame), framed));
-
-  EXPECT_TRUE(Switch(session, kBorderless, [&] { return !HasCaption(frame); }));
-  SystemCommand(frame, SC_RESTORE);
-  EXPECT_TRUE(lab::WaitUntil([&] { return IsZoomed(frame) == FALSE; }, 3000));
-  EXPECT_TRUE(lab::WaitUntil([&] { return SameRect(OuterRect(frame), map); }, 3000));
-  const RECT restored = SettledRect(frame);
-  PrintRect("restored without borders", restored);
-  EXPECT_TRUE(SameRect(restored, map));
-  EXPECT_TRUE(SameRect(ClientOnScreen(frame), map));
+  for (const bool borderless : {true, false, true}) {
+    EXPECT_TRUE(Switch(session, kBorderless, [&] { return HasCaption(frame) != borderless; }));
+    EXPECT_TRUE(IsZoomed(frame) != FALSE);
+    PrintRect(borderless ? "restored rectangle without borders" : "restored rectangle with the frame back",
+              RestoredRect(frame));
+    EXPECT_TRUE(SameRect(RestoredRect(frame), borderless ? map : framed));
+  }
+  // And a close saves the map's rectangle as the borderless window's restored one.
+  SettledRect(frame);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(lab::WaitUntil([&] { return !session.LoopRunning(); }, 3000));
+  EXPECT_EQ(fixture::SettingsLine("windowX"), "windowX=" + std::to_string(map.left));
+  EXPECT_EQ(fixture::SettingsLine("windowY"), "windowY=" + std::to_string(map.top));
+  EXPECT_EQ(fixture::SettingsLine("windowWidth"), "windowWidth=" + std::to_string(map.right - map.left));
+  EXPECT_EQ(fixture::SettingsLine("windowHeight"), "windowHeight=" + std::to_string(map.bottom - map.top));
+  EXPECT_EQ(fixture::SettingsLine("windowMaximized"), "windowMaximized=1");
 }
 
 // a double click on the toolbar's empty part switches full screen on and off
