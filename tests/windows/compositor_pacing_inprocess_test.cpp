@@ -265,6 +265,54 @@ TEST(CompositorPacingInprocess, APresentThatFindsTheDeviceRemovedStopsComposingA
   ShutdownGraphics(Graphics().Lock());
 }
 
+// a device taken from the game's texture and lost: its textures bind nothing, the first texture of
+// another device binds that one and frames present again
+TEST(CompositorPacingInprocess, ALostDeviceTakenFromTheTexturesIsBoundAgainFromTheFirstTextureOfAnotherDevice) {
+  ComPtr<ID3D11Device> first = NewDevice();
+  ComPtr<ID3D11Device> second = NewDevice();
+  ASSERT_TRUE(first && second);
+  ShutdownGraphics(Graphics().Lock());  // no engine: the frame takes the texture's device
+  {
+    PacedWindow window(first.Get());
+    RenderEvent(PacedWindow::kId);
+    EXPECT_TRUE(window.HasChain());
+    EXPECT_EQ(Graphics().Lock()->device, first.Get());
+    ScriptedChain* chain = nullptr;
+    window.Script(chain);
+    chain->answers = {DXGI_ERROR_DEVICE_REMOVED};
+    EXPECT_TRUE(window.WaitUntilScheduleDue());
+    RenderEvent(PacedWindow::kId);
+    EXPECT_TRUE(Graphics().Lock()->deviceLost);
+    EXPECT_EQ(chain->references(), 0ul);
+
+    // Another texture, still of the lost device: as many due events as the new device gets below.
+    ComPtr<ID3D11Texture2D> stale = textures::Solid(first.Get(), 0x607080);
+    window.state->frameTexture.HandOver(stale.Get());
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(window.WaitUntilScheduleDue());
+      RenderEvent(PacedWindow::kId);
+    }
+    EXPECT_TRUE(!window.HasChain());
+    EXPECT_TRUE(Graphics().Lock()->deviceLost);
+    EXPECT_EQ(Graphics().Lock()->device, first.Get());
+
+    ComPtr<ID3D11Texture2D> fresh = textures::Solid(second.Get(), 0x207040);
+    window.state->frameTexture.HandOver(fresh.Get());
+    UINT presented = 0;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(window.WaitUntilScheduleDue());
+      RenderEvent(PacedWindow::kId);
+      presented = window.PresentCount();
+    }
+    EXPECT_TRUE(!Graphics().Lock()->deviceLost);
+    EXPECT_EQ(Graphics().Lock()->device, second.Get());
+    EXPECT_TRUE(window.HasChain());
+    EXPECT_EQ(presented, 3u);
+    delete chain;
+  }
+  ShutdownGraphics(Graphics().Lock());
+}
+
 // a minimised window and one on no monitor are never due, and compose nothing; back in view they are
 TEST(CompositorPacingInprocess, AMinimisedWindowAndOneOnNoMonitorAreNeverDueAndComposeNothingBackInViewTheyAre) {
   ComPtr<ID3D11Device> device = NewDevice();
