@@ -51,11 +51,16 @@ CreationGeometry PlaceWindow(const SettingsValues& settings, int32_t requestedWi
   // has none) is checked as one pixel wide: the system makes it its smallest size from that corner.
   const int64_t checkedWidth = std::max<int64_t>(1, geometry.width);
   const int64_t checkedHeight = std::max<int64_t>(1, geometry.height);
-  const int64_t border = std::clamp<int64_t>(frame.border, 0, (checkedWidth - 1) / 2);
-  const int64_t caption = std::max<int64_t>(1, frame.caption);
-  const ScreenRect captionStrip =
-      RectAt(int64_t{saved.x} + border, int64_t{saved.y} + border, checkedWidth - 2 * border, caption);
-  if (monitors.Overlapping(captionStrip)) {
+  ScreenRect dragStrip;
+  if (frame.borderless) {
+    const int64_t toolbar = std::min<int64_t>(kToolbarHeightAt96, checkedHeight);
+    dragStrip = RectAt(saved.x, int64_t{saved.y} + checkedHeight - toolbar, checkedWidth, toolbar);
+  } else {
+    const int64_t border = std::clamp<int64_t>(frame.border, 0, (checkedWidth - 1) / 2);
+    const int64_t caption = std::max<int64_t>(1, frame.caption);
+    dragStrip = RectAt(int64_t{saved.x} + border, int64_t{saved.y} + border, checkedWidth - 2 * border, caption);
+  }
+  if (monitors.Overlapping(dragStrip)) {
     geometry.x = saved.x;
     geometry.y = saved.y;
     return geometry;

@@ -1,5 +1,5 @@
-// Where a float window opens: its saved restored rectangle while its title bar is on a monitor that
-// exists now, else moved onto the nearest monitor's work area and shrunk to fit it there.
+// Where a float window opens: its saved restored rectangle while the strip it is dragged by is on a
+// monitor that exists now, else moved onto the nearest monitor's work area and shrunk to fit it there.
 #pragma once
 
 #include <cstdint>
@@ -40,11 +40,17 @@ inline constexpr int32_t kNoSavedPosition = -1;
 inline constexpr int32_t kParkedMinimized = -32000;
 
 // The frame of an overlapped window: its resize border all round (which the player cannot grab the
-// window by) and the caption below the top border (which the player drags it by).
+// window by) and the caption below the top border (which the player drags it by). A borderless window
+// has neither: the player drags it by the toolbar along the bottom of its client area.
 struct FrameMetrics {
   int32_t border = 0;
   int32_t caption = 0;
+  bool borderless = false;
 };
+
+// The toolbar's height at 96 DPI, as the overlay lays it out: at every larger scale the toolbar is
+// taller, so this strip at a borderless window's bottom always lies within it.
+inline constexpr int32_t kToolbarHeightAt96 = 22;
 
 struct CreationGeometry {
   bool systemPlaces = false;  // the position is the system's choice (x and y are then 0)
@@ -55,7 +61,8 @@ struct CreationGeometry {
 };
 
 // From the settings' windowX, windowY, windowWidth and windowHeight. Sizes of zero or less fall back
-// to the requested size. A saved position stays when some of the caption lies on a monitor.
+// to the requested size. A saved position stays when some of what the player drags the window by
+// (the caption, or a borderless window's toolbar) lies on a monitor.
 CreationGeometry PlaceWindow(const SettingsValues& saved, int32_t requestedWidth, int32_t requestedHeight,
                              const FrameMetrics& frame, const MonitorLayout& monitors);
 

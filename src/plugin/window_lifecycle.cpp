@@ -45,9 +45,10 @@ int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& pl
     // Before the creator hears of the window, so that the view's address is there when it asks, and
     // before any menu of it, which may also make the view's token.
     remoteView.emplace(state);
-    // The saved placement checked against the monitors that exist now.
-    opening.geometry =
-        PlaceWindow(loaded, params->requestedWidth, params->requestedHeight, platform.Frame(), platform.Monitors());
+    // The saved placement checked against the monitors that exist now, for the frame it opens with.
+    FrameMetrics frame = platform.Frame();
+    frame.borderless = loaded.borderless;
+    opening.geometry = PlaceWindow(loaded, params->requestedWidth, params->requestedHeight, frame, platform.Monitors());
     opening.keepGameFocus = loaded.keepGameFocus;
     opening.maximized = loaded.windowMaximized;
   }

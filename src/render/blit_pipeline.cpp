@@ -61,6 +61,7 @@ Guarded<BlitPipeline>& Graphics() {
 void InitGraphics(const GraphicsAccess& access, ID3D11Device* device) {
   BlitPipeline& pipeline = *access;
   if (device == nullptr) return;
+  pipeline.deviceFromTexture = false;  // the frame that takes a texture's device says so afterwards
   // The engine may hand the device at load and then announce it again: one set of objects and one
   // overlay context per binding. The held context keeps the bound device alive, so an equal pointer
   // is the same device.
@@ -107,6 +108,7 @@ void ShutdownGraphics(const GraphicsAccess& access) {
   pipeline.depthStencilState.Reset();
   pipeline.context.Reset();
   pipeline.device = nullptr;
+  pipeline.deviceFromTexture = false;
 }
 
 }  // namespace orvik

@@ -34,8 +34,12 @@ struct BlitPipeline {
   // The engine reported a graphics API other than Direct3D 11: its textures are not Direct3D 11
   // objects, so no frame may call anything on them, and nothing is bound.
   bool foreignRenderer = false;
-  // A present found the device removed or reset: no frame composes on it, and no texture's device is
-  // taken in its place, until the engine's next initialize event binds a device again.
+  // `device` was taken from the game's texture, not handed over by the engine: the engine sends no
+  // initialize event for it, so after a loss the next texture on another device binds that one.
+  bool deviceFromTexture = false;
+  // A present found the device removed or reset: no frame composes on it. The engine's device stays
+  // lost until its next initialize event binds a device again; one taken from a texture, until a
+  // texture of another device comes.
   bool deviceLost = false;
 };
 

@@ -63,11 +63,33 @@ void Blit(const BlitPipeline& pipeline, ID3D11RenderTargetView* target, ID3D11Sh
 
 // A present that finds the device removed or reset: nothing composes on it from now on, the chain
 // goes, and the reason is reported once. The other windows let theirs go at their next frame; the
-// engine's next initialize event binds a device again.
+// engine's next initialize event binds a device again, or, for a device taken from the game's
+// texture, the first texture of another device.
 void LoseDevice(BlitPipeline& pipeline, WindowState& state, PresentSlot& slot) {
   pipeline.deviceLost = true;
   ReportFailure(FailureKind::DeviceRemoved, "Present (device removed)", pipeline.device->GetDeviceRemovedReason());
   ReleaseLostChain(pipeline, state, slot);
+}
+
+// Binds the device the game's texture lives on, when no device came through the engine's interfaces
+// or the one taken from a texture was lost. A texture still on the lost device binds nothing: a
+// removed device stays removed. Returns whether a device is bound for the frame.
+bool BindTextureDevice(const GraphicsAccess& pipeline, FrameSource& source) {
+  ComPtr<ID3D11Device> textureDevice;
+  source.texture->GetDevice(textureDevice.ReleaseAndGetAddressOf());
+  // The lost device stays alive in the bound context, so an equal pointer is that device.
+  if (!textureDevice || textureDevice.Get() == pipeline->device) return false;
+  InitGraphics(pipeline, textureDevice.Get());
+  if (pipeline->device == nullptr) return false;
+  pipeline->deviceFromTexture = true;
+  // It answered as a Direct3D 11 texture does: the textures handed over from now on are such.
+  if (TextureApiNow() == TextureApi::Unknown) SetTextureApi(TextureApi::Direct3D11);
+  // A new binding: whatever the source made in an earlier one goes, the texture stays.
+  ComPtr<ID3D11Texture2D> shown = std::move(source.texture);
+  source = FrameSource();
+  source.generation = pipeline->generation;
+  source.texture = std::move(shown);
+  return true;
 }
 
 // Everything between the state capture and the restore. Returns with nothing presented when the
@@ -117,29 +139,17 @@ FrameOutcome ComposeLocked(WindowState* state, const FrameTicket& ticket, bool& 
   // Held for the whole frame too: the window thread cannot release the pair (or the texture's view)
   // while it is in use.
   Guarded<PresentSlot>::Access present = state->present.Lock();
-  if (pipeline->deviceLost) {
+  if (pipeline->deviceLost && !pipeline->deviceFromTexture) {
     ReleaseLostChain(*pipeline, *state, *present);
     return FrameOutcome::NotComposed;
   }
   // The texture and its view stay in the window's source after the frame, until the game hands
   // another texture over (or none: then this lets go of them) or the window goes.
   FrameSource& source = TakeTexture(*pipeline, *state, *present);
-  ID3D11Texture2D* texture = source.texture.Get();
-  if (texture == nullptr) return FrameOutcome::NotComposed;
-  if (pipeline->device == nullptr) {
-    // No device came through the engine's interfaces: take the one the game's texture lives on.
-    ComPtr<ID3D11Device> textureDevice;
-    texture->GetDevice(textureDevice.ReleaseAndGetAddressOf());
-    if (!textureDevice) return FrameOutcome::NotComposed;
-    InitGraphics(pipeline, textureDevice.Get());
-    if (pipeline->device == nullptr) return FrameOutcome::NotComposed;
-    // It answered as a Direct3D 11 texture does: the textures handed over from now on are such.
-    if (TextureApiNow() == TextureApi::Unknown) SetTextureApi(TextureApi::Direct3D11);
-    // A new binding: whatever the source made in an earlier one goes, the texture stays.
-    ComPtr<ID3D11Texture2D> shown = std::move(source.texture);
-    source = FrameSource();
-    source.generation = pipeline->generation;
-    source.texture = std::move(shown);
+  const bool needsDevice = pipeline->device == nullptr || pipeline->deviceLost;
+  if (!source.texture || (needsDevice && !BindTextureDevice(pipeline, source))) {
+    if (pipeline->deviceLost) ReleaseLostChain(*pipeline, *state, *present);
+    return FrameOutcome::NotComposed;
   }
   if (!pipeline->context) return FrameOutcome::NotComposed;
   ID3D11DeviceContext* context = pipeline->context.Get();

@@ -98,6 +98,19 @@ void HoldRestoreItem(HWND window, bool hold) {
   SetMenuItemInfoW(menu, hold ? SC_RESTORE : kHeldRestoreCommandId, FALSE, &item);  // nothing when already so
 }
 
+// The restored rectangle of a minimised or maximised window after a switch of borderless: what the
+// switch would leave a restored window, so that the map keeps its place and size once it is restored.
+ScreenRect RestoredAcrossBorderless(HWND window, ScreenRect restored, bool borderless) {
+  RECT frame{0, 0, 0, 0};
+  AdjustAround(window, frame, static_cast<DWORD>(StyleFor(GetWindowLongPtrW(window, GWL_STYLE), false, false)));
+  const int32_t sign = borderless ? -1 : 1;  // the frame comes off, or goes back round
+  restored.left += sign * frame.left;
+  restored.top += sign * frame.top;
+  restored.right += sign * frame.right;
+  restored.bottom += sign * frame.bottom;
+  return restored;
+}
+
 bool InClient(HWND window, LPARAM lParam) {
   POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   ScreenToClient(window, &point);
@@ -129,7 +142,8 @@ void LeaveFullScreen(HWND window, WindowState& state) {
   // A minimised window stands at no monitor; its restored rectangle is the full-screen one.
   const ScreenRect covered = minimised ? PlacementToSave(window).restored : OuterRectOf(window);
   SystemMonitors monitors;
-  const FrameMetrics frame = OverlappedFrame();
+  FrameMetrics frame = OverlappedFrame();
+  frame.borderless = state.borderless.load();  // the frame it leaves with
   const ScreenRect back = ReturnFromFullScreen(entry, covered, frame, monitors);
   const ScreenRect restored = RestoredAfterFullScreen(entry, covered, frame, monitors);
   const bool maximized = entry.saved.maximized;
@@ -154,8 +168,10 @@ void SetBorderless(HWND window, WindowState& state, bool on) {
   // A full-screen window has no frame either way: the switch shows when it leaves.
   if (was == on || state.fullScreen.load()) return;
   if (IsIconic(window) || IsZoomed(window)) {
+    const SavedPlacement placement = PlacementToSave(window);
     SetStyle(window, state);
     SetWindowPos(window, nullptr, 0, 0, 0, 0, kQuietMove | SWP_NOMOVE | SWP_NOSIZE);
+    KeepRestoredPlacement(window, RestoredAcrossBorderless(window, placement.restored, on), placement.maximized);
     return;
   }
   const RECT client = ClientOnScreen(window);

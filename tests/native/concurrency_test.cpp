@@ -10,6 +10,7 @@
 
 #include "plugin/orvik_api.h"
 #include "plugin/pointer_route.h"
+#include "plugin/remote_input.h"
 #include "plugin/window_events.h"
 #include "plugin/window_registry.h"
 #include "test_support.h"
@@ -64,11 +65,17 @@ TEST(Concurrency, CreatorsDestroyersSettersPollersAndFramesTogether) {
       ORVIK_GetRenderEventFunc()(newestId.load());
     }
   });
-  threads.emplace_back([&] {  // a "window thread" producer on whatever record is newest
+  threads.emplace_back([&] {  // a producer of input on whatever record is newest
+    RemotePointer move;
+    move.kind = RemotePointer::Kind::Move;
+    move.source = 1;
+    move.x = 0.5f;
+    move.y = 0.5f;
     while (!stop.load()) {
       if (WindowStatePtr state = Registry().Find(newestId.load())) {
         PushEvent(*state, InputEvent{0, 0.5f, 0.5f, 0.0f});
-        RouteMove(*state, PointerAt{400.0f, 300.0f, 800, 600});  // the overlay's ring and footprint too
+        // Routed by the record's own window thread, through the overlay's ring and footprint too.
+        DeliverRemotePointer(*state, move);
       }
     }
   });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "overlay_harness.h"
+#include "plugin/placement.h"
 
 namespace orvik::testing {
 namespace {
@@ -46,6 +47,8 @@ TEST_F(ScaleTest, ToolbarAndCompassStandWhereTheScaleSays) {
     ASSERT_NE(Toolbar(), nullptr) << g.dpi;
     EXPECT_EQ(Toolbar()->Pos.y, g.toolbarTop) << g.dpi;
     EXPECT_EQ(g.toolbarTop + g.toolbarHeight, 600.0f) << g.dpi;
+    // The strip the placement rule checks at a borderless window's bottom lies within the toolbar.
+    EXPECT_GE(g.toolbarHeight, static_cast<float>(kToolbarHeightAt96)) << g.dpi;
     EXPECT_EQ(Toolbar()->Size.x, 800.0f) << g.dpi;
     ASSERT_NE(Compass(), nullptr) << g.dpi;
     EXPECT_EQ(Compass()->Pos.x, g.compassX) << g.dpi;

@@ -149,6 +149,39 @@ TEST(Placement, FollowsTheMonitorsThatExistNow) {
   }
 }
 
+TEST(Placement, ABorderlessWindowStaysWhileItsToolbarAlongTheBottomIsOnAMonitor) {
+  // No caption at the top: the player drags a borderless window by its toolbar, 22 pixels along the
+  // bottom of its client area, and the frame's border and caption count for nothing.
+  constexpr FrameMetrics kBorderless{kFrame.border, kFrame.caption, true};
+  const PlacementCase cases[] = {
+      {"the top above the screen, the toolbar on it", {kPrimary}, {300, -400, 700, 500}, At(300, -400, 700, 500)},
+      {"the toolbar's last row on the top edge", {kPrimary}, {300, -499, 700, 500}, At(300, -499, 700, 500)},
+      {"the toolbar just above the top edge", {kPrimary}, {300, -500, 700, 500}, At(300, 0, 700, 500)},
+      {"the toolbar's first row on the bottom edge", {kPrimary}, {300, 601, 700, 500}, At(300, 601, 700, 500)},
+      // A framed window here keeps its place: its caption is on the screen.
+      {"the top on the screen, the toolbar just below the bottom edge",
+       {kPrimary},
+       {300, 602, 700, 500},
+       At(300, 540, 700, 500)},
+      {"only the toolbar's first column on the right edge", {kPrimary}, {1919, 300, 700, 500}, At(1919, 300, 700, 500)},
+      {"the toolbar in the gap between two monitors",
+       {kPrimary, kRightAfterGap},
+       {1925, 100, 80, 300},
+       At(1840, 100, 80, 300)},
+      {"shorter than the toolbar, on the bottom edge", {kPrimary}, {300, 1075, 700, 10}, At(300, 1075, 700, 10)},
+  };
+  for (const PlacementCase& c : cases) {
+    const MonitorTable monitors(c.monitors);
+    const CreationGeometry got =
+        PlaceWindow(Settings(c.saved), kRequestedWidth, kRequestedHeight, kBorderless, monitors);
+    EXPECT_FALSE(got.systemPlaces) << c.name;
+    EXPECT_EQ(got.x, c.expected.x) << c.name;
+    EXPECT_EQ(got.y, c.expected.y) << c.name;
+    EXPECT_EQ(got.width, c.expected.width) << c.name;
+    EXPECT_EQ(got.height, c.expected.height) << c.name;
+  }
+}
+
 TEST(Placement, ARequestOfNoSizeWithoutASavedSizeIsPlacedAsOnePixel) {
   // The game asked for no size and the file has none: the caption check takes one pixel of width
   // (the system gives such a window its smallest size from the same corner).

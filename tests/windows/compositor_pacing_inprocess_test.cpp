@@ -251,6 +251,54 @@ TEST(CompositorPacingInprocess, APresentThatFindsTheDeviceRemovedStopsComposingA
   ShutdownGraphics(Graphics().Lock());
 }
 
+// a device taken from the game's texture and lost: its textures bind nothing, the first texture of
+// another device binds that one and frames present again
+TEST(CompositorPacingInprocess, ALostDeviceTakenFromTheTexturesIsBoundAgainFromTheFirstTextureOfAnotherDevice) {
+  ComPtr<ID3D11Device> first = NewDevice();
+  ComPtr<ID3D11Device> second = NewDevice();
+  ASSERT_TRUE(first && second);
+  ShutdownGraphics(Graphics().Lock());  // no engine: the frame takes the texture's device
+  {
+    PacedWindow window(first.Get());
+    RenderEvent(PacedWindow::kId);
+    EXPECT_TRUE(window.HasChain());
+    EXPECT_EQ(Graphics().Lock()->device, first.Get());
+    ScriptedChain* chain = nullptr;
+    window.Script(chain);
+    chain->answers = {DXGI_ERROR_DEVICE_REMOVED};
+    EXPECT_TRUE(window.WaitUntilScheduleDue());
+    RenderEvent(PacedWindow::kId);
+    EXPECT_TRUE(Graphics().Lock()->deviceLost);
+    EXPECT_EQ(chain->references(), 0ul);
+
+    // Another texture, still of the lost device: as many due events as the new device gets below.
+    ComPtr<ID3D11Texture2D> stale = textures::Solid(first.Get(), 0x607080);
+    window.state->frameTexture.HandOver(stale.Get());
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(window.WaitUntilScheduleDue());
+      RenderEvent(PacedWindow::kId);
+    }
+    EXPECT_FALSE(window.HasChain());
+    EXPECT_TRUE(Graphics().Lock()->deviceLost);
+    EXPECT_EQ(Graphics().Lock()->device, first.Get());
+
+    ComPtr<ID3D11Texture2D> fresh = textures::Solid(second.Get(), 0x207040);
+    window.state->frameTexture.HandOver(fresh.Get());
+    UINT presented = 0;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(window.WaitUntilScheduleDue());
+      RenderEvent(PacedWindow::kId);
+      presented = window.PresentCount();
+    }
+    EXPECT_FALSE(Graphics().Lock()->deviceLost);
+    EXPECT_EQ(Graphics().Lock()->device, second.Get());
+    EXPECT_TRUE(window.HasChain());
+    EXPECT_EQ(presented, 3u);
+    delete chain;
+  }
+  ShutdownGraphics(Graphics().Lock());
+}
+
 TEST(CompositorPacingInprocess, AMinimisedWindowAndOneOnNoMonitorAreNeverDueAndComposeNothingBackInViewTheyAre) {
   ComPtr<ID3D11Device> device = NewDevice();
   InitGraphics(Graphics().Lock(), device.Get());
@@ -355,6 +403,10 @@ TEST(CompositorPacingInprocess, AGameAt144FramesASecondAskingEveryFrameItsRender
     int composedSinceAnswer = 1;
     int answersWithOtherThanOneFrame = 0;
     int heldUp = 0;  // frames whose question came over a quarter frame late: the loop lost its time
+    // Answers whose event came after they expired (two intervals on): only a held-up loop makes them.
+    constexpr int64_t kAnswerLifeNs = 2 * (1000000000 / 60);
+    int expired = 0;
+    int64_t answeredAt = 0;
     const int64_t start = PacedWindow::NowNs();
     for (int k = 0; k <= kFrames; ++k) {
       while (PacedWindow::NowNs() < start + k * kGameFrameNs) {
@@ -365,6 +417,7 @@ TEST(CompositorPacingInprocess, AGameAt144FramesASecondAskingEveryFrameItsRender
         if (composedSinceAnswer != 1) ++answersWithOtherThanOneFrame;
         composedSinceAnswer = 0;
         ++trueAnswers;
+        answeredAt = PacedWindow::NowNs();
       }
       if (k == 0) continue;
       const UINT before = window.PresentCount();
@@ -372,15 +425,19 @@ TEST(CompositorPacingInprocess, AGameAt144FramesASecondAskingEveryFrameItsRender
       if (window.PresentCount() != before) {
         ++composed;
         ++composedSinceAnswer;
+      } else if (composedSinceAnswer == 0 && PacedWindow::NowNs() - answeredAt > kAnswerLifeNs) {
+        ++expired;
+        composedSinceAnswer = 1;
       }
     }
     const double seconds = static_cast<double>(PacedWindow::NowNs() - start) / 1e9;
-    std::printf("  %d true answers and %d composed frames in %.2f s, %d frames held up\n", trueAnswers, composed,
-                seconds, heldUp);
+    std::printf("  %d true answers and %d composed frames in %.2f s, %d frames held up, %d answers expired\n",
+                trueAnswers, composed, seconds, heldUp, expired);
     // Never above the rate; below it only by the frames a loaded machine held up (each costs a slot at most).
     EXPECT_LE(trueAnswers, 62 * 3 + 1);
     EXPECT_GE(trueAnswers + heldUp, 58 * 3);
-    EXPECT_EQ(composed, trueAnswers);
+    EXPECT_EQ(composed + expired, trueAnswers);
+    EXPECT_LE(expired, heldUp);
     EXPECT_EQ(answersWithOtherThanOneFrame, 0);
   }
   ShutdownGraphics(Graphics().Lock());

@@ -430,6 +430,39 @@ TEST(E2eScreen, FullScreenRefusesMaximizeAndRestoreAllowsMinimizeAndAlwaysLeaves
   }
 }
 
+// borderless switched while maximised keeps the restored rectangle a restored window's switch would
+// leave: nothing round the map, and the frame round it again when it comes back
+TEST(E2eScreen, BorderlessSwitchedWhileMaximisedKeepsTheRestoredRectangleARestoredWindowsSwitchWouldLeave) {
+  PlaceWindow();
+  Session session;
+  ASSERT_TRUE(session.Ready());
+  const HWND frame = session.Frame();
+  SettledRect(frame);
+  const RECT map = ClientOnScreen(frame);
+  const RECT framed = RestoredRect(frame);
+  PrintRect("map", map);
+  SystemCommand(frame, SC_MAXIMIZE);
+  EXPECT_TRUE(lab::WaitUntil([&] { return IsZoomed(frame) != FALSE; }, 3000));
+  SettledRect(frame);
+
+  for (const bool borderless : {true, false, true}) {
+    EXPECT_TRUE(Switch(session, kBorderless, [&] { return HasCaption(frame) != borderless; }));
+    EXPECT_NE(IsZoomed(frame), FALSE);
+    PrintRect(borderless ? "restored rectangle without borders" : "restored rectangle with the frame back",
+              RestoredRect(frame));
+    EXPECT_TRUE(SameRect(RestoredRect(frame), borderless ? map : framed));
+  }
+  // And a close saves the map's rectangle as the borderless window's restored one.
+  SettledRect(frame);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(lab::WaitUntil([&] { return !session.LoopRunning(); }, 3000));
+  EXPECT_EQ(fixture::SettingsLine("windowX"), "windowX=" + std::to_string(map.left));
+  EXPECT_EQ(fixture::SettingsLine("windowY"), "windowY=" + std::to_string(map.top));
+  EXPECT_EQ(fixture::SettingsLine("windowWidth"), "windowWidth=" + std::to_string(map.right - map.left));
+  EXPECT_EQ(fixture::SettingsLine("windowHeight"), "windowHeight=" + std::to_string(map.bottom - map.top));
+  EXPECT_EQ(fixture::SettingsLine("windowMaximized"), "windowMaximized=1");
+}
+
 TEST(E2eScreen, ADoubleClickOnTheToolbarsEmptyPartSwitchesFullScreenOnAndOff) {
   PlaceWindow();
   Session session;

@@ -88,7 +88,7 @@ TEST(E2eSeeThrough, OpacityFromTheFileAndTheMenuIsTheWindowsLayeredAlpha) {
   // popup's last row, "Opacity" the submenu's first, 20 its last).
   Menu popup, window, opacity;
   ASSERT_TRUE(OpenSettings(scene.session, popup));
-  ASSERT_TRUE(OpenSubmenu(scene.session, popup, popup.rows.size() - 1, window));
+  ASSERT_TRUE(OpenSubmenu(scene.session, popup, kWindowMenuRow, window));
   ASSERT_TRUE(OpenSubmenu(scene.session, window, 0, opacity));
   ASSERT_EQ(opacity.rows.size(), size_t{5});
   const POINT twenty = opacity.Row(4);

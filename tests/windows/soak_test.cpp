@@ -31,8 +31,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kCycles = 2000;
 // Cycles run before the baseline is taken: the first windows make the system and the graphics stack
-// load and keep what they keep for the whole process (modules, their worker threads and handles).
-constexpr int kWarmUpCycles = 20;
+// load and keep what they keep for the whole process (modules, their worker threads and handles), and
+// each of the process's own locks makes its wait event the first time two threads meet on it, which
+// the first cycles on a busy machine do not always bring about.
+constexpr int kWarmUpCycles = 100;
 constexpr int kRollingWindows = 3;  // windows open at once; each cycle opens one and retires the oldest
 constexpr int kSlots = kRollingWindows + 1;
 constexpr int kCheckpointEvery = 250;
