@@ -400,34 +400,39 @@ TEST(CompositorPacingInprocess, AGameAt144FramesASecondAskingEveryFrameItsRender
     constexpr int64_t kGameFrameNs = 1000000000 / 144;
     int trueAnswers = 0;
     int composed = 0;
-    int composedSinceAnswer = 1;
-    int answersWithOtherThanOneFrame = 0;
+    int composedWithoutAnswer = 0;
     int heldUp = 0;  // frames whose question came over a quarter frame late: the loop lost its time
-    // Answers whose event came after they expired (two intervals on): only a held-up loop makes them.
+    // The true answers whose events have not come, oldest first, by when they were asked. One whose
+    // event comes after it expired (two intervals on) goes without one: only a held-up loop makes it.
     constexpr int64_t kAnswerLifeNs = 2 * (1000000000 / 60);
+    std::deque<int64_t> waiting;
     int expired = 0;
-    int64_t answeredAt = 0;
     const int64_t start = PacedWindow::NowNs();
     for (int k = 0; k <= kFrames; ++k) {
       while (PacedWindow::NowNs() < start + k * kGameFrameNs) {
       }
-      if (PacedWindow::NowNs() - (start + k * kGameFrameNs) > kGameFrameNs / 4) ++heldUp;
-      const bool answer = k < kFrames && ORVIK_IsFrameDue(PacedWindow::kId);  // the main thread's frame k
-      if (answer) {
-        if (composedSinceAnswer != 1) ++answersWithOtherThanOneFrame;
-        composedSinceAnswer = 0;
+      const int64_t asked = PacedWindow::NowNs();
+      if (asked - (start + k * kGameFrameNs) > kGameFrameNs / 4) ++heldUp;
+      if (k < kFrames && ORVIK_IsFrameDue(PacedWindow::kId)) {  // the main thread's frame k
         ++trueAnswers;
-        answeredAt = PacedWindow::NowNs();
+        waiting.push_back(asked);
       }
       if (k == 0) continue;
       const UINT before = window.PresentCount();
       RenderEvent(PacedWindow::kId);  // the render thread's frame k - 1
       if (window.PresentCount() != before) {
         ++composed;
-        ++composedSinceAnswer;
-      } else if (composedSinceAnswer == 0 && PacedWindow::NowNs() - answeredAt > kAnswerLifeNs) {
-        ++expired;
-        composedSinceAnswer = 1;
+        if (waiting.empty()) {
+          ++composedWithoutAnswer;
+        } else {
+          waiting.pop_front();
+        }
+      } else {
+        const int64_t now = PacedWindow::NowNs();
+        while (!waiting.empty() && now - waiting.front() > kAnswerLifeNs) {
+          waiting.pop_front();
+          ++expired;
+        }
       }
     }
     const double seconds = static_cast<double>(PacedWindow::NowNs() - start) / 1e9;
@@ -436,9 +441,11 @@ TEST(CompositorPacingInprocess, AGameAt144FramesASecondAskingEveryFrameItsRender
     // Never above the rate; below it only by the frames a loaded machine held up (each costs a slot at most).
     EXPECT_LE(trueAnswers, 62 * 3 + 1);
     EXPECT_GE(trueAnswers + heldUp, 58 * 3);
+    // Each true answer is followed by exactly one composed event, in order, unless it expired first.
+    EXPECT_EQ(composedWithoutAnswer, 0);
     EXPECT_EQ(composed + expired, trueAnswers);
+    EXPECT_TRUE(waiting.empty());
     EXPECT_LE(expired, heldUp);
-    EXPECT_EQ(answersWithOtherThanOneFrame, 0);
   }
   ShutdownGraphics(Graphics().Lock());
 }

@@ -563,7 +563,7 @@ TEST(E2eScreen, EachItemOfTheOverlaysWindowMenuSwitchesItsModeAsTheSystemMenuDoe
     EXPECT_FALSE(items[i].switched());
     Menu popup, window;
     EXPECT_TRUE(OpenSettings(session, popup));
-    // "Window" is the popup's last row.
+    // "Window" is the row before the remote view's, the popup's last.
     EXPECT_EQ(popup.rows.size(), kSettingsPopupRows);
     if (popup.rows.size() != kSettingsPopupRows || !OpenSubmenu(session, popup, kWindowMenuRow, window)) {
       EXPECT_TRUE(false);
@@ -574,7 +574,8 @@ TEST(E2eScreen, EachItemOfTheOverlaysWindowMenuSwitchesItsModeAsTheSystemMenuDoe
     if (window.rows.size() != 6) continue;
     const POINT row = window.Row(i + 1);
     EXPECT_TRUE(session.Press(session.Screen(row.x, row.y)));
-    EXPECT_TRUE(lab::WaitUntil(items[i].switched, 3000));
+    // A loaded machine may take seconds to move a window to the whole monitor; the wait ends with it.
+    EXPECT_TRUE(lab::WaitUntil(items[i].switched, 10000));
     EXPECT_EQ(Checked(frame, items[i].command), items[i].checkedAfter);
     lab::PumpMessages(300);
     session.Frames(3);

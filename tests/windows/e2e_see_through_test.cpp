@@ -85,7 +85,7 @@ TEST(E2eSeeThrough, OpacityFromTheFileAndTheMenuIsTheWindowsLayeredAlpha) {
   std::printf("  X opacity property at 60 %%: %s\n", property.c_str());
   EXPECT_EQ(property, std::to_string(153u * 0x01010101u));
   // "Window > Opacity > 20" in the overlay's settings menu, with the real pointer ("Window" is the
-  // popup's last row, "Opacity" the submenu's first, 20 its last).
+  // row before the remote view's, "Opacity" the submenu's first, 20 its last).
   Menu popup, window, opacity;
   ASSERT_TRUE(OpenSettings(scene.session, popup));
   ASSERT_TRUE(OpenSubmenu(scene.session, popup, kWindowMenuRow, window));
