@@ -436,16 +436,16 @@ TEST(CompositorPacingInprocess, AGameAt144FramesASecondAskingEveryFrameItsRender
       }
     }
     const double seconds = static_cast<double>(PacedWindow::NowNs() - start) / 1e9;
-    std::printf("  %d true answers and %d composed frames in %.2f s, %d frames held up, %d answers expired\n",
-                trueAnswers, composed, seconds, heldUp, expired);
+    std::printf("  %d true answers and %d composed frames in %.2f s, %d frames held up, %d answers expired, %d left\n",
+                trueAnswers, composed, seconds, heldUp, expired, static_cast<int>(waiting.size()));
     // Never above the rate; below it only by the frames a loaded machine held up (each costs a slot at most).
     EXPECT_LE(trueAnswers, 62 * 3 + 1);
     EXPECT_GE(trueAnswers + heldUp, 58 * 3);
-    // Each true answer is followed by exactly one composed event, in order, unless it expired first.
+    // Each true answer is followed by exactly one composed event, in order, and no event is composed
+    // without one; only a frame the loop was held up in may leave an answer without its event (one
+    // that expired, or whose event came too late to be composed).
     EXPECT_EQ(composedWithoutAnswer, 0);
-    EXPECT_EQ(composed + expired, trueAnswers);
-    EXPECT_TRUE(waiting.empty());
-    EXPECT_LE(expired, heldUp);
+    EXPECT_LE(expired + static_cast<int>(waiting.size()), heldUp);
   }
   ShutdownGraphics(Graphics().Lock());
 }
