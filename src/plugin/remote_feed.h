@@ -2,6 +2,7 @@
 // render thread), the newest encoded picture (encoder to server thread) and the viewers' pointers.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -38,18 +39,13 @@ class RemoteFeed {
  public:
   // Server thread: the authenticated picture streams open now, and the rate they want (30 or 15).
   void SetViewers(int32_t count, int32_t framesPerSecond) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    viewers_ = count;
-    framesPerSecond_ = framesPerSecond;
+    framesPerSecond_.store(framesPerSecond);
+    viewers_.store(count);
   }
-  int32_t Viewers() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return viewers_;
-  }
-  int32_t FramesPerSecond() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return framesPerSecond_;
-  }
+  // Atomics, not the mutex: the render thread asks at every event, and a lock there would be taken
+  // by windows that never have a viewer.
+  int32_t Viewers() const { return viewers_.load(); }
+  int32_t FramesPerSecond() const { return framesPerSecond_.load(); }
 
   // Encoder: the newest picture replaces the one before; waiting streams wake.
   void Publish(RemotePicture picture) {
@@ -73,8 +69,8 @@ class RemoteFeed {
  private:
   std::mutex mutex_;
   std::condition_variable published_;
-  int32_t viewers_ = 0;
-  int32_t framesPerSecond_ = 30;
+  std::atomic<int32_t> viewers_{0};
+  std::atomic<int32_t> framesPerSecond_{30};
   uint64_t sequence_ = 0;
   RemotePicture picture_;
 };
