@@ -13,7 +13,6 @@ enum class FailureKind : int {
   SwapChain,          // a content window's swap chain
   WindowAssociation,  // keeping DXGI's own Alt+Enter off the content window
   BackBuffer,         // the chain's back buffer and its render-target view
-  SwapChainDesc,      // reading a chain's size to see whether it still fits the window
   // Each new texture from the game (and every frame for the constants and the present).
   TextureView,     // the view of the game's texture
   TextureResolve,  // the single-sampled copy of a multisampled game texture

@@ -35,10 +35,6 @@ void CreateFixedStates(ID3D11Device* device, BlitPipeline& pipeline) {
   ReportIfFailed(device->CreateRasterizerState(&rasterizer, pipeline.rasterizerState.ReleaseAndGetAddressOf()), kind,
                  "CreateRasterizerState");
 
-  D3D11_DEPTH_STENCIL_DESC depthStencil{};
-  ReportIfFailed(device->CreateDepthStencilState(&depthStencil, pipeline.depthStencilState.ReleaseAndGetAddressOf()),
-                 kind, "CreateDepthStencilState");
-
   D3D11_BUFFER_DESC constants{};
   constants.ByteWidth = 16;
   constants.Usage = D3D11_USAGE_DYNAMIC;
@@ -105,7 +101,6 @@ void ShutdownGraphics(const GraphicsAccess& access) {
   pipeline.sampler.Reset();
   pipeline.blendState.Reset();
   pipeline.rasterizerState.Reset();
-  pipeline.depthStencilState.Reset();
   pipeline.context.Reset();
   pipeline.device = nullptr;
   pipeline.deviceFromTexture = false;

@@ -28,7 +28,6 @@ struct BlitPipeline {
   ComPtr<ID3D11SamplerState> sampler;
   ComPtr<ID3D11BlendState> blendState;
   ComPtr<ID3D11RasterizerState> rasterizerState;
-  ComPtr<ID3D11DepthStencilState> depthStencilState;
   // Counts device bindings; swap chains remember the one they were made in.
   uint64_t generation = 0;
   // The engine reported a graphics API other than Direct3D 11: its textures are not Direct3D 11

@@ -38,7 +38,8 @@ void WriteUvRect(BlitPipeline& pipeline, const WindowState& state) {
 
 // Draws vertex to pixel only: the frame has unbound any hull, domain or geometry stage the engine
 // left bound (PipelineStateBackup::UnbindUnusedStages), which would reshape the triangle or, with a
-// hull shader and a triangle list, make the draw invalid.
+// hull shader and a triangle list, make the draw invalid. It binds no depth-stencil view, so no depth
+// or stencil test runs, whatever depth-stencil state the engine left bound.
 void Blit(const BlitPipeline& pipeline, ID3D11RenderTargetView* target, ID3D11ShaderResourceView* textureView,
           int32_t width, int32_t height) {
   ID3D11DeviceContext* context = pipeline.context.Get();
@@ -57,7 +58,6 @@ void Blit(const BlitPipeline& pipeline, ID3D11RenderTargetView* target, ID3D11Sh
   const float blendFactor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   context->OMSetBlendState(pipeline.blendState.Get(), blendFactor, 0xFFFFFFFFu);
   context->RSSetState(pipeline.rasterizerState.Get());
-  context->OMSetDepthStencilState(pipeline.depthStencilState.Get(), 0);
   context->Draw(3, 0);
 }
 

@@ -88,7 +88,6 @@ void PipelineStateBackup::Capture(ID3D11DeviceContext* context) {
   context->PSGetSamplers(0, 1, psSampler.ReleaseAndGetAddressOf());
   context->OMGetBlendState(blendState.ReleaseAndGetAddressOf(), blendFactor, &sampleMask);
   context->RSGetState(rasterizerState.ReleaseAndGetAddressOf());
-  context->OMGetDepthStencilState(depthStencilState.ReleaseAndGetAddressOf(), &stencilRef);
 }
 
 void PipelineStateBackup::UnbindUnusedStages(ID3D11DeviceContext* context) const {
@@ -117,7 +116,6 @@ void PipelineStateBackup::Restore(ID3D11DeviceContext* context) const {
   context->PSSetSamplers(0, 1, &sampler);
   context->OMSetBlendState(blendState.Get(), blendFactor, sampleMask);
   context->RSSetState(rasterizerState.Get());
-  context->OMSetDepthStencilState(depthStencilState.Get(), stencilRef);
 }
 
 void ComputeStageBackup::Capture(ID3D11DeviceContext* context) {

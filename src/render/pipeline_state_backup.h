@@ -55,8 +55,6 @@ struct PipelineStateBackup {
   float blendFactor[4] = {};
   UINT sampleMask = 0;
   ComPtr<ID3D11RasterizerState> rasterizerState;
-  ComPtr<ID3D11DepthStencilState> depthStencilState;
-  UINT stencilRef = 0;
 };
 
 // The compute stage alone, kept around the UI renderer, which sets it to none and does not put it

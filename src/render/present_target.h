@@ -28,6 +28,11 @@ struct orvik::PresentTarget {
   // been shut down is never presented again, even when the same device is bound anew.
   uint64_t generation = 0;
   ChainModel model = ChainModel::None;
+  // The size the chain's buffers were made at: nothing but a new chain changes it (the plugin never
+  // resizes buffers or takes a chain full screen), so a frame compares against it without asking
+  // the chain.
+  int32_t width = 0;
+  int32_t height = 0;
   // Made while the window was layered (see-through or click-through), so in the blt model: nothing
   // documents a flip chain in a layered window's child as composed with the window's alpha.
   bool forLayered = false;

@@ -30,12 +30,6 @@ void ReleaseForRebuild(const BlitPipeline& pipeline, PresentTarget& target) {
   if (pipeline.context) pipeline.context->Flush();
 }
 
-bool SizeMatches(IDXGISwapChain* chain, int32_t width, int32_t height) {
-  DXGI_SWAP_CHAIN_DESC desc{};
-  if (ReportIfFailed(chain->GetDesc(&desc), FailureKind::SwapChainDesc, "GetDesc")) return false;
-  return desc.BufferDesc.Width == static_cast<UINT>(width) && desc.BufferDesc.Height == static_cast<UINT>(height);
-}
-
 // Tearing lets a present of a windowed flip chain with sync interval 0 reach the screen without
 // waiting for the compositor's next interval; only where the system says it can.
 bool TearingSupported(IDXGIFactory* factory) {
@@ -143,7 +137,7 @@ bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSl
   const bool layered = NeedsLayering(state.opacity.load(), state.clickThrough.load());
   if (target.swapChain) {
     if (target.generation == pipeline.generation && target.forLayered == layered &&
-        SizeMatches(target.swapChain.Get(), width, height)) {
+        target.width == width && target.height == height) {
       return true;
     }
     ReleaseForRebuild(pipeline, target);
@@ -173,6 +167,8 @@ bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSl
   AdoptLatencyObject(state.latencyGate, std::move(waitable));
   target.generation = pipeline.generation;
   target.forLayered = layered;
+  target.width = width;
+  target.height = height;
   ReportChainModel(window, target);
   ReportIfFailed(factory->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER), FailureKind::WindowAssociation,
                  "MakeWindowAssociation");

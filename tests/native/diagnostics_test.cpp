@@ -39,7 +39,6 @@ const Report kReports[] = {
     {FailureKind::WindowAssociation, "MakeWindowAssociation", Hr(0x887A0001),
      "Orvik: MakeWindowAssociation failed: 0x887A0001\n"},
     {FailureKind::BackBuffer, "GetBuffer", Hr(0x8007000E), "Orvik: GetBuffer failed: 0x8007000E\n"},
-    {FailureKind::SwapChainDesc, "GetDesc", Hr(0x887A0005), "Orvik: GetDesc failed: 0x887A0005\n"},
     {FailureKind::TextureView, "CreateShaderResourceView", Hr(0x80070057),
      "Orvik: CreateShaderResourceView failed: 0x80070057\n"},
     {FailureKind::TextureResolve, "CheckFormatSupport(MULTISAMPLE_RESOLVE)", Hr(0x887A0004),

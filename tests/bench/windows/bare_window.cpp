@@ -5,7 +5,6 @@
 #include <d3dcompiler.h>
 #include <dxgi.h>
 
-#include <cstring>
 
 #include "render/blit_shaders.h"
 #include "render/pipeline_state_backup.h"
@@ -121,14 +120,14 @@ bool BareBlit::Init(ID3D11Device* device, ID3D11Texture2D* texture) {
   rasterizer.FillMode = D3D11_FILL_SOLID;
   rasterizer.CullMode = D3D11_CULL_NONE;
   device->CreateRasterizerState(&rasterizer, rasterizer_.ReleaseAndGetAddressOf());
-  D3D11_DEPTH_STENCIL_DESC depthStencil{};
-  device->CreateDepthStencilState(&depthStencil, depthStencil_.ReleaseAndGetAddressOf());
+  // The whole texture, always: written once, as the plugin writes its rectangle only when it changes.
   D3D11_BUFFER_DESC constants{};
   constants.ByteWidth = 16;
-  constants.Usage = D3D11_USAGE_DYNAMIC;
+  constants.Usage = D3D11_USAGE_IMMUTABLE;
   constants.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-  constants.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-  device->CreateBuffer(&constants, nullptr, constants_.ReleaseAndGetAddressOf());
+  const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+  const D3D11_SUBRESOURCE_DATA initial{uv, 0, 0};
+  device->CreateBuffer(&constants, &initial, constants_.ReleaseAndGetAddressOf());
   D3D11_SHADER_RESOURCE_VIEW_DESC view{};
   view.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
   view.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
@@ -179,8 +178,6 @@ void BareBlit::GuestFrame(ID3D11DeviceContext* context, BareTarget& target) cons
   orvik::PipelineStateBackup backup;
   backup.Capture(context);
   backup.UnbindUnusedStages(context);
-  DXGI_SWAP_CHAIN_DESC chain{};
-  target.swapChain->GetDesc(&chain);
   Draw(context, target);
   target.swapChain->Present(0, 0);
   backup.Restore(context);
@@ -193,12 +190,6 @@ void BareBlit::Draw(ID3D11DeviceContext* context, BareTarget& target) const {
 
 void BareBlit::Bind(ID3D11DeviceContext* context, BareTarget& target) const {
   ID3D11ShaderResourceView* textureView = textureView_.Get();
-  D3D11_MAPPED_SUBRESOURCE mapped{};
-  if (SUCCEEDED(context->Map(constants_.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
-    const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    std::memcpy(mapped.pData, uv, sizeof uv);
-    context->Unmap(constants_.Get(), 0);
-  }
   ID3D11RenderTargetView* view = target.view.Get();
   context->OMSetRenderTargets(1, &view, nullptr);
   const D3D11_VIEWPORT viewport{0, 0, static_cast<float>(target.width), static_cast<float>(target.height), 0, 1};
@@ -215,7 +206,6 @@ void BareBlit::Bind(ID3D11DeviceContext* context, BareTarget& target) const {
   const float blendFactor[4] = {0, 0, 0, 0};
   context->OMSetBlendState(blend_.Get(), blendFactor, 0xFFFFFFFFu);
   context->RSSetState(rasterizer_.Get());
-  context->OMSetDepthStencilState(depthStencil_.Get(), 0);
 }
 
 }  // namespace bench

@@ -55,14 +55,15 @@ class BareBlit {
   bool Init(ID3D11Device* device, ID3D11Texture2D* texture);
   // Two buffers of the window's client size, in the plugin's format.
   bool MakeTarget(HWND window, BareModel model, BareTarget& target) const;
-  // Writes the full rectangle, binds everything, draws the triangle and presents with Present(0, 0),
-  // with the one texture view made at Init and no care for the state it leaves bound.
+  // Binds everything (the full rectangle's constants were written at Init), draws the triangle and
+  // presents with Present(0, 0), with the one texture view made at Init and no care for the state it
+  // leaves bound.
   void Frame(ID3D11DeviceContext* context, BareTarget& target) const;
   // The same as a guest in someone else's frame must do it, as the plugin does: the state the blit
-  // changes captured first (with the plugin's own state block) and restored last, and the chain's
-  // size read. The texture's view is the one made at Init, as the plugin keeps its view too.
+  // changes captured first (with the plugin's own state block) and restored last. The texture's view
+  // is the one made at Init, as the plugin keeps its view too.
   void GuestFrame(ID3D11DeviceContext* context, BareTarget& target) const;
-  // The frame's draw alone: the full rectangle written and everything bound (Bind), the triangle drawn.
+  // The frame's draw alone: everything bound (Bind), the triangle drawn.
   void Bind(ID3D11DeviceContext* context, BareTarget& target) const;
   void Draw(ID3D11DeviceContext* context, BareTarget& target) const;
 
@@ -76,7 +77,6 @@ class BareBlit {
   ComPtr<ID3D11SamplerState> sampler_;
   ComPtr<ID3D11BlendState> blend_;
   ComPtr<ID3D11RasterizerState> rasterizer_;
-  ComPtr<ID3D11DepthStencilState> depthStencil_;
   ComPtr<ID3D11ShaderResourceView> textureView_;
 };
 
