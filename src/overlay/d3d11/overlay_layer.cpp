@@ -35,8 +35,7 @@ struct LayerPipeline {
   // The layer holds premultiplied colour (see BlendState), so it goes over the map as "one, one
   // minus source alpha", in colour and alpha alike, as the renderer's own blending would have.
   ComPtr<ID3D11BlendState> over;
-  ComPtr<ID3D11RasterizerState> rasterizer;
-  bool Ready() const { return quads && blend && clear && over && rasterizer; }
+  bool Ready() const { return quads && blend && clear && over; }
 };
 LayerPipeline pipeline;
 
@@ -182,16 +181,13 @@ bool WriteQuads(Layer& layer, const std::array<PixelRect, kMaxQuads>& rects, UIN
 }
 
 // The layer's quads, drawn into the bound target with `shader` and `blend` (null: no blending). Only
-// inside a composed frame, which has left no hull, domain or geometry stage bound.
+// inside a composed frame, after its blit, whose binding it keeps where it needs the same: the
+// window's viewport (the layer has the window's size), a rasterizer that culls nothing, no input
+// layout, a triangle list, and no hull, domain or geometry stage. The UI renderer puts back what it
+// changes, so that holds between its draws too.
 void DrawQuads(const Layer& layer, ID3D11PixelShader* shader, ID3D11BlendState* blend,
                ID3D11ShaderResourceView* source) {
   ID3D11DeviceContext* context = pipeline.context;
-  const D3D11_VIEWPORT viewport{0.0f, 0.0f, static_cast<float>(layer.width), static_cast<float>(layer.height),
-                                0.0f, 1.0f};
-  context->RSSetViewports(1, &viewport);
-  context->RSSetState(pipeline.rasterizer.Get());
-  context->IASetInputLayout(nullptr);
-  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
   context->VSSetShader(pipeline.quads.Get(), nullptr, 0);
   ID3D11Buffer* quads = layer.quadBuffer.Get();
   context->VSSetConstantBuffers(0, 1, &quads);
@@ -222,12 +218,6 @@ void InitLayerPipeline(ID3D11Device* device, ID3D11DeviceContext* immediateConte
   blend.RenderTarget[0].RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
   ReportIfFailed(device->CreateBlendState(&blend, pipeline.over.ReleaseAndGetAddressOf()), FailureKind::OverlayLayer,
                  "CreateBlendState");
-  D3D11_RASTERIZER_DESC rasterizer{};
-  rasterizer.FillMode = D3D11_FILL_SOLID;
-  rasterizer.CullMode = D3D11_CULL_NONE;
-  rasterizer.DepthClipEnable = TRUE;
-  ReportIfFailed(device->CreateRasterizerState(&rasterizer, pipeline.rasterizer.ReleaseAndGetAddressOf()),
-                 FailureKind::OverlayLayer, "CreateRasterizerState");
 }
 
 void ShutdownLayerPipeline() { pipeline = LayerPipeline{}; }
