@@ -3,8 +3,11 @@
 // same size on a flip chain (the plugin's model) and on a blt chain, bare and as a guest. The variants
 // take turns frame by frame, so that the load of the moment weighs on all of them alike.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -87,10 +90,15 @@ struct Times {
   std::vector<double> frames;  // from the call to the end of its GPU work
 };
 
-// On the render thread: one frame every interval, the variants in turn; the query that waits for the
-// GPU is made before the clock starts.
+// On the render thread: one frame every interval, every variant once a round in an order shuffled
+// each round (the same sequence every run), so that no variant always follows the same other one,
+// whose leftovers on the device would weigh on it alone; the query that waits for the GPU is made
+// before the clock starts.
 template <size_t kCount>
 void PacedRounds(Bench& bench, const std::function<void()> (&frames)[kCount], Times (&times)[kCount]) {
+  std::array<size_t, kCount> order{};
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::mt19937 shuffle(27);
   bench.host.Render().Run([&] {
     ID3D11DeviceContext* context = bench.host.Context();
     D3D11_QUERY_DESC desc{D3D11_QUERY_EVENT, 0};
@@ -98,7 +106,8 @@ void PacedRounds(Bench& bench, const std::function<void()> (&frames)[kCount], Ti
     if (FAILED(bench.host.Device()->CreateQuery(&desc, query.ReleaseAndGetAddressOf()))) return;
     double next = Now();
     for (int round = 0; round < kWarmUpRounds + kFramesPerVariant; ++round) {
-      for (size_t v = 0; v < kCount; ++v) {
+      std::shuffle(order.begin(), order.end(), shuffle);
+      for (const size_t v : order) {
         next += kInterval;
         while (Now() < next) {
           if (next - Now() > 0.002) Sleep(1);
