@@ -136,8 +136,8 @@ bool EnsureSwapChain(const BlitPipeline& pipeline, WindowState& state, PresentSl
   PresentTarget& target = *slot.target;
   const bool layered = NeedsLayering(state.opacity.load(), state.clickThrough.load());
   if (target.swapChain) {
-    if (target.generation == pipeline.generation && target.forLayered == layered &&
-        target.width == width && target.height == height) {
+    if (target.generation == pipeline.generation && target.forLayered == layered && target.width == width &&
+        target.height == height) {
       return true;
     }
     ReleaseForRebuild(pipeline, target);

@@ -37,7 +37,9 @@ struct LayerPipeline {
   ComPtr<ID3D11BlendState> over;
   bool Ready() const { return quads && blend && clear && over; }
 };
-LayerPipeline pipeline;
+// Never destroyed, as the blit's pipeline: a game that quits without a shutdown event would release
+// into graphics modules its process exit has already stopped.
+LayerPipeline& pipeline = *new LayerPipeline();
 
 template <typename Shader, typename Create>
 void MakeShader(const char* text, const char* target, ComPtr<Shader>& shader, Create create) {

@@ -5,7 +5,6 @@
 #include <d3dcompiler.h>
 #include <dxgi.h>
 
-
 #include "render/blit_shaders.h"
 #include "render/pipeline_state_backup.h"
 
