@@ -13,6 +13,7 @@
 
 #include "bare_window.h"
 #include "bench_common.h"
+#include "engine_state.h"
 #include "layer_trial.h"
 
 namespace bench {
@@ -39,6 +40,9 @@ constexpr const char* kVariantNames[kVariants] = {
 };
 // With the overlay switched off, in rounds of their own: the bare flip chain and the plugin's frame.
 enum OffVariant { kOffBare, kOffPlugin, kOffVariants };
+// In rounds of their own, each right after the engine's own frame on the render thread (not timed), as
+// a game issues the event after drawing its frame: the bare flip chain, the guest and the plugin at rest.
+enum AfterVariant { kAfterBare, kAfterGuest, kAfterStill, kAfterVariants };
 
 void SetClientSize(HWND frame, int x, int y, int w, int h) {
   RECT outer{}, client{};
@@ -94,8 +98,10 @@ struct Times {
 // each round (the same sequence every run), so that no variant always follows the same other one,
 // whose leftovers on the device would weigh on it alone; the query that waits for the GPU is made
 // before the clock starts.
+// `before`, when given, runs untimed on the render thread right before each frame.
 template <size_t kCount>
-void PacedRounds(Bench& bench, const std::function<void()> (&frames)[kCount], Times (&times)[kCount]) {
+void PacedRounds(Bench& bench, const std::function<void()> (&frames)[kCount], Times (&times)[kCount],
+                 const std::function<void()>& before = {}) {
   std::array<size_t, kCount> order{};
   std::iota(order.begin(), order.end(), size_t{0});
   std::mt19937 shuffle(27);
@@ -112,6 +118,7 @@ void PacedRounds(Bench& bench, const std::function<void()> (&frames)[kCount], Ti
         while (Now() < next) {
           if (next - Now() > 0.002) Sleep(1);
         }
+        if (before) before();
         const double start = Now();
         frames[v]();
         const double returned = Now();
@@ -164,8 +171,10 @@ void MeasureSize(Bench& bench, const BareBlit& blit, Size size) {
     return;
   }
   LayerTrial layer;
-  if (!layer.Init(bench.host.Device(), blit, size.width, size.height)) {
-    bench.report.Note("paced frames: the layer trial could not be built at " + label);
+  EngineState engine;
+  if (!layer.Init(bench.host.Device(), blit, size.width, size.height) ||
+      !engine.Build(bench.host.Device(), static_cast<UINT>(size.width), static_cast<UINT>(size.height))) {
+    bench.report.Note("paced frames: the layer trial or the engine's state could not be built at " + label);
     close();
     return;
   }
@@ -187,6 +196,10 @@ void MeasureSize(Bench& bench, const BareBlit& blit, Size size) {
   Times times[kVariants];
   PacedRounds(bench, frames, times);
 
+  const std::function<void()> afterFrames[kAfterVariants] = {frames[kBareFlip], frames[kGuest], frames[kStill]};
+  Times afterTimes[kAfterVariants];
+  PacedRounds(bench, afterFrames, afterTimes, [&] { engine.DrawFrame(context); });
+
   // The overlay off for every window: the frame is the blit and the present alone.
   bench.host.Render().Run([&] { bench.setOverlay(false); });
   const std::function<void()> bareFrames[kOffVariants] = {
@@ -206,6 +219,12 @@ void MeasureSize(Bench& bench, const BareBlit& blit, Size size) {
   AddPair(bench, label, kVariantNames[kOnePass], times[kOnePass], times[kTwoPass],
           std::string(kVariantNames[kTwoPass]) + ", in turn with it");
   AddPair(bench, label, "plugin's frame, overlay off", bareTimes[kOffPlugin], bareTimes[kOffBare], flipName);
+  const std::string afterBareName =
+      std::string(kVariantNames[kBareFlip]) + ", after the engine's frame, in turn with it";
+  AddPair(bench, label, std::string(kVariantNames[kGuest]) + ", after the engine's frame", afterTimes[kAfterGuest],
+          afterTimes[kAfterBare], afterBareName);
+  AddPair(bench, label, std::string(kVariantNames[kStill]) + ", after the engine's frame", afterTimes[kAfterStill],
+          afterTimes[kAfterBare], afterBareName);
   std::printf("  paced frames at %s measured\n", label.c_str());
   std::fflush(stdout);
 }
@@ -223,7 +242,9 @@ void MeasurePacedFrames(Bench& bench) {
       "paced frames: one frame every 1/60 s on the render thread, the seven variants in turn (four "
       "windows of the size: the host's flip and blt chains, the plugin's at rest, the plugin's redrawn; the "
       "host's layer trials blend the toolbar's and the compass's patches at 96 DPI in its flip window), then "
-      "with the overlay off the host's flip chain and the plugin's frame in turn, " +
+      "with the overlay off the host's flip chain and the plugin's frame in turn, then the bare flip chain, "
+      "the guest and the plugin at rest in turn, each right after the engine's own frame (its full binding and "
+      "one draw, not timed), " +
       std::to_string(kFramesPerVariant) +
       " frames each; a figure is the median over them, of the call's time or of the time from the "
       "call to the end of its GPU work");
