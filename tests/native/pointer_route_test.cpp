@@ -331,6 +331,26 @@ TEST_F(RouteWithOverlay, QuickClicksAndDragsBetweenSlowFrames) {
   EXPECT_TRUE(w.Commands().empty());
 }
 
+// A capture lost while the overlay holds a press on the follow button and the game one on the map:
+// the game's ends with its release where its last record was; the overlay's, the pointer away from
+// the button, gives the game nothing and clicks nothing.
+TEST_F(RouteWithOverlay, ALostCaptureEndsTheGamesPressWithItsReleaseAndTheOverlaysWithoutAClick) {
+  Window w(kWidth, kHeight);
+  w.Frame();
+  const PointerAt follow{w.FollowX(), w.ButtonY(), kWidth, kHeight};
+  const PointerAt map{100.0f, 100.0f, kWidth, kHeight};
+  RouteMove(w.state(), follow);
+  w.Frame();  // the library finds the hovered button from the frame before the press
+  RouteButton(w.state(), L, true, follow);
+  w.Frame();
+  RouteMove(w.state(), map);
+  RouteButton(w.state(), R, true, map);
+  w.Frame();
+  RouteCaptureLoss(w.state());
+  for (int i = 0; i < 3; ++i) w.Frame();
+  EXPECT_EQ(Polled(w.state()), "3@100,100 4@100,100 ");  // no command among them: the button did not click
+}
+
 // An overlay that shuts down with its popup open leaves no footprint behind: the map's presses are
 // the game's again while no overlay is drawn.
 TEST_F(RouteWithOverlay, AShutDownOverlayTakesNoPress) {
