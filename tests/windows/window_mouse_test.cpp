@@ -187,9 +187,9 @@ void TakeCaptureFromAnotherThread(HWND frame) {
   AttachThreadInput(GetCurrentThreadId(), windowThread, FALSE);
 }
 
-// The two ways the system ends a window's capture, each once: which presses end and where is the
-// routing's rule, a table of the native tests. Both buttons are held, so the second press's own
-// capture call (the window taking the capture it has) is on the way, and the last move is outside.
+// The two ways the system ends a window's capture, each once; which presses end and where is the
+// routing's rule, a table of the native tests. Both buttons are held (the second press asks for the
+// capture the window already has), and the last move is outside the client area.
 TEST(WindowMouse, ALostCaptureEndsThePressesTheGameGetsTheirReleasesAtTheLastPosition) {
   OpenedWindow& w = Window();
   ASSERT_NE(w.content, nullptr);
