@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "dead_id_calls.h"
 #include "float_bits.h"
 #include "plugin/orvik_api.h"
 #include "plugin/window_events.h"
@@ -43,7 +44,8 @@ std::string Fingerprint(int32_t id) {
   ORVIK_GetWindowSize(id, &width, &height);
   ORVIK_GetPersistedState(id, &follow, &sync, &rotation, &zoom);
   out << width << 'x' << height << " follow " << follow << " sync " << sync << " rotation " << Bits(rotation)
-      << " zoom " << Bits(zoom);
+      << " zoom " << Bits(zoom) << " switches";
+  for (int32_t which : dead_ids::kSwitches) out << ' ' << ORVIK_GetWindowSwitch(id, which);
   if (WindowStatePtr state = Registry().Find(id)) {
     const std::size_t locos = state->locoNames.Lock()->names.size();
     const std::size_t locations = state->locationNames.Lock()->names.size();
@@ -63,55 +65,13 @@ std::string Fingerprint(int32_t id) {
   return out.str();
 }
 
-// Every export that takes an id, called as a careless script would, with its outcome for an id that
-// names no window: outputs written with the defaults, nothing else touched.
-struct ExportCall {
-  const char* name;
-  void (*call)(int32_t id);
+// The exports as the library links them, under the names the shared tables call them by.
+struct LinkedApi {
+#define ORVIK_LINKED_EXPORT(name, member, result, parameters) decltype(&name) member = &name;
+  ORVIK_GAME_EXPORTS(ORVIK_LINKED_EXPORT)
+#undef ORVIK_LINKED_EXPORT
 };
-const ExportCall kEveryExport[] = {
-    {"ORVIK_GetWindowSize",
-     [](int32_t id) {
-       int32_t width = -7, height = -7;
-       ORVIK_GetWindowSize(id, &width, &height);
-       EXPECT_EQ(width, 0);
-       EXPECT_EQ(height, 0);
-     }},
-    {"ORVIK_IsWindowOpen", [](int32_t id) { EXPECT_FALSE(ORVIK_IsWindowOpen(id)); }},
-    {"ORVIK_IsFrameDue", [](int32_t id) { EXPECT_FALSE(ORVIK_IsFrameDue(id)); }},
-    {"ORVIK_GetPersistedState",
-     [](int32_t id) {
-       int32_t follow = -7, sync = -7;
-       float rotation = -7, zoom = -7;
-       ORVIK_GetPersistedState(id, &follow, &sync, &rotation, &zoom);
-       EXPECT_EQ(follow, 0);
-       EXPECT_EQ(sync, 0);
-       EXPECT_EQ(Bits(rotation), Bits(0.0f));
-       EXPECT_EQ(zoom, 500.0f);
-     }},
-    {"ORVIK_PollInputEvents",
-     [](int32_t id) {
-       InputEvent events[4];
-       std::memset(events, 0xAB, sizeof events);
-       EXPECT_EQ(ORVIK_PollInputEvents(id, events, 4), 0);
-       for (const InputEvent& event : events) EXPECT_EQ(event.kind, static_cast<int32_t>(0xABABABAB));
-     }},
-    {"render event", [](int32_t id) { ORVIK_GetRenderEventFunc()(id); }},
-    {"ORVIK_SetFrameTexture",
-     [](int32_t id) {
-       static int marker;
-       ORVIK_SetFrameTexture(id, &marker, NAN, INFINITY, -INFINITY, 2.0f);
-     }},
-    {"ORVIK_SetStatusText", [](int32_t id) { ORVIK_SetStatusText(id, u"not yours"); }},
-    {"ORVIK_SetLocoList", [](int32_t id) { ORVIK_SetLocoList(id, u"a\nb\nc"); }},
-    {"ORVIK_SetLocationList", [](int32_t id) { ORVIK_SetLocationList(id, u"a\nb\nc"); }},
-    {"ORVIK_SetFollowPlayer", [](int32_t id) { ORVIK_SetFollowPlayer(id, false); }},
-    {"ORVIK_SetMapSyncPlayer", [](int32_t id) { ORVIK_SetMapSyncPlayer(id, false); }},
-    {"ORVIK_SetCartwellInstalled", [](int32_t id) { ORVIK_SetCartwellInstalled(id, false); }},
-    {"ORVIK_SetMapRotation", [](int32_t id) { ORVIK_SetMapRotation(id, 1.0f); }},
-    {"ORVIK_SetMapZoom", [](int32_t id) { ORVIK_SetMapZoom(id, 2.0f); }},
-    {"ORVIK_DestroyWindow", [](int32_t id) { ORVIK_DestroyWindow(id); }},
-};
+const LinkedApi kLinked;
 
 // Floats a script may hand over; each must come back with the same bits wherever it is returned.
 const uint32_t kOddFloatBits[] = {
@@ -185,9 +145,11 @@ const AbuseCase kCases[] = {
 
        const int32_t destroyed = t.Open(u"Gone");
        ORVIK_DestroyWindow(destroyed);
-       const int32_t neverHandedOut = destroyed + 1000;
-       for (int32_t id : {0, -1, kMaxId, kMinInt, destroyed, neverHandedOut}) {
-         for (const ExportCall& call : kEveryExport) {
+       static int marker;
+       const std::vector<dead_ids::ExportCall> calls =
+           dead_ids::EveryExport(kLinked, &marker, [](int32_t id) { ORVIK_GetRenderEventFunc()(id); });
+       for (int32_t id : dead_ids::IdsNamingNoWindow(destroyed)) {
+         for (const dead_ids::ExportCall& call : calls) {
            SCOPED_TRACE(std::string(call.name) + " with id " + std::to_string(id));
            call.call(id);
          }

@@ -67,13 +67,22 @@ std::string Polled(WindowState& state) {
 // The toolbar's strip along the bottom, as the overlay's footprint gives it.
 constexpr float kToolbarTop = 570.0f;
 
+struct RouteCase {
+  const char* what;
+  bool popupOpen;
+  std::vector<Step> steps;
+  std::string polled;
+};
+
+// A window whose toolbar strip runs along the bottom, the popup open or not.
+void WithToolbar(WindowState& state, bool popupOpen) {
+  auto feed = state.pointerFeed.Lock();
+  feed->footprint.Add({0.0f, kToolbarTop, float(kWidth), float(kHeight)});
+  feed->footprint.popupOpen = popupOpen;
+}
+
 TEST(PointerRoute, EachRecordIsWhoeverHadThePress) {
-  const struct {
-    const char* what;
-    bool popupOpen;
-    std::vector<Step> steps;
-    std::string polled;
-  } cases[] = {
+  const RouteCase cases[] = {
       {"map press dragged onto the toolbar and released there",
        false,
        {MoveTo(100, 100), Press(L, 100, 100), MoveTo(400, 590), Release(L, 400, 590)},
@@ -116,34 +125,72 @@ TEST(PointerRoute, EachRecordIsWhoeverHadThePress) {
        false,
        {Press(L, 100, 100), MoveTo(200, 150), Release(L, 0, 0, 0)},
        "1@100,100 0@200,150 2@200,150 "},
-      // A lost capture releases what was held, each release where the last record was.
-      {"capture lost: left press on the map", false, {Press(L, 200, 150), {Step::CaptureLost}}, "1@200,150 2@200,150 "},
-      {"capture lost: right press only",
-       false,
-       {Press(R, 200, 150), MoveTo(300, 225), {Step::CaptureLost}},
-       "3@200,150 0@300,225 4@300,225 "},
-      {"capture lost: left press on the overlay, right press on the map",
-       false,
-       {Press(L, 400, 590), Press(R, 100, 60), {Step::CaptureLost}},
-       "3@100,60 4@100,60 "},
-      {"capture lost: both on the map",
-       false,
-       {Press(L, 100, 60), Press(R, 100, 60), {Step::CaptureLost}},
-       "1@100,60 3@100,60 2@100,60 4@100,60 "},
-      {"capture lost with no button down", false, {MoveTo(500, 300), {Step::CaptureLost}}, "0@500,300 "},
   };
-  for (const auto& c : cases) {
+  for (const RouteCase& c : cases) {
     WindowState state;
-    {
-      auto feed = state.pointerFeed.Lock();
-      feed->footprint.Add({0.0f, kToolbarTop, float(kWidth), float(kHeight)});
-      feed->footprint.popupOpen = c.popupOpen;
-    }
+    WithToolbar(state, c.popupOpen);
     for (const Step& step : c.steps) Perform(state, step);
     EXPECT_EQ(Polled(state), c.polled) << c.what;
     // Whatever happened, nothing is left held: a new map press is the game's again.
     Perform(state, {Step::CaptureLost});
     Polled(state);
+    if (!c.popupOpen) {
+      Perform(state, Press(L, 50, 50));
+      EXPECT_EQ(Polled(state), "1@50,50 ") << c.what;
+    }
+  }
+}
+
+// The buttons the overlay's ring leaves held once drained ("left", "right"), or "".
+std::string HeldOnTheOverlay(WindowState& state) {
+  bool down[2] = {false, false};
+  state.pointerFeed.Lock()->ring.Drain([&](const PointerChange& c) {
+    if (c.kind == PointerChange::Kind::Button && c.button >= 0 && c.button < 2) down[c.button] = c.down;
+  });
+  return std::string(down[0] ? "left" : "") + (down[1] ? "right" : "");
+}
+
+// A lost capture (another window took it, or it was cancelled) ends what was held: the game gets a
+// release for each of its presses, where its last record was, the overlay's ring ends with its
+// buttons up, and the releases that come later find nothing held.
+TEST(PointerRoute, ALostCaptureReleasesWhatWasHeldWhereTheLastRecordWas) {
+  const RouteCase cases[] = {
+      {"left press on the map", false, {Press(L, 200, 150), {Step::CaptureLost}}, "1@200,150 2@200,150 "},
+      {"left press and a drag",
+       false,
+       {Press(L, 200, 150), MoveTo(300, 225), {Step::CaptureLost}},
+       "1@200,150 0@300,225 2@300,225 "},
+      {"right press only",
+       false,
+       {Press(R, 200, 150), MoveTo(300, 225), {Step::CaptureLost}},
+       "3@200,150 0@300,225 4@300,225 "},
+      {"left press on the overlay, right press on the map",
+       false,
+       {Press(L, 400, 590), Press(R, 100, 60), {Step::CaptureLost}},
+       "3@100,60 4@100,60 "},
+      {"both on the map",
+       false,
+       {Press(L, 100, 60), Press(R, 100, 60), {Step::CaptureLost}},
+       "1@100,60 3@100,60 2@100,60 4@100,60 "},
+      {"both on the map, the last move outside the client area",
+       false,
+       {Press(L, 100, 60), Press(R, 100, 60), MoveTo(-80, 120), {Step::CaptureLost}},
+       "1@100,60 3@100,60 0@-80,120 2@-80,120 4@-80,120 "},
+      {"a popup open: the overlay's presses end, the game gets nothing",
+       true,
+       {Press(L, 100, 100), Press(R, 120, 100), {Step::CaptureLost}},
+       ""},
+      {"no button down", false, {MoveTo(500, 300), {Step::CaptureLost}}, "0@500,300 "},
+  };
+  for (const RouteCase& c : cases) {
+    WindowState state;
+    WithToolbar(state, c.popupOpen);
+    for (const Step& step : c.steps) Perform(state, step);
+    EXPECT_EQ(Polled(state), c.polled) << c.what;
+    EXPECT_EQ(HeldOnTheOverlay(state), "") << c.what;
+    Perform(state, Release(L, 10, 10));
+    Perform(state, Release(R, 10, 10));
+    EXPECT_EQ(Polled(state), "") << c.what << ": the real releases after the loss";
     if (!c.popupOpen) {
       Perform(state, Press(L, 50, 50));
       EXPECT_EQ(Polled(state), "1@50,50 ") << c.what;
@@ -282,6 +329,26 @@ TEST_F(RouteWithOverlay, QuickClicksAndDragsBetweenSlowFrames) {
   EXPECT_EQ(OpenPopups(), 0);
   EXPECT_EQ(Polled(w.state()), "1@100,100 0@783,589 2@783,589 ");
   EXPECT_TRUE(w.Commands().empty());
+}
+
+// A capture lost while the overlay holds a press on the follow button and the game one on the map:
+// the game's ends with its release where its last record was; the overlay's, the pointer away from
+// the button, gives the game nothing and clicks nothing.
+TEST_F(RouteWithOverlay, ALostCaptureEndsTheGamesPressWithItsReleaseAndTheOverlaysWithoutAClick) {
+  Window w(kWidth, kHeight);
+  w.Frame();
+  const PointerAt follow{w.FollowX(), w.ButtonY(), kWidth, kHeight};
+  const PointerAt map{100.0f, 100.0f, kWidth, kHeight};
+  RouteMove(w.state(), follow);
+  w.Frame();  // the library finds the hovered button from the frame before the press
+  RouteButton(w.state(), L, true, follow);
+  w.Frame();
+  RouteMove(w.state(), map);
+  RouteButton(w.state(), R, true, map);
+  w.Frame();
+  RouteCaptureLoss(w.state());
+  for (int i = 0; i < 3; ++i) w.Frame();
+  EXPECT_EQ(Polled(w.state()), "3@100,100 4@100,100 ");  // no command among them: the button did not click
 }
 
 // An overlay that shuts down with its popup open leaves no footprint behind: the map's presses are

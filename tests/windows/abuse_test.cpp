@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "compositor_fixture.h"
+#include "dead_id_calls.h"
 #include "engine_host.h"
 #include "float_bits.h"
 #include "gtest_windows.h"
@@ -55,12 +56,14 @@ struct Lab {
     ready = host.Start();
     if (!ready || !host.Api().Complete()) return;
     texture = fixture::SolidTexture(host, kShown);
-    bystander = fixture::OpenWindow(host, L"Orvik bystander", 320, 240);
+    fixture::ForgetSavedPlacement();
+    bystander = fixture::OpenWindow(host.Api(), L"Orvik bystander", 320, 240, fixture::OpenUntil::SizeReported);
     const orvik::host::PluginApi& api = host.Api();
     api.setFrameTexture(bystander.id, texture.Get(), 0.1f, 0.2f, 0.9f, 0.8f);
     api.setStatusText(bystander.id, u"bystander");
     api.setLocoList(bystander.id, u"L1\nL2");
     api.setFollowPlayer(bystander.id, true);
+    api.setMapSyncPlayer(bystander.id, true);
     api.setMapRotation(bystander.id, 12.0f);
     api.setMapZoom(bystander.id, 34.0f);
     host.RenderEvents(bystander.id, 2);
@@ -81,9 +84,11 @@ std::string Fingerprint(int32_t id) {
   Api().getWindowSize(id, &width, &height);
   Api().getPersistedState(id, &follow, &sync, &rotation, &zoom);
   char text[160];
-  std::snprintf(text, sizeof text, "%dx%d follow %d sync %d rotation %08x zoom %08x", width, height, follow, sync,
-                Bits(rotation), Bits(zoom));
-  return text;
+  std::snprintf(text, sizeof text, "%dx%d follow %d sync %d rotation %08x zoom %08x switches", width, height, follow,
+                sync, Bits(rotation), Bits(zoom));
+  std::string print = text;
+  for (int32_t which : dead_ids::kSwitches) print += Api().getWindowSwitch(id, which) ? " 1" : " 0";
+  return print;
 }
 
 // Mouse records queued the way the system queues them: sent to the content window, which forwards
@@ -112,7 +117,8 @@ int QueuedRecords(int32_t id) {
 struct RowWindow {
   PluginWindow window;
   explicit RowWindow(const wchar_t* caption, int width = 320, int height = 240) {
-    window = fixture::OpenWindow(TheLab().host, caption, width, height);
+    fixture::ForgetSavedPlacement();
+    window = fixture::OpenWindow(TheLab().host.Api(), caption, width, height, fixture::OpenUntil::SizeReported);
     if (window.id != 0) Api().setFrameTexture(window.id, TheLab().texture.Get(), 0, 0, 1, 1);
   }
   // Every row's window closes with the destroy call, whatever the row did to it.
@@ -133,53 +139,9 @@ bool StillShows(const PluginWindow& window) {
   return fixture::ShowsSolid(window, kShown);
 }
 
-// Every export that takes an id, called as a careless script would, with the outcome for an id that
-// names no open window checked where the export hands something back.
-struct ExportCall {
-  const char* name;
-  std::function<void(int32_t)> call;
-};
-std::vector<ExportCall> EveryExport() {
-  return {
-      {"ORVIK_GetWindowSize",
-       [](int32_t id) {
-         int32_t width = -7, height = -7;
-         Api().getWindowSize(id, &width, &height);
-         EXPECT_EQ(width, 0);
-         EXPECT_EQ(height, 0);
-       }},
-      {"ORVIK_IsWindowOpen", [](int32_t id) { EXPECT_FALSE(Api().isWindowOpen(id)); }},
-      {"ORVIK_IsFrameDue", [](int32_t id) { EXPECT_FALSE(Api().isFrameDue(id)); }},
-      {"ORVIK_GetPersistedState",
-       [](int32_t id) {
-         int32_t follow = -7, sync = -7;
-         float rotation = -7, zoom = -7;
-         Api().getPersistedState(id, &follow, &sync, &rotation, &zoom);
-         EXPECT_EQ(follow, 0);
-         EXPECT_EQ(sync, 0);
-         EXPECT_EQ(Bits(rotation), Bits(0.0f));
-         EXPECT_EQ(zoom, 500.0f);
-       }},
-      {"ORVIK_PollInputEvents",
-       [](int32_t id) {
-         InputEvent events[4];
-         std::memset(events, 0xAB, sizeof events);
-         EXPECT_EQ(Api().pollInputEvents(id, events, 4), 0);
-         EXPECT_EQ(events[0].kind, static_cast<int32_t>(0xABABABABu));
-       }},
-      {"render event", [](int32_t id) { TheLab().host.RenderEvents(id, 2); }},
-      {"ORVIK_SetFrameTexture",
-       [](int32_t id) { Api().setFrameTexture(id, TheLab().texture.Get(), NAN, INFINITY, -INFINITY, 2.0f); }},
-      {"ORVIK_SetStatusText", [](int32_t id) { Api().setStatusText(id, u"not yours"); }},
-      {"ORVIK_SetLocoList", [](int32_t id) { Api().setLocoList(id, u"a\nb\nc"); }},
-      {"ORVIK_SetLocationList", [](int32_t id) { Api().setLocationList(id, u"a\nb\nc"); }},
-      {"ORVIK_SetFollowPlayer", [](int32_t id) { Api().setFollowPlayer(id, false); }},
-      {"ORVIK_SetMapSyncPlayer", [](int32_t id) { Api().setMapSyncPlayer(id, true); }},
-      {"ORVIK_SetCartwellInstalled", [](int32_t id) { Api().setCartwellInstalled(id, true); }},
-      {"ORVIK_SetMapRotation", [](int32_t id) { Api().setMapRotation(id, 1.0f); }},
-      {"ORVIK_SetMapZoom", [](int32_t id) { Api().setMapZoom(id, 2.0f); }},
-      {"ORVIK_DestroyWindow", [](int32_t id) { Api().destroyWindow(id); }},
-  };
+// The shared table of calls with an id that names no window, through the loaded library.
+std::vector<dead_ids::ExportCall> EveryExport() {
+  return dead_ids::EveryExport(Api(), TheLab().texture.Get(), [](int32_t id) { TheLab().host.RenderEvents(id, 2); });
 }
 
 // The floats a script may hand over; each must come back with the same bits where it is read back.
@@ -216,8 +178,9 @@ const Row kRows[] = {
          retired = gone.id();
          EXPECT_NE(retired, 0);
        }
-       for (int32_t id : {0, -1, kMaxInt, kMinInt, retired, retired + 1000}) {
-         for (const ExportCall& call : EveryExport()) {
+       const std::vector<dead_ids::ExportCall> calls = EveryExport();
+       for (int32_t id : dead_ids::IdsNamingNoWindow(retired)) {
+         for (const dead_ids::ExportCall& call : calls) {
            SCOPED_TRACE(std::string(call.name) + " with id " + std::to_string(id));
            call.call(id);
          }
@@ -238,7 +201,7 @@ const Row kRows[] = {
        Api().getWindowSize(row.id(), &width, &height);
        EXPECT_EQ(width, 0);
        EXPECT_EQ(height, 0);
-       for (const ExportCall& call : EveryExport()) {
+       for (const dead_ids::ExportCall& call : EveryExport()) {
          if (std::strcmp(call.name, "ORVIK_SetFrameTexture") == 0 || std::strcmp(call.name, "render event") == 0 ||
              std::strncmp(call.name, "ORVIK_Set", 9) == 0) {
            call.call(row.id());
@@ -365,7 +328,7 @@ const Row kRows[] = {
        };
        EXPECT_EQ(line("mapRotation="), "mapRotation=45.50");
        EXPECT_EQ(line("mapZoom="), "mapZoom=500.0");
-       // fixture::OpenWindow forgets the file; this window must read it.
+       // A row window starts from no file; this one must read it.
        const int32_t again = Api().createWindow(u"Orvik abuse saved floats again", 320, 240);
        EXPECT_NE(again, 0);
        float rotation = 0, zoom = 0;

@@ -52,38 +52,12 @@ inline bool HideFont(const wchar_t* name, bool hide) {
 // A window opened through the engine stand-in is the same pair of windows with its id.
 using PluginWindow = OpenedWindow;
 
-// Opens a plugin window and waits until the plugin reports its measured client size.
-inline PluginWindow OpenWindow(EngineHost& host, const std::wstring& caption, int width = 480, int height = 360) {
-  ForgetSavedPlacement();
-  PluginWindow window;
-  window.id = host.Api().createWindow(reinterpret_cast<const char16_t*>(caption.c_str()), width, height);
-  if (window.id == 0) return window;
-  // The creation call returns once the float window exists; its content window comes right after.
-  lab::WaitUntil(
-      [&] {
-        window.frame = orvik::host::FindFloatWindow(caption);
-        window.content = orvik::host::ContentWindowOf(window.frame);
-        return window.content != nullptr;
-      },
-      3000);
-  lab::WaitUntil(
-      [&] {
-        RECT client{};
-        int32_t w = 0, h = 0;
-        GetClientRect(window.content, &client);
-        host.Api().getWindowSize(window.id, &w, &h);
-        return client.right > 0 && client.right == w && client.bottom == h;
-      },
-      3000);
-  lab::PumpMessages(150);
-  return window;
-}
-
 // Opens a further plugin window to the right of `beside`, so that neither covers the other on the
 // screen and each can be read back on its own.
 inline PluginWindow OpenWindowBeside(EngineHost& host, const PluginWindow& beside, const std::wstring& caption,
                                      int width, int height) {
-  PluginWindow window = OpenWindow(host, caption, width, height);
+  ForgetSavedPlacement();
+  PluginWindow window = OpenWindow(host.Api(), caption, width, height, OpenUntil::SizeReported);
   RECT first{};
   GetWindowRect(beside.frame, &first);
   SetWindowPos(window.frame, HWND_TOP, first.right + 20, first.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);

@@ -68,7 +68,8 @@ TEST(CompositorLifecycle, DeviceAtLoadThenTheInitializeEventAndForeignEventsOneS
     engine.host.SendDeviceEvent(foreign);
     EXPECT_TRUE(ReferencesReach(engine.host, bound));
   }
-  const PluginWindow window = OpenWindow(engine.host, L"lifecycle events");
+  ForgetSavedPlacement();
+  const PluginWindow window = OpenWindow(engine.host.Api(), L"lifecycle events", 480, 360, OpenUntil::SizeReported);
   EXPECT_TRUE(engine.Shows(window, 0x4080C0));
   // The window goes first (its chain with it), then the device.
   engine.host.Api().destroyWindow(window.id);
@@ -81,7 +82,8 @@ TEST(CompositorLifecycle, DeviceAtLoadThenTheInitializeEventAndForeignEventsOneS
 TEST(CompositorLifecycle, AfterAShutdownEventTheNextFrameBindsTheTexturesDeviceAgainAndRebuildsEverything) {
   Engine engine;
   engine.host.CallPluginLoad();
-  const PluginWindow window = OpenWindow(engine.host, L"lifecycle rebuild");
+  ForgetSavedPlacement();
+  const PluginWindow window = OpenWindow(engine.host.Api(), L"lifecycle rebuild", 480, 360, OpenUntil::SizeReported);
   EXPECT_TRUE(engine.Shows(window, 0xC08040));
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventShutdown);
   // The window's chain was made in the binding that just ended: it is replaced, not presented.
@@ -99,7 +101,8 @@ TEST(CompositorLifecycle, AfterAShutdownEventTheNextFrameBindsTheTexturesDeviceA
 TEST(CompositorLifecycle, TheEngineReplacesItsDeviceTheOldDevicesChainIsNotPresentedAgainAndTheOldDeviceIsLetGo) {
   Engine engine;
   engine.host.CallPluginLoad();
-  const PluginWindow window = OpenWindow(engine.host, L"lifecycle new device");
+  ForgetSavedPlacement();
+  const PluginWindow window = OpenWindow(engine.host.Api(), L"lifecycle new device", 480, 360, OpenUntil::SizeReported);
   EXPECT_TRUE(engine.Shows(window, 0xA0C040));
   ComPtr<ID3D11Device> old = engine.host.Device();  // a reference of the test's own
 
@@ -133,7 +136,8 @@ TEST(CompositorLifecycle, TheEngineReplacesItsDeviceTheOldDevicesChainIsNotPrese
 TEST(CompositorLifecycle, UnityPluginUnloadStopsDeviceEventsAndKeepsTheObjectsFreeLibraryThenReleasesThem) {
   Engine engine;
   engine.host.CallPluginLoad();
-  const PluginWindow window = OpenWindow(engine.host, L"lifecycle unload");
+  ForgetSavedPlacement();
+  const PluginWindow window = OpenWindow(engine.host.Api(), L"lifecycle unload", 480, 360, OpenUntil::SizeReported);
   EXPECT_TRUE(engine.Shows(window, 0x60A0E0));
   const ULONG beforeUnload = engine.host.DeviceReferences();
   engine.host.CallPluginUnload();
@@ -166,7 +170,9 @@ TEST(CompositorLifecycle, EnginesThatHandOverNoDeviceAtLoadTheFirstFrameWithATex
     EXPECT_EQ(engine.host.DeviceEventsRegistered(), c.eventsRegistered);
     engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
     EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
-    const PluginWindow window = OpenWindow(engine.host, L"lifecycle no device");
+    ForgetSavedPlacement();
+    const PluginWindow window =
+        OpenWindow(engine.host.Api(), L"lifecycle no device", 480, 360, OpenUntil::SizeReported);
     // A frame without a texture binds nothing.
     engine.host.RenderEvent(window.id);
     EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
@@ -231,7 +237,9 @@ TEST(CompositorLifecycle, TheGamesTextureIsHeldFromTheHandOverTheGameMayLetGoOfI
     DestructionWitness witness;  // outlives the texture
     Engine engine(options);
     engine.host.CallPluginLoad();
-    const PluginWindow window = OpenWindow(engine.host, L"lifecycle held texture");
+    ForgetSavedPlacement();
+    const PluginWindow window =
+        OpenWindow(engine.host.Api(), L"lifecycle held texture", 480, 360, OpenUntil::SizeReported);
     ComPtr<ID3D11Texture2D> texture = SolidTexture(engine.host, 0x50A0D0);
     ASSERT_TRUE(witness.Watch(texture.Get()));
     EXPECT_EQ(orvik::host::ReferenceCount(texture.Get()), ULONG{1});
@@ -268,7 +276,9 @@ TEST(CompositorLifecycle, ATextureOfAnotherDeviceThanTheEnginesNothingDrawnOneDi
   debug_output::CaughtDebugOutput caught;
   Engine engine;
   engine.host.CallPluginLoad();
-  const PluginWindow window = OpenWindow(engine.host, L"lifecycle foreign texture");
+  ForgetSavedPlacement();
+  const PluginWindow window =
+      OpenWindow(engine.host.Api(), L"lifecycle foreign texture", 480, 360, OpenUntil::SizeReported);
   EXPECT_TRUE(engine.Shows(window, 0x4080C0));
   textures::OwnDevice other;
   ASSERT_TRUE(other.Create());
@@ -368,7 +378,8 @@ TEST(CompositorLifecycle, AnEngineDrawingWithAnotherAPIWindowsAndEventsWorkNothi
     engine.host.CallPluginLoad();
     EXPECT_TRUE(engine.host.DeviceEventsRegistered());
     EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
-    const PluginWindow window = OpenWindow(engine.host, L"lifecycle renderer");
+    ForgetSavedPlacement();
+    const PluginWindow window = OpenWindow(engine.host.Api(), L"lifecycle renderer", 480, 360, OpenUntil::SizeReported);
     EXPECT_TRUE(window.Valid());
     engine.host.Api().setFrameTexture(window.id, &texture, 0, 0, 1, 1);
     engine.host.RenderEvents(window.id, kFrames);
@@ -393,7 +404,9 @@ TEST(CompositorLifecycle, AnEngineThatReportsItsAPIOnlyOnceItsDeviceExistsTheIni
   Engine engine(options);
   engine.host.CallPluginLoad();
   EXPECT_TRUE(ReferencesReach(engine.host, engine.startReferences));
-  const PluginWindow window = OpenWindow(engine.host, L"lifecycle late renderer");
+  ForgetSavedPlacement();
+  const PluginWindow window =
+      OpenWindow(engine.host.Api(), L"lifecycle late renderer", 480, 360, OpenUntil::SizeReported);
   engine.host.SetRenderer(kUnityGfxRendererD3D11);
   engine.host.SendDeviceEvent(kUnityGfxDeviceEventInitialize);
   EXPECT_GT(engine.host.DeviceReferences(), engine.startReferences);

@@ -9,7 +9,10 @@ namespace {
 using namespace fixture;
 
 const PluginWindow& Window() {
-  static PluginWindow window = OpenWindow(Host(), L"compositor pixels");
+  static PluginWindow window = [] {
+    ForgetSavedPlacement();
+    return OpenWindow(Host().Api(), L"compositor pixels", 480, 360, OpenUntil::SizeReported);
+  }();
   return window;
 }
 

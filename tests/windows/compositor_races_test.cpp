@@ -111,7 +111,8 @@ TEST(CompositorRaces, WindowsClosedByTheirUserWhileTheirFramesRunBackToBackClose
   });
   std::vector<DWORD> closeTimes;
   for (int cycle = 0; cycle < 20; ++cycle) {
-    const PluginWindow window = OpenWindow(host, L"compositor back to back", 300, 200);
+    ForgetSavedPlacement();
+    const PluginWindow window = OpenWindow(host.Api(), L"compositor back to back", 300, 200, OpenUntil::SizeReported);
     EXPECT_TRUE(window.Valid());
     api.setFrameTexture(window.id, texture.Get(), 0, 0, 1, 1);
     current.store(window.id);

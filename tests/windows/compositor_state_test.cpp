@@ -322,7 +322,8 @@ struct KnownState {
 };
 
 TEST(CompositorState, TheEnginesPipelineStateIsTheSameAfterARenderEventWhateverTheFrameDid) {
-  const PluginWindow window = OpenWindow(Host(), L"compositor state");
+  ForgetSavedPlacement();
+  const PluginWindow window = OpenWindow(Host().Api(), L"compositor state", 480, 360, OpenUntil::SizeReported);
   EXPECT_TRUE(window.Valid());
   KnownState known;
   EXPECT_TRUE(known.Build(Host().Device()));

@@ -59,7 +59,8 @@ void ShowPixels(const PluginWindow& window, ComPtr<ID3D11Texture2D>& texture) {
 constexpr uint32_t kPainted = 0xFF00FF;
 
 TEST(CompositorSwapchain, ResizeTheNextFrameFillsTheNewClientAreaPixelForPixelAndNothingIsShownBeforeIt) {
-  const PluginWindow window = OpenWindow(Host(), L"compositor resize", 420, 320);
+  ForgetSavedPlacement();
+  const PluginWindow window = OpenWindow(Host().Api(), L"compositor resize", 420, 320, OpenUntil::SizeReported);
   EXPECT_TRUE(window.Valid());
   ComPtr<ID3D11Texture2D> texture;
   ShowPixels(window, texture);
@@ -85,7 +86,8 @@ TEST(CompositorSwapchain, ResizeTheNextFrameFillsTheNewClientAreaPixelForPixelAn
 }
 
 TEST(CompositorSwapchain, DragWhileTheWindowIsMovedOrSizedNoFrameIsComposedTheFirstFrameAfterItFitsTheFinalSize) {
-  const PluginWindow window = OpenWindow(Host(), L"compositor drag", 420, 320);
+  ForgetSavedPlacement();
+  const PluginWindow window = OpenWindow(Host().Api(), L"compositor drag", 420, 320, OpenUntil::SizeReported);
   EXPECT_TRUE(window.Valid());
   ComPtr<ID3D11Texture2D> texture;
   ShowPixels(window, texture);
@@ -107,7 +109,8 @@ TEST(CompositorSwapchain, DragWhileTheWindowIsMovedOrSizedNoFrameIsComposedTheFi
 }
 
 TEST(CompositorSwapchain, MinimiseAMinimisedWindowComposesNothingAndItsMapComesBackWhenItIsRestored) {
-  const PluginWindow window = OpenWindow(Host(), L"compositor minimise", 420, 320);
+  ForgetSavedPlacement();
+  const PluginWindow window = OpenWindow(Host().Api(), L"compositor minimise", 420, 320, OpenUntil::SizeReported);
   ASSERT_TRUE(window.Valid());
   ComPtr<ID3D11Texture2D> texture;
   ShowPixels(window, texture);

@@ -134,7 +134,8 @@ void CheckOverlay(const Measured& m, SIZE client, const Expected& e, int dpi) {
 }
 
 PluginWindow OpenMap() {
-  PluginWindow window = OpenWindow(Host(), L"Orvik at a DPI", 600, 440);
+  ForgetSavedPlacement();
+  PluginWindow window = OpenWindow(Host().Api(), L"Orvik at a DPI", 600, 440, OpenUntil::SizeReported);
   if (!window.Valid()) return window;
   static ComPtr<ID3D11Texture2D> map = SolidTexture(Host(), kMap);
   Host().Api().setFrameTexture(window.id, map.Get(), 0, 0, 1, 1);

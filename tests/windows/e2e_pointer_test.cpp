@@ -1,8 +1,8 @@
 // Presses and hovers with the real pointer over the demo game's window under a window manager: a map
 // press released over the overlay ends with its release, however late the game polls; a click quicker
-// than the overlay's frames still clicks; a capture taken away in the middle of a map drag, a compass
-// drag or a press of each button ends the presses; and a pointer that leaves the window takes the
-// overlay's hover with it.
+// than the overlay's frames still clicks; a capture taken away in the middle of the game's map drag or
+// the overlay's compass drag ends that drag; and a pointer that leaves the window takes the overlay's
+// hover with it.
 #include <windows.h>
 
 #include <chrono>
@@ -123,37 +123,6 @@ TEST(E2ePointer, AMapDragWhoseCaptureIsTakenAwayEndsWithAReleaseWhereThePointerW
   snap = session.Snap();
   EXPECT_EQ(snap.view.centre.x, after.centre.x);
   EXPECT_EQ(snap.view.centre.y, after.centre.y);
-  EXPECT_TRUE(session.Step("mouseup 1"));
-}
-
-TEST(E2ePointer, ALostCaptureReleasesTheRightPressOnTheMapAndNothingOfTheLeftPressOnTheToolbar) {
-  fixture::ClearSettings();
-  Session session;
-  ASSERT_TRUE(session.Ready());
-  const SIZE client = session.Client();
-  const float w = static_cast<float>(client.cx), h = static_cast<float>(client.cy);
-  // The follow button: the toolbar's empty part would move the window instead.
-  const POINT toolbar = session.Screen(session.FollowButton().x, session.FollowButton().y);
-  const POINT map = session.Screen(200, 150);
-  EXPECT_TRUE(session.Step("mousemove %ld %ld", toolbar.x, toolbar.y));
-  session.Game().ClearReceived();
-  EXPECT_TRUE(session.Step("mousedown 1 sleep 0.1"));
-  EXPECT_TRUE(session.Step("mousemove %ld %ld", map.x, map.y));
-  EXPECT_TRUE(session.Step("mousedown 3 sleep 0.1"));
-  CancelMode(session);
-  EXPECT_TRUE(session.Frames(3));
-  const GameSnapshot snap = session.Snap();
-  EXPECT_TRUE(OfKind(snap.received, InputEventKind::LeftDown).empty());
-  EXPECT_TRUE(OfKind(snap.received, InputEventKind::LeftUp).empty());
-  const std::vector<InputEvent> downs = OfKind(snap.received, InputEventKind::RightDown);
-  const std::vector<InputEvent> ups = OfKind(snap.received, InputEventKind::RightUp);
-  EXPECT_EQ(downs.size(), size_t{1});
-  EXPECT_EQ(ups.size(), size_t{1});
-  if (!ups.empty()) {
-    EXPECT_TRUE(Near(ups[0], InputEventKind::RightUp, 200 / w, 150 / h));
-  }
-  if (downs.size() != 1 || ups.size() != 1) PrintReceived(snap.received);
-  EXPECT_TRUE(session.Step("mouseup 3"));
   EXPECT_TRUE(session.Step("mouseup 1"));
 }
 

@@ -18,7 +18,8 @@ constexpr uint32_t kToolbarBg = 0x1F1F1F;  // the window colour, 0.12 grey
 
 const PluginWindow& Window() {
   static PluginWindow window = [] {
-    PluginWindow w = OpenWindow(Host(), L"overlay on screen", 480, 360);
+    ForgetSavedPlacement();
+    PluginWindow w = OpenWindow(Host().Api(), L"overlay on screen", 480, 360, OpenUntil::SizeReported);
     // Keep the real pointer off the window, so that nothing shows hovered.
     RECT outer{};
     GetWindowRect(w.frame, &outer);

@@ -14,7 +14,8 @@ constexpr uint32_t kMap = 0x3C6E46;
 
 const PluginWindow& Window() {
   static PluginWindow window = [] {
-    PluginWindow w = OpenWindow(Host(), L"names on screen", 480, 360);
+    ForgetSavedPlacement();
+    PluginWindow w = OpenWindow(Host().Api(), L"names on screen", 480, 360, OpenUntil::SizeReported);
     // Keep the real pointer off the window, so that nothing shows hovered.
     RECT outer{};
     GetWindowRect(w.frame, &outer);

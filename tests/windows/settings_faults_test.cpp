@@ -109,17 +109,17 @@ struct Outcome {
 // user close it and the game destroy it.
 Outcome OpenAndClose(const wchar_t* title) {
   Outcome outcome;
-  int32_t id = 0;
-  HWND frame = OpenWindow(title, 400, 300, &id);
-  outcome.opened = id != 0 && frame != nullptr;
-  outcome.hadContent = frame != nullptr && ContentWindowOf(frame) != nullptr;
-  Orvik().getPersistedState(id, &outcome.loaded.followPlayer, &outcome.loaded.syncRotation, &outcome.loaded.mapRotation,
-                            &outcome.loaded.mapZoom);
-  Orvik().setMapZoom(id, 123.0f);
-  Orvik().setMapRotation(id, 7.0f);
-  if (frame != nullptr) PostMessageW(frame, WM_CLOSE, 0, 0);
-  outcome.closed = static_cast<bool>(lab::WaitUntil([&] { return frame == nullptr || !IsWindow(frame); }, 3000));
-  Orvik().destroyWindow(id);
+  OpenedWindow opened = OpenWindow(Orvik(), title, 400, 300, OpenUntil::Shown);
+  outcome.opened = opened.id != 0 && opened.frame != nullptr;
+  outcome.hadContent = opened.frame != nullptr && ContentWindowOf(opened.frame) != nullptr;
+  Orvik().getPersistedState(opened.id, &outcome.loaded.followPlayer, &outcome.loaded.syncRotation,
+                            &outcome.loaded.mapRotation, &outcome.loaded.mapZoom);
+  Orvik().setMapZoom(opened.id, 123.0f);
+  Orvik().setMapRotation(opened.id, 7.0f);
+  if (opened.frame != nullptr) PostMessageW(opened.frame, WM_CLOSE, 0, 0);
+  outcome.closed =
+      static_cast<bool>(lab::WaitUntil([&] { return opened.frame == nullptr || !IsWindow(opened.frame); }, 3000));
+  Orvik().destroyWindow(opened.id);
   return outcome;
 }
 
@@ -154,15 +154,14 @@ void CheckSavedAfresh() {
 // Opens a window, lets its user close it while `whileClosing` runs on this thread (from the moment
 // the close was posted), and waits until the window is gone.
 ::testing::AssertionResult CloseWhile(const wchar_t* title, const std::function<void(HWND frame)>& whileClosing) {
-  int32_t id = 0;
-  HWND frame = OpenWindow(title, 400, 300, &id);
-  if (id == 0 || frame == nullptr) return ::testing::AssertionFailure() << "no window opened";
-  Orvik().setMapZoom(id, 123.0f);
-  Orvik().setMapRotation(id, 7.0f);
-  PostMessageW(frame, WM_CLOSE, 0, 0);
-  whileClosing(frame);
-  const ::testing::AssertionResult closed = lab::WaitUntil([&] { return !IsWindow(frame); }, 3000);
-  Orvik().destroyWindow(id);
+  OpenedWindow opened = OpenWindow(Orvik(), title, 400, 300, OpenUntil::Shown);
+  if (opened.id == 0 || opened.frame == nullptr) return ::testing::AssertionFailure() << "no window opened";
+  Orvik().setMapZoom(opened.id, 123.0f);
+  Orvik().setMapRotation(opened.id, 7.0f);
+  PostMessageW(opened.frame, WM_CLOSE, 0, 0);
+  whileClosing(opened.frame);
+  const ::testing::AssertionResult closed = lab::WaitUntil([&] { return !IsWindow(opened.frame); }, 3000);
+  Orvik().destroyWindow(opened.id);
   return closed;
 }
 
@@ -240,15 +239,14 @@ int CloseTogether(DWORD parent) {
   HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, TogetherEventName(parent, L"ready").c_str());
   HANDLE go = OpenEventW(SYNCHRONIZE, FALSE, TogetherEventName(parent, L"go").c_str());
   if (ready == nullptr || go == nullptr) return 3;
-  int32_t id = 0;
-  HWND frame = OpenWindow(L"Orvik fault other process", 400, 300, &id);
-  if (id == 0 || frame == nullptr) return 2;
-  Orvik().setMapZoom(id, kOtherProcessZoom);
+  OpenedWindow opened = OpenWindow(Orvik(), L"Orvik fault other process", 400, 300, OpenUntil::Shown);
+  if (opened.id == 0 || opened.frame == nullptr) return 2;
+  Orvik().setMapZoom(opened.id, kOtherProcessZoom);
   SetEvent(ready);
   if (WaitForSingleObject(go, 30000) != WAIT_OBJECT_0) return 4;
-  PostMessageW(frame, WM_CLOSE, 0, 0);
-  const bool closed = static_cast<bool>(lab::WaitUntil([&] { return !IsWindow(frame); }, 5000));
-  Orvik().destroyWindow(id);
+  PostMessageW(opened.frame, WM_CLOSE, 0, 0);
+  const bool closed = static_cast<bool>(lab::WaitUntil([&] { return !IsWindow(opened.frame); }, 5000));
+  Orvik().destroyWindow(opened.id);
   CloseHandle(ready);
   CloseHandle(go);
   return closed ? 0 : 5;
@@ -431,24 +429,24 @@ const FaultCase kCases[] = {
     {"non-finite rotation and zoom: read as the initial values, never written",
      [] {
        WriteSettings("mapRotation=inf\r\nmapZoom=nan\r\nfollowPlayer=1\r\n");
-       int32_t id = 0;
-       HWND frame = OpenWindow(L"Orvik fault non-finite", 400, 300, &id);
-       ASSERT_TRUE(id != 0 && frame != nullptr);
+       OpenedWindow opened = OpenWindow(Orvik(), L"Orvik fault non-finite", 400, 300, OpenUntil::Shown);
+       ASSERT_TRUE(opened.id != 0 && opened.frame != nullptr);
        MapSettings loaded;
-       Orvik().getPersistedState(id, &loaded.followPlayer, &loaded.syncRotation, &loaded.mapRotation, &loaded.mapZoom);
+       Orvik().getPersistedState(opened.id, &loaded.followPlayer, &loaded.syncRotation, &loaded.mapRotation,
+                                 &loaded.mapZoom);
        EXPECT_EQ(loaded.followPlayer, 1);
        EXPECT_EQ(loaded.mapRotation, 0.0f);
        EXPECT_EQ(loaded.mapZoom, 500.0f);
        // The game hands over a finite rotation, then nonsense: the finite one stays and is saved.
-       Orvik().setMapRotation(id, 45.5f);
-       Orvik().setMapRotation(id, std::numeric_limits<float>::quiet_NaN());
-       Orvik().setMapZoom(id, -std::numeric_limits<float>::infinity());
-       Orvik().getPersistedState(id, nullptr, nullptr, &loaded.mapRotation, &loaded.mapZoom);
+       Orvik().setMapRotation(opened.id, 45.5f);
+       Orvik().setMapRotation(opened.id, std::numeric_limits<float>::quiet_NaN());
+       Orvik().setMapZoom(opened.id, -std::numeric_limits<float>::infinity());
+       Orvik().getPersistedState(opened.id, nullptr, nullptr, &loaded.mapRotation, &loaded.mapZoom);
        EXPECT_EQ(loaded.mapRotation, 45.5f);
        EXPECT_EQ(loaded.mapZoom, 500.0f);
-       PostMessageW(frame, WM_CLOSE, 0, 0);
-       EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
-       Orvik().destroyWindow(id);
+       PostMessageW(opened.frame, WM_CLOSE, 0, 0);
+       EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(opened.frame); }, 3000));
+       Orvik().destroyWindow(opened.id);
        EXPECT_EQ(SettingsLine("mapRotation"), "mapRotation=45.50");
        EXPECT_EQ(SettingsLine("mapZoom"), "mapZoom=500.0");
      }},

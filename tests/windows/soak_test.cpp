@@ -101,7 +101,7 @@ void InjectMouse(SharedSlots& shared) {
 
 // --- the game's side ---------------------------------------------------------------------------------
 
-struct OpenWindow {
+struct SoakWindow {
   int32_t id = 0;
   int cycle = 0;
   HWND frame = nullptr;
@@ -151,7 +151,7 @@ bool AtMarker(const InputEvent& e, const Marker& marker, int width, int height) 
 // one of the windows opened around it (a fault); or a move the system made by itself (Wine sends a
 // window that holds the capture after an injected press moves of its own, at the real pointer or at
 // the window's corner), which is tallied but belongs to no other window.
-void PollAndVerify(const EngineHost& host, const OpenWindow& window, Tally& tally) {
+void PollAndVerify(const EngineHost& host, const SoakWindow& window, Tally& tally) {
   InputEvent events[256];
   for (;;) {
     const int n = host.Api().pollInputEvents(window.id, events, 256);
@@ -199,7 +199,7 @@ class Soak {
   void Cycle(int cycle) {
     const bool brief = cycle % 8 == 3;
     Clock::time_point phase = Clock::now();
-    OpenWindow window = Open(cycle);
+    SoakWindow window = Open(cycle);
     tally_.opening += SecondsSince(phase);
     if (window.id == 0) return;
     if (brief) {
@@ -218,11 +218,11 @@ class Soak {
       open_.erase(open_.begin());
     }
     open_.push_back(window);
-    for (const OpenWindow& w : open_) PollAndVerify(host_, w, tally_);
+    for (const SoakWindow& w : open_) PollAndVerify(host_, w, tally_);
   }
 
   void RetireAll() {
-    for (OpenWindow& window : open_) Retire(window);
+    for (SoakWindow& window : open_) Retire(window);
     open_.clear();
   }
 
@@ -236,8 +236,8 @@ class Soak {
     return -1;
   }
 
-  OpenWindow Open(int cycle) {
-    OpenWindow window;
+  SoakWindow Open(int cycle) {
+    SoakWindow window;
     window.cycle = cycle;
     window.closeByUserFirst = cycle % 8 == 5;
     window.id = host_.Api().createWindow(Caption16(cycle).c_str(), 320, 240);
@@ -269,7 +269,7 @@ class Soak {
 
   // Until the content window exists and two render loop rounds have run since: the window has a swap
   // chain and has presented, so that its destruction must release them against the render thread.
-  void WaitForComposedFrames(const OpenWindow& window) {
+  void WaitForComposedFrames(const SoakWindow& window) {
     if (!lab::WaitUntil([&] { return orvik::host::ContentWindowOf(window.frame) != nullptr; }, 3000)) {
       ++tally_.windowsNeverComposed;
       return;
@@ -278,7 +278,7 @@ class Soak {
     lab::WaitUntil([&] { return shared_.rounds.load() >= start + 2; }, 3000);
   }
 
-  void Retire(OpenWindow& window) {
+  void Retire(SoakWindow& window) {
     if (window.closeByUserFirst) {
       PostMessageW(window.frame, WM_CLOSE, 0, 0);
       const bool closed = static_cast<bool>(lab::WaitUntil(
@@ -305,7 +305,7 @@ class Soak {
   EngineHost& host_;
   ID3D11Texture2D* texture_;
   SharedSlots& shared_;
-  std::vector<OpenWindow> open_;
+  std::vector<SoakWindow> open_;
   int32_t lastId_ = 0;
   Tally tally_;
 };

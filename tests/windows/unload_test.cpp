@@ -68,9 +68,13 @@ TEST(Unload, FreeLibraryWithWindowsOpenReturnsAtOnceTheLibraryGoesWhenTheLastWin
   host.CallPluginLoad();
   LastImage() = ImageOf(host.Module());
   // One window the game destroys before it unloads, two it leaves open.
-  PluginWindow destroyed = fixture::OpenWindow(host, L"Orvik unload destroyed", 320, 240);
-  PluginWindow first = fixture::OpenWindow(host, L"Orvik unload first", 320, 240);
-  PluginWindow second = fixture::OpenWindow(host, L"Orvik unload second", 320, 240);
+  fixture::ForgetSavedPlacement();
+  PluginWindow destroyed =
+      fixture::OpenWindow(host.Api(), L"Orvik unload destroyed", 320, 240, fixture::OpenUntil::SizeReported);
+  PluginWindow first =
+      fixture::OpenWindow(host.Api(), L"Orvik unload first", 320, 240, fixture::OpenUntil::SizeReported);
+  PluginWindow second =
+      fixture::OpenWindow(host.Api(), L"Orvik unload second", 320, 240, fixture::OpenUntil::SizeReported);
   EXPECT_TRUE(destroyed.Valid());
   EXPECT_TRUE(first.Valid());
   EXPECT_TRUE(second.Valid());
@@ -137,7 +141,8 @@ TEST(Unload, TheLibraryLoadsAgainAtAnotherAddressAndItsWindowsWork) {
   }
   host.CallPluginLoad();
 
-  PluginWindow window = fixture::OpenWindow(host, L"Orvik reloaded", 320, 240);
+  fixture::ForgetSavedPlacement();
+  PluginWindow window = fixture::OpenWindow(host.Api(), L"Orvik reloaded", 320, 240, fixture::OpenUntil::SizeReported);
   EXPECT_TRUE(window.Valid());
   if (window.Valid()) {
     host.Api().setFrameTexture(window.id, texture.Get(), 0, 0, 1, 1);

@@ -54,33 +54,32 @@ TEST(WindowClose, ClosingWritesTheSettingsFileByteForByteWithTheOuterRectangle) 
     SCOPED_TRACE(c.name);
     ClearSettings();
     const int threads = ThreadCount();
-    int32_t id = 0;
-    HWND frame = OpenWindow(L"Orvik close", 400, 300, &id);
-    EXPECT_NE(frame, nullptr);
-    if (frame == nullptr) continue;
-    Orvik().setFollowPlayer(id, c.follow);
-    Orvik().setMapSyncPlayer(id, c.sync);
-    Orvik().setMapRotation(id, c.rotation);
-    Orvik().setMapZoom(id, c.zoom);
-    SetWindowPos(frame, nullptr, c.x, c.y, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    OpenedWindow opened = OpenWindow(Orvik(), L"Orvik close", 400, 300, OpenUntil::Shown);
+    EXPECT_NE(opened.frame, nullptr);
+    if (opened.frame == nullptr) continue;
+    Orvik().setFollowPlayer(opened.id, c.follow);
+    Orvik().setMapSyncPlayer(opened.id, c.sync);
+    Orvik().setMapRotation(opened.id, c.rotation);
+    Orvik().setMapZoom(opened.id, c.zoom);
+    SetWindowPos(opened.frame, nullptr, c.x, c.y, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
     RECT outer{};
-    GetWindowRect(frame, &outer);
+    GetWindowRect(opened.frame, &outer);
     EXPECT_EQ(outer.left, c.x);
     EXPECT_EQ(outer.right - outer.left, c.width);
-    EXPECT_TRUE(Orvik().isWindowOpen(id));
+    EXPECT_TRUE(Orvik().isWindowOpen(opened.id));
 
     switch (c.by) {
       case CloseBy::PostedClose:
-        PostMessageW(frame, WM_CLOSE, 0, 0);
+        PostMessageW(opened.frame, WM_CLOSE, 0, 0);
         break;
       case CloseBy::SystemMenuClose:
-        PostMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+        PostMessageW(opened.frame, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
       case CloseBy::DestroyWindowExport:
-        Orvik().destroyWindow(id);
+        Orvik().destroyWindow(opened.id);
         break;
     }
-    EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+    EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(opened.frame); }, 3000));
     EXPECT_TRUE(lab::WaitUntil([&] { return ThreadCount() <= threads; }, 3000));
     EXPECT_EQ(ReadSettings(), ExpectedFile(outer, 0, c.follow, c.sync, c.rotationText, c.zoomText));
     if (ReadSettings() != ExpectedFile(outer, 0, c.follow, c.sync, c.rotationText, c.zoomText)) {
@@ -88,44 +87,43 @@ TEST(WindowClose, ClosingWritesTheSettingsFileByteForByteWithTheOuterRectangle) 
     }
     if (c.by != CloseBy::DestroyWindowExport) {
       // Closed by the user: still registered, reported closed and 0 x 0, the map settings still readable.
-      EXPECT_FALSE(Orvik().isWindowOpen(id));
-      EXPECT_EQ(WindowSize(id).width, 0);
-      EXPECT_EQ(WindowSize(id).height, 0);
+      EXPECT_FALSE(Orvik().isWindowOpen(opened.id));
+      EXPECT_EQ(WindowSize(opened.id).width, 0);
+      EXPECT_EQ(WindowSize(opened.id).height, 0);
       float zoom = 0;
-      Orvik().getPersistedState(id, nullptr, nullptr, nullptr, &zoom);
+      Orvik().getPersistedState(opened.id, nullptr, nullptr, nullptr, &zoom);
       EXPECT_EQ(zoom, c.zoom);
       const DWORD start = GetTickCount();
-      Orvik().destroyWindow(id);
+      Orvik().destroyWindow(opened.id);
       EXPECT_LT(GetTickCount() - start, 500);  // the thread has ended already: no wait
     }
     float zoom = 0;
-    Orvik().getPersistedState(id, nullptr, nullptr, nullptr, &zoom);
+    Orvik().getPersistedState(opened.id, nullptr, nullptr, nullptr, &zoom);
     EXPECT_EQ(zoom, 500.0f);  // the id is gone
-    EXPECT_FALSE(Orvik().isWindowOpen(id));
+    EXPECT_FALSE(Orvik().isWindowOpen(opened.id));
   }
   ClearSettings();
 }
 
 TEST(WindowClose, TheSavedFileOpensTheNextWindowWhereTheLastOneClosed) {
   ClearSettings();
-  int32_t id = 0;
-  HWND frame = OpenWindow(L"Orvik reopen", 400, 300, &id);
-  ASSERT_NE(frame, nullptr);
-  SetWindowPos(frame, nullptr, 210, 120, 560, 410, SWP_NOZORDER | SWP_NOACTIVATE);
-  Orvik().setMapZoom(id, 250.0f);
-  Orvik().destroyWindow(id);
-  frame = OpenWindow(L"Orvik reopen", 400, 300, &id);
-  ASSERT_NE(frame, nullptr);
+  OpenedWindow opened = OpenWindow(Orvik(), L"Orvik reopen", 400, 300, OpenUntil::Shown);
+  ASSERT_NE(opened.frame, nullptr);
+  SetWindowPos(opened.frame, nullptr, 210, 120, 560, 410, SWP_NOZORDER | SWP_NOACTIVATE);
+  Orvik().setMapZoom(opened.id, 250.0f);
+  Orvik().destroyWindow(opened.id);
+  opened = OpenWindow(Orvik(), L"Orvik reopen", 400, 300, OpenUntil::Shown);
+  ASSERT_NE(opened.frame, nullptr);
   RECT outer{};
-  GetWindowRect(frame, &outer);
+  GetWindowRect(opened.frame, &outer);
   EXPECT_EQ(outer.left, 210);
   EXPECT_EQ(outer.top, 120);
   EXPECT_EQ(outer.right - outer.left, 560);
   EXPECT_EQ(outer.bottom - outer.top, 410);
   float zoom = 0;
-  Orvik().getPersistedState(id, nullptr, nullptr, nullptr, &zoom);
+  Orvik().getPersistedState(opened.id, nullptr, nullptr, nullptr, &zoom);
   EXPECT_EQ(zoom, 250.0f);
-  Orvik().destroyWindow(id);
+  Orvik().destroyWindow(opened.id);
   ClearSettings();
 }
 
@@ -148,48 +146,47 @@ TEST(WindowClose, ClosedMinimisedOrMaximisedTheWindowSavesAndReopensItsRestoredR
   for (const ShowStateCase& c : cases) {
     SCOPED_TRACE(c.name);
     ClearSettings();
-    int32_t id = 0;
-    HWND frame = OpenWindow(L"Orvik show state", 400, 300, &id);
-    EXPECT_NE(frame, nullptr);
-    if (frame == nullptr) continue;
-    SetWindowPos(frame, nullptr, restored.left, restored.top, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+    OpenedWindow opened = OpenWindow(Orvik(), L"Orvik show state", 400, 300, OpenUntil::Shown);
+    EXPECT_NE(opened.frame, nullptr);
+    if (opened.frame == nullptr) continue;
+    SetWindowPos(opened.frame, nullptr, restored.left, restored.top, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
     for (int show : c.shows) {
-      ShowWindow(frame, show);
+      ShowWindow(opened.frame, show);
       EXPECT_TRUE(lab::WaitUntil(
           [&] {
-            return show == SW_MINIMIZE   ? IsIconic(frame)
-                   : show == SW_MAXIMIZE ? IsZoomed(frame)
-                                         : !IsZoomed(frame) && !IsIconic(frame);
+            return show == SW_MINIMIZE   ? IsIconic(opened.frame)
+                   : show == SW_MAXIMIZE ? IsZoomed(opened.frame)
+                                         : !IsZoomed(opened.frame) && !IsIconic(opened.frame);
           },
           3000));
     }
     RECT now{};
-    GetWindowRect(frame, &now);
+    GetWindowRect(opened.frame, &now);
     std::printf("    stands at (%ld,%ld)-(%ld,%ld)\n", now.left, now.top, now.right, now.bottom);
-    Orvik().destroyWindow(id);
+    Orvik().destroyWindow(opened.id);
     const std::string expected = ExpectedFile(restored, 0, 0, 0, "0.00", "500.0", c.maximized);
     EXPECT_EQ(ReadSettings(), expected);
     if (ReadSettings() != expected) std::printf("  file:\n%s\n", ReadSettings().c_str());
 
-    frame = OpenWindow(L"Orvik show state", 400, 300, &id);
-    EXPECT_NE(frame, nullptr);
-    if (frame == nullptr) continue;
-    EXPECT_EQ(IsZoomed(frame) != FALSE, c.maximized == 1);
-    EXPECT_FALSE(IsIconic(frame));
-    if (IsZoomed(frame)) {
+    opened = OpenWindow(Orvik(), L"Orvik show state", 400, 300, OpenUntil::Shown);
+    EXPECT_NE(opened.frame, nullptr);
+    if (opened.frame == nullptr) continue;
+    EXPECT_EQ(IsZoomed(opened.frame) != FALSE, c.maximized == 1);
+    EXPECT_FALSE(IsIconic(opened.frame));
+    if (IsZoomed(opened.frame)) {
       // On the monitor it was saved on, and back to the saved rectangle when restored.
       const HMONITOR saved = MonitorFromRect(&restored, MONITOR_DEFAULTTONEAREST);
-      EXPECT_EQ(MonitorFromWindow(frame, MONITOR_DEFAULTTONULL), saved);
-      ShowWindow(frame, SW_RESTORE);
-      EXPECT_TRUE(lab::WaitUntil([&] { return !IsZoomed(frame); }, 3000));
+      EXPECT_EQ(MonitorFromWindow(opened.frame, MONITOR_DEFAULTTONULL), saved);
+      ShowWindow(opened.frame, SW_RESTORE);
+      EXPECT_TRUE(lab::WaitUntil([&] { return !IsZoomed(opened.frame); }, 3000));
     }
     RECT reopened{};
-    GetWindowRect(frame, &reopened);
+    GetWindowRect(opened.frame, &reopened);
     EXPECT_EQ(reopened.left, restored.left);
     EXPECT_EQ(reopened.top, restored.top);
     EXPECT_EQ(reopened.right, restored.right);
     EXPECT_EQ(reopened.bottom, restored.bottom);
-    Orvik().destroyWindow(id);
+    Orvik().destroyWindow(opened.id);
   }
   ClearSettings();
 }
@@ -198,17 +195,16 @@ TEST(WindowClose, WithoutTheOrvikFolderTheWindowStillClosesAndNoFolderIsMade) {
   RemoveSettingsFolder();
   EXPECT_FALSE(SettingsFolderExists());
   for (bool byUser : {true, false}) {
-    int32_t id = 0;
-    HWND frame = OpenWindow(L"Orvik no folder", 400, 300, &id);
-    EXPECT_NE(frame, nullptr);
-    if (frame == nullptr) continue;
+    OpenedWindow opened = OpenWindow(Orvik(), L"Orvik no folder", 400, 300, OpenUntil::Shown);
+    EXPECT_NE(opened.frame, nullptr);
+    if (opened.frame == nullptr) continue;
     if (byUser) {
-      PostMessageW(frame, WM_CLOSE, 0, 0);
-      EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
-      EXPECT_EQ(WindowSize(id).width, 0);
+      PostMessageW(opened.frame, WM_CLOSE, 0, 0);
+      EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(opened.frame); }, 3000));
+      EXPECT_EQ(WindowSize(opened.id).width, 0);
     }
-    Orvik().destroyWindow(id);
-    EXPECT_FALSE(IsWindow(frame));
+    Orvik().destroyWindow(opened.id);
+    EXPECT_FALSE(IsWindow(opened.frame));
     EXPECT_FALSE(SettingsFolderExists());
   }
   ClearSettings();
@@ -218,13 +214,12 @@ TEST(WindowClose, ASettingsFileHeldOpenBySomeoneElseIsLeftAloneAndTheWindowStill
   WriteSettings("mapZoom=123.0\n");
   HANDLE held = CreateFileW(SettingsPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_NE(held, INVALID_HANDLE_VALUE);
-  int32_t id = 0;
-  HWND frame = OpenWindow(L"Orvik file in use", 400, 300, &id);
-  EXPECT_NE(frame, nullptr);
-  PostMessageW(frame, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
-  EXPECT_EQ(WindowSize(id).width, 0);
-  Orvik().destroyWindow(id);
+  OpenedWindow opened = OpenWindow(Orvik(), L"Orvik file in use", 400, 300, OpenUntil::Shown);
+  EXPECT_NE(opened.frame, nullptr);
+  PostMessageW(opened.frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(opened.frame); }, 3000));
+  EXPECT_EQ(WindowSize(opened.id).width, 0);
+  Orvik().destroyWindow(opened.id);
   CloseHandle(held);
   EXPECT_EQ(ReadSettings(), "mapZoom=123.0\n");
   ClearSettings();

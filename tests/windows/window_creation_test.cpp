@@ -39,7 +39,9 @@ TEST(WindowCreation, WindowsGetIds1And2TheirCaptionsBothClassesAndAContentWindow
   int32_t ids[2] = {};
   HWND frames[2] = {};
   for (int i = 0; i < 2; ++i) {
-    frames[i] = OpenWindow(titles[i], sizes[i][0], sizes[i][1], &ids[i]);
+    const OpenedWindow opened = OpenWindow(Orvik(), titles[i], sizes[i][0], sizes[i][1], OpenUntil::Shown);
+    frames[i] = opened.frame;
+    ids[i] = opened.id;
     EXPECT_EQ(ids[i], i + 1);
     EXPECT_TRUE(frames[i] != nullptr);
     if (frames[i] == nullptr) continue;
@@ -156,10 +158,9 @@ TEST(WindowCreation, TheSettingsFilePlacesTheWindowOnTheMonitorsThatExistPositio
     } else {
       ClearSettings();
     }
-    int32_t id = 0;
-    HWND frame = OpenWindow(L"Orvik placement", 520, 380, &id);
-    EXPECT_NE(frame, nullptr);
-    if (frame == nullptr) continue;
+    OpenedWindow opened = OpenWindow(Orvik(), L"Orvik placement", 520, 380, OpenUntil::Shown);
+    EXPECT_NE(opened.frame, nullptr);
+    if (opened.frame == nullptr) continue;
     // Loading never writes the file: while the window is open it holds what the case wrote (or is
     // still absent); only the close saves.
     if (c.file.empty()) {
@@ -167,7 +168,7 @@ TEST(WindowCreation, TheSettingsFilePlacesTheWindowOnTheMonitorsThatExistPositio
     } else {
       EXPECT_EQ(ReadSettings(), c.file);
     }
-    const RECT rect = OuterRect(frame);
+    const RECT rect = OuterRect(opened.frame);
     EXPECT_EQ(rect.right - rect.left, c.expected.right - c.expected.left);
     EXPECT_EQ(rect.bottom - rect.top, c.expected.bottom - c.expected.top);
     if (!c.systemPlaces) {
@@ -180,7 +181,7 @@ TEST(WindowCreation, TheSettingsFilePlacesTheWindowOnTheMonitorsThatExistPositio
     if (rect.left != c.expected.left || rect.top != c.expected.top) {
       std::printf("    opened at (%ld,%ld)-(%ld,%ld)\n", rect.left, rect.top, rect.right, rect.bottom);
     }
-    Orvik().destroyWindow(id);
+    Orvik().destroyWindow(opened.id);
   }
   ClearSettings();
   CloseAll();
@@ -202,26 +203,25 @@ struct Appearance {
 // Opens a window with no settings file, notes its appearance and closes it again.
 bool OpenedAppearance(Appearance& seen) {
   ClearSettings();
-  int32_t id = 0;
-  HWND frame = OpenWindow(L"Orvik themed", 400, 300, &id);
-  if (frame == nullptr) {
-    Orvik().destroyWindow(id);
+  OpenedWindow opened = OpenWindow(Orvik(), L"Orvik themed", 400, 300, OpenUntil::Shown);
+  if (opened.frame == nullptr) {
+    Orvik().destroyWindow(opened.id);
     return false;
   }
-  const RECT outer = OuterRect(frame);
-  seen.style = GetWindowLongW(frame, GWL_STYLE);
-  seen.exStyle = GetWindowLongW(frame, GWL_EXSTYLE);
+  const RECT outer = OuterRect(opened.frame);
+  seen.style = GetWindowLongW(opened.frame, GWL_STYLE);
+  seen.exStyle = GetWindowLongW(opened.frame, GWL_EXSTYLE);
   seen.outer = {outer.right - outer.left, outer.bottom - outer.top};
-  seen.client = ClientSize(frame);
-  seen.visible = IsWindowVisible(frame) != FALSE;
-  HWND content = ContentWindowOf(frame);
+  seen.client = ClientSize(opened.frame);
+  seen.visible = IsWindowVisible(opened.frame) != FALSE;
+  HWND content = ContentWindowOf(opened.frame);
   seen.contentFillsClient = content != nullptr && ClientSize(content) == seen.client;
   wchar_t text[64] = {};
-  GetWindowTextW(frame, text, 64);
+  GetWindowTextW(opened.frame, text, 64);
   seen.caption = text;
-  GetMenuStringW(GetSystemMenu(frame, FALSE), kAlwaysOnTopCommand, text, 64, MF_BYCOMMAND);
+  GetMenuStringW(GetSystemMenu(opened.frame, FALSE), kAlwaysOnTopCommand, text, 64, MF_BYCOMMAND);
   seen.menuItem = text;
-  Orvik().destroyWindow(id);
+  Orvik().destroyWindow(opened.id);
   ClearSettings();
   return true;
 }

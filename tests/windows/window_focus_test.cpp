@@ -46,33 +46,31 @@ TEST(WindowFocus, ByDefaultTheWindowTakesNoActivationAndItsItemIsTickedAndOpenin
   ClearSettings();
   EXPECT_NE(Game().Handle(), nullptr);
   EXPECT_TRUE(MakeGameForeground());
-  int32_t id = 0;
-  HWND frame = OpenWindow(L"Orvik focus default", 500, 400, &id);
-  ASSERT_NE(frame, nullptr);
-  EXPECT_TRUE(TakesNoActivation(frame));
-  EXPECT_NE(GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);  // in the taskbar and Alt+Tab
+  OpenedWindow opened = OpenWindow(Orvik(), L"Orvik focus default", 500, 400, OpenUntil::Shown);
+  ASSERT_NE(opened.frame, nullptr);
+  EXPECT_TRUE(TakesNoActivation(opened.frame));
+  EXPECT_NE(GetWindowLongW(opened.frame, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);  // in the taskbar and Alt+Tab
   wchar_t item[32] = {};
-  GetMenuStringW(GetSystemMenu(frame, FALSE), kKeepGameFocusCommand, item, 32, MF_BYCOMMAND);
+  GetMenuStringW(GetSystemMenu(opened.frame, FALSE), kKeepGameFocusCommand, item, 32, MF_BYCOMMAND);
   EXPECT_EQ(std::wstring(item), L"Keep Game Focus");
-  EXPECT_TRUE(ItemChecked(frame));
-  EXPECT_EQ(MouseActivate(frame), LRESULT{MA_NOACTIVATE});
+  EXPECT_TRUE(ItemChecked(opened.frame));
+  EXPECT_EQ(MouseActivate(opened.frame), LRESULT{MA_NOACTIVATE});
   EXPECT_TRUE(GameStaysForeground());
 
   // The topmost switch moves the window in the z-order only.
-  SendMessageW(frame, WM_SYSCOMMAND, kAlwaysOnTopCommand, 0);
-  EXPECT_NE(GetWindowLongW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  SendMessageW(opened.frame, WM_SYSCOMMAND, kAlwaysOnTopCommand, 0);
+  EXPECT_NE(GetWindowLongW(opened.frame, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   EXPECT_TRUE(GameStaysForeground());
-  SendMessageW(frame, WM_SYSCOMMAND, kAlwaysOnTopCommand, 0);
+  SendMessageW(opened.frame, WM_SYSCOMMAND, kAlwaysOnTopCommand, 0);
 
-  Orvik().destroyWindow(id);
+  Orvik().destroyWindow(opened.id);
   EXPECT_EQ(SettingsLine("keepGameFocus"), "keepGameFocus=1");
 }
 
 TEST(WindowFocus, TheItemSwitchesItOffAndOnLiveAndTheNextStartKeepsTheChoice) {
   ClearSettings();
-  int32_t id = 0;
-  HWND frame = OpenWindow(L"Orvik focus switch", 500, 400, &id);
-  ASSERT_NE(frame, nullptr);
+  OpenedWindow opened = OpenWindow(Orvik(), L"Orvik focus switch", 500, 400, OpenUntil::Shown);
+  ASSERT_NE(opened.frame, nullptr);
   struct Expect {
     bool keeps;
     LRESULT answer;
@@ -80,31 +78,31 @@ TEST(WindowFocus, TheItemSwitchesItOffAndOnLiveAndTheNextStartKeepsTheChoice) {
   // Off: a click activates the window as default processing does for a top-level window.
   const Expect afterEachChoice[] = {{false, MA_ACTIVATE}, {true, MA_NOACTIVATE}, {false, MA_ACTIVATE}};
   for (const Expect& expect : afterEachChoice) {
-    SendMessageW(frame, WM_SYSCOMMAND, kKeepGameFocusCommand, 0);
-    EXPECT_EQ(TakesNoActivation(frame), expect.keeps);
-    EXPECT_EQ(ItemChecked(frame), expect.keeps);
-    EXPECT_EQ(MouseActivate(frame), expect.answer);
+    SendMessageW(opened.frame, WM_SYSCOMMAND, kKeepGameFocusCommand, 0);
+    EXPECT_EQ(TakesNoActivation(opened.frame), expect.keeps);
+    EXPECT_EQ(ItemChecked(opened.frame), expect.keeps);
+    EXPECT_EQ(MouseActivate(opened.frame), expect.answer);
   }
-  Orvik().destroyWindow(id);
+  Orvik().destroyWindow(opened.id);
   EXPECT_EQ(SettingsLine("keepGameFocus"), "keepGameFocus=0");
 
   // Off in the file: the window opens as any window does, and activates.
   EXPECT_TRUE(MakeGameForeground());
-  frame = OpenWindow(L"Orvik focus switch", 500, 400, &id);
-  ASSERT_NE(frame, nullptr);
-  EXPECT_FALSE(TakesNoActivation(frame));
-  EXPECT_FALSE(ItemChecked(frame));
-  EXPECT_TRUE(lab::WaitUntil([&] { return GetForegroundWindow() == frame; }, kActivationMs));
-  Orvik().destroyWindow(id);
+  opened = OpenWindow(Orvik(), L"Orvik focus switch", 500, 400, OpenUntil::Shown);
+  ASSERT_NE(opened.frame, nullptr);
+  EXPECT_FALSE(TakesNoActivation(opened.frame));
+  EXPECT_FALSE(ItemChecked(opened.frame));
+  EXPECT_TRUE(lab::WaitUntil([&] { return GetForegroundWindow() == opened.frame; }, kActivationMs));
+  Orvik().destroyWindow(opened.id);
 
   // A file from before the switch existed: on.
   WriteSettings("windowX=100\r\nwindowY=100\r\nmapZoom=250.0\r\n");
   EXPECT_TRUE(MakeGameForeground());
-  frame = OpenWindow(L"Orvik focus older file", 500, 400, &id);
-  ASSERT_NE(frame, nullptr);
-  EXPECT_TRUE(TakesNoActivation(frame));
-  EXPECT_TRUE(ItemChecked(frame));
+  opened = OpenWindow(Orvik(), L"Orvik focus older file", 500, 400, OpenUntil::Shown);
+  ASSERT_NE(opened.frame, nullptr);
+  EXPECT_TRUE(TakesNoActivation(opened.frame));
+  EXPECT_TRUE(ItemChecked(opened.frame));
   EXPECT_TRUE(GameStaysForeground());
-  Orvik().destroyWindow(id);
+  Orvik().destroyWindow(opened.id);
   ClearSettings();
 }

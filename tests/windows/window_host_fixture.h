@@ -83,23 +83,45 @@ struct OpenedWindow {
   bool Valid() const { return id != 0 && frame != nullptr && content != nullptr; }
 };
 
-// Creates a window and waits until its thread has made the content window and shown it; the float
-// window, or null.
-inline HWND OpenWindow(const wchar_t* title, int32_t width, int32_t height, int32_t* id) {
-  *id = Orvik().createWindow(reinterpret_cast<const char16_t*>(title), width, height);
-  if (*id == 0) return nullptr;
-  HWND frame = FindFloatWindow(title);
-  if (frame == nullptr) return nullptr;
-  lab::WaitUntil([&] { return ContentWindowOf(frame) != nullptr && IsWindowVisible(frame); }, 5000);
-  return frame;
-}
+// What OpenWindow waits for once the creation call has returned.
+enum class OpenUntil {
+  // The window's thread has made the content window and shown the float window.
+  Shown,
+  // That, and the plugin reports the client size the content window has: the first layout is done,
+  // so frames are composed for the window's real size.
+  SizeReported,
+};
 
-// The same, with the window's id and content window together; all null when the opening failed.
-inline OpenedWindow OpenWindow(const wchar_t* title, int32_t width, int32_t height) {
-  OpenedWindow w;
-  w.frame = OpenWindow(title, width, height, &w.id);
-  if (w.frame != nullptr) w.content = ContentWindowOf(w.frame);
-  return w;
+// Creates a window through `api` and waits for `until`. The id is 0 when the creation failed, the
+// windows null when none appeared. The window opens where the settings file says; a test that wants
+// the size it asks for clears the file first (ForgetSavedPlacement).
+inline OpenedWindow OpenWindow(const Api& api, const std::wstring& title, int32_t width, int32_t height,
+                               OpenUntil until) {
+  OpenedWindow window;
+  window.id = api.createWindow(reinterpret_cast<const char16_t*>(title.c_str()), width, height);
+  if (window.id == 0) return window;
+  // The creation call returns once the float window exists; its content window comes right after.
+  window.frame = FindFloatWindow(title);
+  if (window.frame == nullptr) return window;
+  lab::WaitUntil(
+      [&] {
+        window.content = ContentWindowOf(window.frame);
+        return window.content != nullptr && IsWindowVisible(window.frame);
+      },
+      5000);
+  if (until == OpenUntil::SizeReported) {
+    lab::WaitUntil(
+        [&] {
+          RECT client{};
+          int32_t w = 0, h = 0;
+          GetClientRect(window.content, &client);
+          api.getWindowSize(window.id, &w, &h);
+          return client.right > 0 && client.right == w && client.bottom == h;
+        },
+        3000);
+    lab::PumpMessages(150);
+  }
+  return window;
 }
 
 // Asks for the float window's outer size that makes its client area `width` by `height`; the caller

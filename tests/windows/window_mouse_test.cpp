@@ -22,7 +22,7 @@ constexpr int kClientHeight = 600;
 OpenedWindow& Window() {
   static OpenedWindow window = [] {
     ClearSettings();
-    OpenedWindow w = OpenWindow(L"Orvik mouse", 900, 700);
+    OpenedWindow w = OpenWindow(Orvik(), L"Orvik mouse", 900, 700, OpenUntil::Shown);
     if (w.frame != nullptr) {
       SetClientSize(w.frame, kClientWidth, kClientHeight);
       SetWindowPos(w.frame, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE);
@@ -175,12 +175,6 @@ TEST(WindowMouse, TheCaptureLastsUntilTheLastButtonIsReleasedInEitherOrder) {
   }
 }
 
-struct CaptureLoss {
-  const char* name;
-  std::vector<Step> before;   // presses and moves while captured
-  std::vector<int> released;  // the records the loss queues, at the last position
-};
-
 // Another window of the same input state takes the capture, as a window of the game would.
 void TakeCaptureFromAnotherThread(HWND frame) {
   const DWORD windowThread = GetWindowThreadProcessId(frame, nullptr);
@@ -193,47 +187,43 @@ void TakeCaptureFromAnotherThread(HWND frame) {
   AttachThreadInput(GetCurrentThreadId(), windowThread, FALSE);
 }
 
+// The two ways the system ends a window's capture, each once; which presses end and where is the
+// routing's rule, a table of the native tests. Both buttons are held (the second press asks for the
+// capture the window already has), and the last move is outside the client area.
 TEST(WindowMouse, ALostCaptureEndsThePressesTheGameGetsTheirReleasesAtTheLastPosition) {
   OpenedWindow& w = Window();
   ASSERT_NE(w.content, nullptr);
-  const CaptureLoss losses[] = {
-      {"left press and a drag", {{WM_LBUTTONDOWN, 200, 150}, {WM_MOUSEMOVE, 300, 225}}, {2}},
-      {"left press only", {{WM_LBUTTONDOWN, 400, 300}}, {2}},
-      {"both buttons", {{WM_LBUTTONDOWN, 100, 60}, {WM_RBUTTONDOWN, 100, 60}, {WM_MOUSEMOVE, -80, 120}}, {2, 4}},
-      {"right press only", {{WM_RBUTTONDOWN, 300, 200}, {WM_MOUSEMOVE, 340, 260}}, {4}},
-      {"no button down", {{WM_MOUSEMOVE, 500, 300}}, {}},
+  const struct {
+    const char* name;
+    void (*loseCapture)(HWND frame);
+  } paths[] = {
+      // What the system sends a window when a dialog or a menu takes over the input.
+      {"cancelled by WM_CANCELMODE", [](HWND frame) { SendMessageW(frame, WM_CANCELMODE, 0, 0); }},
+      {"taken by another window", TakeCaptureFromAnotherThread},
   };
-  for (bool cancelled : {true, false}) {
-    for (const CaptureLoss& loss : losses) {
-      SCOPED_TRACE(::testing::Message() << loss.name << ", "
-                                        << (cancelled ? "cancelled by WM_CANCELMODE" : "taken by another window"));
-      Drain(w.id);
-      float lastX = 0, lastY = 0;
-      for (const Step& step : loss.before) {
-        SendMessageW(CaptureOf(w.frame) == w.frame ? w.frame : w.content, step.message, 0, Point(step.x, step.y));
-        lastX = step.x / float(kClientWidth), lastY = step.y / float(kClientHeight);
-      }
-      Drain(w.id);
-      if (cancelled) {
-        // What the system sends a window when a dialog or a menu takes over the input.
-        SendMessageW(w.frame, WM_CANCELMODE, 0, 0);
-      } else {
-        TakeCaptureFromAnotherThread(w.frame);
-      }
-      EXPECT_EQ(CaptureOf(w.frame), nullptr);
-      const std::vector<InputEvent> events = WithoutSystemMoves(Drain(w.id), true);
-      EXPECT_EQ(events.size(), loss.released.size());
-      for (size_t i = 0; i < events.size() && i < loss.released.size(); ++i) {
-        EXPECT_EQ(events[i].kind, loss.released[i]);
-        EXPECT_NEAR(events[i].x, lastX, 1e-6);
-        EXPECT_NEAR(events[i].y, lastY, 1e-6);
-      }
-      // The presses are over: the real releases that come later find nothing held and no capture.
-      SendMessageW(w.frame, WM_LBUTTONUP, 0, Point(10, 10));
-      SendMessageW(w.frame, WM_RBUTTONUP, 0, Point(10, 10));
-      EXPECT_EQ(CaptureOf(w.frame), nullptr);
-      Drain(w.id);
+  const Step held[] = {{WM_LBUTTONDOWN, 100, 60}, {WM_RBUTTONDOWN, 100, 60}, {WM_MOUSEMOVE, -80, 120}};
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.name);
+    Drain(w.id);
+    for (const Step& step : held) {
+      SendMessageW(CaptureOf(w.frame) == w.frame ? w.frame : w.content, step.message, 0, Point(step.x, step.y));
     }
+    EXPECT_EQ(CaptureOf(w.frame), w.frame);
+    Drain(w.id);
+    path.loseCapture(w.frame);
+    EXPECT_EQ(CaptureOf(w.frame), nullptr);
+    const std::vector<InputEvent> events = WithoutSystemMoves(Drain(w.id), true);
+    ASSERT_EQ(events.size(), size_t{2});
+    for (size_t i = 0; i < events.size(); ++i) {
+      EXPECT_EQ(events[i].kind, i == 0 ? 2 : 4);
+      EXPECT_NEAR(events[i].x, -80.0f / kClientWidth, 1e-6);
+      EXPECT_NEAR(events[i].y, 120.0f / kClientHeight, 1e-6);
+    }
+    // The presses are over: the real releases that come later find nothing held and no capture.
+    SendMessageW(w.frame, WM_LBUTTONUP, 0, Point(10, 10));
+    SendMessageW(w.frame, WM_RBUTTONUP, 0, Point(10, 10));
+    EXPECT_EQ(CaptureOf(w.frame), nullptr);
+    EXPECT_TRUE(WithoutSystemMoves(Drain(w.id), true).empty());
   }
 }
 

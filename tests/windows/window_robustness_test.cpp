@@ -204,22 +204,21 @@ TEST(WindowRobustness, AWindowThreadSlowerThanTheDestroyCallsWaitStillSavesClose
   const int threadsBefore = ThreadCount();
   HoldUpHook hook;
   ASSERT_NE(hook.hook, nullptr);
-  int32_t id = 0;
-  HWND frame = OpenWindow(L"Orvik slow close", 400, 300, &id);
-  EXPECT_NE(frame, nullptr);
-  Orvik().setMapZoom(id, 321.0f);
+  OpenedWindow opened = OpenWindow(Orvik(), L"Orvik slow close", 400, 300, OpenUntil::Shown);
+  EXPECT_NE(opened.frame, nullptr);
+  Orvik().setMapZoom(opened.id, 321.0f);
   holdDestructionMs = 3000;  // longer than the destroy call's 2000 ms
   const DWORD start = GetTickCount();
-  Orvik().destroyWindow(id);
+  Orvik().destroyWindow(opened.id);
   const DWORD took = GetTickCount() - start;
   EXPECT_TRUE(took >= 1900 && took < 2900);
   // The record is gone from the game's side, but its window thread still uses it to finish the close.
   EXPECT_EQ(SettingsLine("mapZoom"), "mapZoom=321.0");
-  EXPECT_TRUE(IsWindow(frame));
-  EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 4000));
+  EXPECT_TRUE(IsWindow(opened.frame));
+  EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(opened.frame); }, 4000));
   EXPECT_TRUE(lab::WaitUntil([&] { return ThreadCount() <= threadsBefore; }, 3000));
   float zoom = 0;
-  Orvik().getPersistedState(id, nullptr, nullptr, nullptr, &zoom);
+  Orvik().getPersistedState(opened.id, nullptr, nullptr, nullptr, &zoom);
   EXPECT_EQ(zoom, 500.0f);
   ClearSettings();
 }

@@ -16,7 +16,7 @@ namespace {
 OpenedWindow& Window() {
   static OpenedWindow window = [] {
     ClearSettings();
-    OpenedWindow w = OpenWindow(L"Orvik size", 640, 480);
+    OpenedWindow w = OpenWindow(Orvik(), L"Orvik size", 640, 480, OpenUntil::Shown);
     if (w.frame != nullptr) SetWindowPos(w.frame, HWND_TOPMOST, 40, 30, 0, 0, SWP_NOSIZE);
     return w;
   }();
@@ -148,26 +148,25 @@ TEST(WindowSize, ClosingAWindowReleasesItsSwapChainAndAllElseItsFramesMadeAndEnd
   // what is seen to go is that window's alone.
   Orvik().setFrameTexture(Window().id, painter.texture.Get(), 0, 0, 1, 1);
   render(Window().id);
-  int32_t id = 0;
-  HWND frame = OpenWindow(L"Orvik size closing", 300, 200, &id);
-  ASSERT_NE(frame, nullptr);
+  OpenedWindow opened = OpenWindow(Orvik(), L"Orvik size closing", 300, 200, OpenUntil::Shown);
+  ASSERT_NE(opened.frame, nullptr);
   ID3D11Device* device = painter.device.Get();
   const ULONG beforeFrames = orvik::host::ReferenceCount(device);
-  Orvik().setFrameTexture(id, painter.texture.Get(), 0, 0, 1, 1);
-  render(id);
-  render(id);
+  Orvik().setFrameTexture(opened.id, painter.texture.Get(), 0, 0, 1, 1);
+  render(opened.id);
+  render(opened.id);
   const ULONG withChain = orvik::host::ReferenceCount(device);
   // The count sees the window's swap chain: it holds the device.
   EXPECT_GT(withChain, beforeFrames);
 
   const int threadsBefore = ThreadCount();
-  Orvik().destroyWindow(id);
-  EXPECT_FALSE(IsWindow(frame));
+  Orvik().destroyWindow(opened.id);
+  EXPECT_FALSE(IsWindow(opened.frame));
   EXPECT_TRUE(lab::WaitUntil([&] { return orvik::host::ReferenceCount(device) == beforeFrames; }, 3000));
   std::printf("  device references: %lu before the frames, %lu with them, %lu after the close\n", beforeFrames,
               withChain, orvik::host::ReferenceCount(device));
   EXPECT_TRUE(lab::WaitUntil([&] { return ThreadCount() < threadsBefore; }, 3000));
-  render(id);  // the id is gone: nothing happens
+  render(opened.id);  // the id is gone: nothing happens
   EXPECT_EQ(orvik::host::ReferenceCount(device), beforeFrames);
 
   // The program's kept window goes the same way.

@@ -42,7 +42,7 @@ POINT CornerOf(HWND frame) {
 
 OpenedWindow Open(int index) {
   const std::wstring title = L"Orvik slot " + std::to_wstring(index);
-  return OpenWindow(title.c_str(), kWidth, kHeight);
+  return OpenWindow(Orvik(), title, kWidth, kHeight, OpenUntil::Shown);
 }
 
 struct CloseOrder {

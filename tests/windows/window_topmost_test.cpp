@@ -83,49 +83,50 @@ TEST(WindowTopmost, AlwaysOnTopStaysInStepAcrossStyleCheckMarkAndTheSavedFile) {
   for (const TopmostCase& c : cases) {
     SCOPED_TRACE(c.name);
     WriteSettings(c.fromFile ? "alwaysOnTop=1\n" : "alwaysOnTop=0\n");
-    int32_t id = 0;
-    HWND frame = OpenWindow(L"Orvik topmost", 400, 300, &id);
-    EXPECT_NE(frame, nullptr);
-    if (frame == nullptr) continue;
-    EXPECT_EQ(Topmost(frame), c.fromFile);
-    EXPECT_EQ(Checked(frame), c.fromFile);
+    OpenedWindow opened = OpenWindow(Orvik(), L"Orvik topmost", 400, 300, OpenUntil::Shown);
+    EXPECT_NE(opened.frame, nullptr);
+    if (opened.frame == nullptr) continue;
+    EXPECT_EQ(Topmost(opened.frame), c.fromFile);
+    EXPECT_EQ(Checked(opened.frame), c.fromFile);
     for (const Step& step : c.steps) {
-      Apply(frame, step.action);
+      Apply(opened.frame, step.action);
       // A posted switch runs on the window thread, which sets the style a moment before the tick.
       const bool menuFollows = step.action != Action::ExternalTopmost;
       EXPECT_TRUE(lab::WaitUntil(
-          [&] { return Topmost(frame) == step.topmostAfter && (!menuFollows || Checked(frame) == step.topmostAfter); },
+          [&] {
+            return Topmost(opened.frame) == step.topmostAfter &&
+                   (!menuFollows || Checked(opened.frame) == step.topmostAfter);
+          },
           2000));
       if (menuFollows) {
-        EXPECT_EQ(Checked(frame), step.topmostAfter);
+        EXPECT_EQ(Checked(opened.frame), step.topmostAfter);
       }
     }
-    EXPECT_EQ(Topmost(frame), c.topmostAtEnd);
-    EXPECT_EQ(Checked(frame), c.topmostAtEnd);
-    PostMessageW(frame, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+    EXPECT_EQ(Topmost(opened.frame), c.topmostAtEnd);
+    EXPECT_EQ(Checked(opened.frame), c.topmostAtEnd);
+    PostMessageW(opened.frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(opened.frame); }, 3000));
     EXPECT_EQ(SettingsLine("alwaysOnTop"), c.topmostAtEnd ? "alwaysOnTop=1" : "alwaysOnTop=0");
-    Orvik().destroyWindow(id);
+    Orvik().destroyWindow(opened.id);
   }
   ClearSettings();
 }
 
 TEST(WindowTopmost, OtherSystemCommandsKeepTheirDefaultProcessing) {
   ClearSettings();
-  int32_t id = 0;
-  HWND frame = OpenWindow(L"Orvik syscommand", 400, 300, &id);
-  ASSERT_NE(frame, nullptr);
-  SendMessageW(frame, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  EXPECT_TRUE(lab::WaitUntil([&] { return IsIconic(frame) != FALSE; }, 2000));
-  SendMessageW(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
-  EXPECT_TRUE(lab::WaitUntil([&] { return IsIconic(frame) == FALSE; }, 2000));
-  EXPECT_FALSE(Topmost(frame));
+  OpenedWindow opened = OpenWindow(Orvik(), L"Orvik syscommand", 400, 300, OpenUntil::Shown);
+  ASSERT_NE(opened.frame, nullptr);
+  SendMessageW(opened.frame, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(lab::WaitUntil([&] { return IsIconic(opened.frame) != FALSE; }, 2000));
+  SendMessageW(opened.frame, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_TRUE(lab::WaitUntil([&] { return IsIconic(opened.frame) == FALSE; }, 2000));
+  EXPECT_FALSE(Topmost(opened.frame));
   // Close from the system menu goes through the window's close handling: the settings are saved.
-  SendMessageW(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+  SendMessageW(opened.frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(opened.frame); }, 3000));
   EXPECT_EQ(SettingsLine("alwaysOnTop"), "alwaysOnTop=0");
-  EXPECT_EQ(WindowSize(id).width, 0);
-  Orvik().destroyWindow(id);
+  EXPECT_EQ(WindowSize(opened.id).width, 0);
+  Orvik().destroyWindow(opened.id);
   ClearSettings();
 }
 
