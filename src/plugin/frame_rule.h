@@ -17,6 +17,11 @@ using SightProbe = bool (*)(WindowState& state, int64_t now);
 // the remote view's viewers, while the window itself cannot be seen.
 enum class Onlooker { Nobody, Player, ViewersOnly };
 
+// The window can take a frame at all: open, not in a size or move loop (whose own frames the system
+// draws), and not waiting to let its chain go (swap_chain.h: TryReleaseSwapChain). The one place
+// these are asked: WhoLooks asks it first for the render event and the game's question alike.
+bool CanTakeFrame(const WindowState& state);
+
 // Who wants a frame of this window at `now`, whatever its timing: the window is open, is in no size
 // or move loop and is not letting its chain go, and the player sees it (it has a client area and the
 // platform says it can be seen) or a viewer of its remote view looks at it. The timing (the schedule

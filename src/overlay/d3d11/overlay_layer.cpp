@@ -12,6 +12,7 @@
 #include "overlay/d3d11/layer_shaders.h"
 #include "overlay/d3d11/overlay_layer.h"
 #include "overlay/overlay_backend.h"
+#include "render/draw_binding.h"
 #include "render/failed_call.h"
 #include "render/shader_compiler.h"
 
@@ -36,6 +37,9 @@ struct LayerPipeline {
   // minus source alpha", in colour and alpha alike, as the renderer's own blending would have.
   ComPtr<ID3D11BlendState> over;
   ComPtr<ID3D11RasterizerState> rasterizer;
+  // No depth or stencil test. The layers bind no depth buffer, so a device that cannot make it
+  // draws them alike with none.
+  ComPtr<ID3D11DepthStencilState> depthOff;
   bool Ready() const { return quads && blend && clear && over && rasterizer; }
 };
 LayerPipeline pipeline;
@@ -182,23 +186,22 @@ bool WriteQuads(Layer& layer, const std::array<PixelRect, kMaxQuads>& rects, UIN
 }
 
 // The layer's quads, drawn into the bound target with `shader` and `blend` (null: no blending). Only
-// inside a composed frame, which has left no hull, domain or geometry stage bound.
+// inside a composed frame, which has left no hull, domain or geometry stage bound. The layer's texels
+// are read whole (Load), never sampled: no sampler.
 void DrawQuads(const Layer& layer, ID3D11PixelShader* shader, ID3D11BlendState* blend,
                ID3D11ShaderResourceView* source) {
-  ID3D11DeviceContext* context = pipeline.context;
-  const D3D11_VIEWPORT viewport{0.0f, 0.0f, static_cast<float>(layer.width), static_cast<float>(layer.height),
-                                0.0f, 1.0f};
-  context->RSSetViewports(1, &viewport);
-  context->RSSetState(pipeline.rasterizer.Get());
-  context->IASetInputLayout(nullptr);
-  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-  context->VSSetShader(pipeline.quads.Get(), nullptr, 0);
-  ID3D11Buffer* quads = layer.quadBuffer.Get();
-  context->VSSetConstantBuffers(0, 1, &quads);
-  context->PSSetShader(shader, nullptr, 0);
-  context->PSSetShaderResources(0, 1, &source);
-  context->OMSetBlendState(blend, nullptr, 0xFFFFFFFFu);
-  context->Draw(layer.quads * kVerticesPerQuad, 0);
+  DrawBinding binding;
+  binding.width = static_cast<float>(layer.width);
+  binding.height = static_cast<float>(layer.height);
+  binding.vertexShader = pipeline.quads.Get();
+  binding.vertexConstants = layer.quadBuffer.Get();
+  binding.pixelShader = shader;
+  binding.pixelSource = source;
+  binding.blend = blend;
+  binding.rasterizer = pipeline.rasterizer.Get();
+  binding.depthStencil = pipeline.depthOff.Get();
+  BindForDraw(pipeline.context, binding);
+  pipeline.context->Draw(layer.quads * kVerticesPerQuad, 0);
 }
 
 }  // namespace
@@ -228,6 +231,13 @@ void InitLayerPipeline(ID3D11Device* device, ID3D11DeviceContext* immediateConte
   rasterizer.DepthClipEnable = TRUE;
   ReportIfFailed(device->CreateRasterizerState(&rasterizer, pipeline.rasterizer.ReleaseAndGetAddressOf()),
                  FailureKind::OverlayLayer, "CreateRasterizerState");
+  D3D11_DEPTH_STENCIL_DESC depthOff{};
+  depthOff.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
+  depthOff.DepthFunc = D3D11_COMPARISON_ALWAYS;
+  depthOff.FrontFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_COMPARISON_ALWAYS};
+  depthOff.BackFace = depthOff.FrontFace;
+  ReportIfFailed(device->CreateDepthStencilState(&depthOff, pipeline.depthOff.ReleaseAndGetAddressOf()),
+                 FailureKind::OverlayLayer, "CreateDepthStencilState");
 }
 
 void ShutdownLayerPipeline() { pipeline = LayerPipeline{}; }
