@@ -20,7 +20,9 @@ void RecordEngineApi(EngineApi said, bool deviceBound) {
     if (deviceBound) {
       said = EngineApi::Direct3D11;
     } else if (engineApi.load() != EngineApi::NoneYet) {
-      return;  // no word and no device: what was said before stands
+      // No word and no device: what was said before stands, but for "no API yet", which only the
+      // graphics interface could say and which holds frames back.
+      return;
     }
   }
   engineApi.store(said);
