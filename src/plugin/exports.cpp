@@ -90,7 +90,7 @@ ORVIK_EXPORT bool ORVIK_CALL ORVIK_IsWindowOpen(int32_t id) {
 
 ORVIK_EXPORT bool ORVIK_CALL ORVIK_IsFrameDue(int32_t id) {
   WindowStatePtr state = Registry().Find(id);
-  return state && state->windowOpen.load() && IsFrameDue(*state);
+  return state && IsFrameDue(*state);
 }
 
 ORVIK_EXPORT void ORVIK_CALL ORVIK_GetPersistedState(int32_t id, int32_t* followPlayer, int32_t* syncRotation,

@@ -9,12 +9,6 @@ namespace {
 
 constexpr int64_t kNsPerSecond = 1000000000;
 
-// The window can take a frame at all: open, not in a size or move loop (whose own frames the system
-// draws), and not waiting to let its chain go.
-bool CanTakeFrame(const WindowState& state) {
-  return state.windowOpen.load() && !state.inSizeMove.load() && !state.swapChainReleasePending.load();
-}
-
 bool HasClientArea(const WindowState& state) { return state.clientWidth.load() > 0 && state.clientHeight.load() > 0; }
 
 // The player looks when the window has a client area, is not hidden by Show Map and the platform says
@@ -36,6 +30,10 @@ bool ChainTakesFrame(WindowState& state, Onlooker onlooker, SignalProbe takeSign
 }
 
 }  // namespace
+
+bool CanTakeFrame(const WindowState& state) {
+  return state.windowOpen.load() && !state.inSizeMove.load() && !state.swapChainReleasePending.load();
+}
 
 Onlooker WhoLooks(WindowState& state, SightProbe sight, int64_t now) {
   if (!CanTakeFrame(state)) return Onlooker::Nobody;

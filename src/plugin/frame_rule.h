@@ -17,11 +17,16 @@ using SightProbe = bool (*)(WindowState& state, int64_t now);
 // the remote view's viewers, while the window itself cannot be seen.
 enum class Onlooker { Nobody, Player, ViewersOnly };
 
-// Who wants a frame of this window at `now`, whatever its timing: the window is open, is in no size
-// or move loop and is not letting its chain go, and the player sees it (it has a client area and the
-// platform says it can be seen) or a viewer of its remote view looks at it. The timing (the schedule
-// or an answer given to the game, and the chain's latency object) is asked after this, by the render
-// event and by the game's question alike.
+// The window can take a frame at all: open, not in a size or move loop (whose own frames the system
+// draws), and not waiting to let its chain go (render_seam.h: TryReleaseSwapChain). The one place
+// these are asked: WhoLooks asks it first for the render event and the game's question alike.
+bool CanTakeFrame(const WindowState& state);
+
+// Who wants a frame of this window at `now`, whatever its timing: the window can take a frame
+// (CanTakeFrame), and the player sees it (it has a client area and the platform says it can be seen)
+// or a viewer of its remote view looks at it. The timing (the schedule or an answer given to the
+// game, and the chain's latency object) is asked after this, by the render event and by the game's
+// question alike.
 Onlooker WhoLooks(WindowState& state, SightProbe sight, int64_t now);
 inline bool FrameWanted(WindowState& state, SightProbe sight, int64_t now) {
   return WhoLooks(state, sight, now) != Onlooker::Nobody;

@@ -30,9 +30,6 @@ struct BlitPipeline {
   ComPtr<ID3D11RasterizerState> rasterizerState;
   // Counts device bindings; swap chains remember the one they were made in.
   uint64_t generation = 0;
-  // The engine reported a graphics API other than Direct3D 11: its textures are not Direct3D 11
-  // objects, so no frame may call anything on them, and nothing is bound.
-  bool foreignRenderer = false;
   // `device` was taken from the game's texture, not handed over by the engine: the engine sends no
   // initialize event for it, so after a loss the next texture on another device binds that one.
   bool deviceFromTexture = false;

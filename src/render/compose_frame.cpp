@@ -6,14 +6,16 @@
 
 #include <array>
 #include <cstring>
-#include <utility>
 
 #include "overlay/overlay.h"
+#include "plugin/frame_rule.h"
 #include "plugin/render_seam.h"
 #include "plugin/window_registry.h"
 #include "render/blit_pipeline.h"
+#include "render/draw_binding.h"
 #include "render/failed_call.h"
 #include "render/frame_source.h"
+#include "render/graphics_api.h"
 #include "render/pipeline_state_backup.h"
 #include "render/remote_capture.h"
 #include "render/swap_chain.h"
@@ -44,20 +46,10 @@ void Blit(const BlitPipeline& pipeline, ID3D11RenderTargetView* target, ID3D11Sh
           int32_t width, int32_t height) {
   ID3D11DeviceContext* context = pipeline.context.Get();
   context->OMSetRenderTargets(1, &target, nullptr);
-  const D3D11_VIEWPORT viewport{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f};
-  context->RSSetViewports(1, &viewport);
-  context->VSSetShader(pipeline.vertexShader.Get(), nullptr, 0);
-  ID3D11Buffer* constants = pipeline.uvConstantBuffer.Get();
-  context->VSSetConstantBuffers(0, 1, &constants);
-  context->PSSetShader(pipeline.pixelShader.Get(), nullptr, 0);
-  context->IASetInputLayout(nullptr);
-  context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-  context->PSSetShaderResources(0, 1, &textureView);
-  ID3D11SamplerState* sampler = pipeline.sampler.Get();
-  context->PSSetSamplers(0, 1, &sampler);
-  const float blendFactor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-  context->OMSetBlendState(pipeline.blendState.Get(), blendFactor, 0xFFFFFFFFu);
-  context->RSSetState(pipeline.rasterizerState.Get());
+  BindFrameStages(context, {static_cast<float>(width), static_cast<float>(height), pipeline.sampler.Get(),
+                            pipeline.rasterizerState.Get()});
+  BindDrawProgram(context, {pipeline.vertexShader.Get(), pipeline.uvConstantBuffer.Get(), pipeline.pixelShader.Get(),
+                            textureView, pipeline.blendState.Get()});
   context->Draw(3, 0);
 }
 
@@ -83,12 +75,8 @@ bool BindTextureDevice(const GraphicsAccess& pipeline, FrameSource& source) {
   if (pipeline->device == nullptr) return false;
   pipeline->deviceFromTexture = true;
   // It answered as a Direct3D 11 texture does: the textures handed over from now on are such.
-  if (TextureApiNow() == TextureApi::Unknown) SetTextureApi(TextureApi::Direct3D11);
-  // A new binding: whatever the source made in an earlier one goes, the texture stays.
-  ComPtr<ID3D11Texture2D> shown = std::move(source.texture);
-  source = FrameSource();
-  source.generation = pipeline->generation;
-  source.texture = std::move(shown);
+  RecordTextureDevice();
+  FollowBinding(*pipeline, source);
   return true;
 }
 
@@ -135,7 +123,7 @@ FrameOutcome DrawAndPresent(BlitPipeline& pipeline, WindowState& state, PresentS
 FrameOutcome ComposeLocked(WindowState* state, const FrameTicket& ticket, bool& overlayDrawn) {
   // Held for the whole frame: a device event on another thread waits until the frame is out.
   GraphicsAccess pipeline = Graphics().Lock();
-  if (pipeline->foreignRenderer) return FrameOutcome::NotComposed;
+  if (!FramesMayDraw()) return FrameOutcome::NotComposed;
   // Held for the whole frame too: the window thread cannot release the pair (or the texture's view)
   // while it is in use.
   Guarded<PresentSlot>::Access present = state->present.Lock();
@@ -166,26 +154,26 @@ FrameOutcome ComposeLocked(WindowState* state, const FrameTicket& ticket, bool& 
   return outcome;
 }  // the backup gives up its references; the texture's view stays in the window's source
 
+// A frame the frame rule let through (its ticket says for whom).
+FrameOutcome ComposeTicketed(WindowState& state, const FrameTicket& ticket) {
+  bool overlayDrawn = false;
+  const FrameOutcome outcome = ComposeLocked(&state, ticket, overlayDrawn);
+  // Presses find no toolbar and no footprint of an overlay this frame did not draw.
+  if (!overlayDrawn) ForgetOverlayFrame(state);
+  return outcome;
+}
+
 }  // namespace
 
 FrameOutcome ComposeFrame(WindowState* state) {
-  return ComposeFrame(state, FrameTicket{FrameClockNs(), FrameSlot{}, Onlooker::Player});
-}
-
-FrameOutcome ComposeFrame(WindowState* state, const FrameTicket& ticket) {
-  if (state == nullptr || state->inSizeMove.load() || state->swapChainReleasePending.load()) {
-    return FrameOutcome::NotComposed;
-  }
-  bool overlayDrawn = false;
-  const FrameOutcome outcome = ComposeLocked(state, ticket, overlayDrawn);
-  // Presses find no toolbar and no footprint of an overlay this frame did not draw.
-  if (!overlayDrawn) ForgetOverlayFrame(*state);
-  return outcome;
+  // No ticket: the frame rule has not been asked, so the window's own condition is asked here.
+  if (state == nullptr || !CanTakeFrame(*state)) return FrameOutcome::NotComposed;
+  return ComposeTicketed(*state, FrameTicket{FrameClockNs(), FrameSlot{}, Onlooker::Player});
 }
 
 void LookAfterRemoteViewBetweenFrames(WindowState& state) {
   GraphicsAccess pipeline = Graphics().Lock();
-  if (pipeline->foreignRenderer || pipeline->deviceLost || !pipeline->context) return;
+  if (!FramesMayDraw() || pipeline->deviceLost || !pipeline->context) return;
   Guarded<PresentSlot>::Access present = state.present.Lock();
   LookAfterRemoteView(*pipeline, state, *present);
 }
@@ -201,7 +189,7 @@ void RenderEvent(int eventId) {
     if (state->remoteCaptureHeld.load()) LookAfterRemoteViewBetweenFrames(*state);
     return;
   }
-  FrameDone(*state, *ticket, ComposeFrame(state.get(), *ticket));
+  FrameDone(*state, *ticket, ComposeTicketed(*state, *ticket));
 }
 
 }  // namespace orvik

@@ -7,10 +7,10 @@
 
 namespace orvik {
 
-// Composes whether or not the frame is due: the render event asks the schedule first. Without a due
-// frame, the frame is the player's, at this moment.
+// Composes a frame for the player now, due or not (the render event asks the whole frame rule
+// first; tests and the benchmark compose every event): nothing while the window cannot take a frame
+// (CanTakeFrame, frame_rule.h).
 FrameOutcome ComposeFrame(WindowState* state);
-FrameOutcome ComposeFrame(WindowState* state, const FrameTicket& ticket);
 // Render thread, for an event that composes nothing while viewers' pictures are on their way: maps
 // and hands over what the GPU has finished, takes the graphics and present locks.
 void LookAfterRemoteViewBetweenFrames(WindowState& state);

@@ -8,7 +8,7 @@
 #include "plugin/orvik_exports.h"
 #include "plugin/unity_interfaces.h"
 #include "render/blit_pipeline.h"
-#include "render/frame_source.h"
+#include "render/graphics_api.h"
 
 namespace orvik {
 namespace {
@@ -27,23 +27,31 @@ ID3D11Device* EngineDevice(IUnityInterfaces* interfaces) {
   return d3d11 != nullptr ? d3d11->GetDevice() : nullptr;
 }
 
+// What the engine's graphics interface says it renders with; Untold without that interface.
+EngineApi ApiOf(IUnityGraphics* graphics) {
+  if (graphics == nullptr) return EngineApi::Untold;
+  switch (graphics->GetRenderer()) {
+    case kUnityGfxRendererD3D11:
+      return EngineApi::Direct3D11;
+    case kUnityGfxRendererNull:
+      return EngineApi::NoneYet;
+    default:
+      return EngineApi::Other;
+  }
+}
+
 // Binds the engine's device when the engine draws with Direct3D 11. Under any other API (or none
 // yet) everything is let go and frames stay inert: the native texture pointers the game hands over
 // are then objects of that API, and calling Direct3D 11 methods on them would crash the render thread.
 void BindEngineDevice() {
-  IUnityGraphics* graphics = engine.unityGraphics.load();
-  const int32_t renderer = graphics != nullptr ? graphics->GetRenderer() : int32_t{kUnityGfxRendererNull};
-  const bool foreign = graphics != nullptr && renderer != kUnityGfxRendererD3D11;
+  const EngineApi said = ApiOf(engine.unityGraphics.load());
   GraphicsAccess pipeline = Graphics().Lock();
-  pipeline->foreignRenderer = foreign;
-  if (foreign) {
+  if (said == EngineApi::NoneYet || said == EngineApi::Other) {
     ShutdownGraphics(pipeline);
-    // An engine without a graphics API yet says nothing of what its textures will be.
-    if (renderer != kUnityGfxRendererNull) SetTextureApi(TextureApi::Other);
   } else {
     InitGraphics(pipeline, EngineDevice(engine.unityInterfaces.load()));
-    if (graphics != nullptr || pipeline->device != nullptr) SetTextureApi(TextureApi::Direct3D11);
   }
+  RecordEngineApi(said, pipeline->device != nullptr);
 }
 
 void UNITY_INTERFACE_API DeviceEventCallback(UnityGfxDeviceEventType eventType) {

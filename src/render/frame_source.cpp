@@ -1,19 +1,17 @@
 // The game's texture made drawable for a window: its reference taken from the window's slot, its
 // device and format checked once when it changes, its view kept, a multisampled one resolved into a
-// texture of the window's own before each blit; and the references the slot takes, as COM's.
+// texture of the window's own before each blit.
 #include "render/frame_source.h"
 
 #include <windows.h>
 
-#include <atomic>
+#include <utility>
 
 #include "render/failed_call.h"
 #include "render/texture_format.h"
 
 namespace orvik {
 namespace {
-
-std::atomic<TextureApi> textureApi{TextureApi::Unknown};
 
 ComPtr<ID3D11ShaderResourceView> CreateView(ID3D11Device* device, ID3D11Texture2D* texture, DXGI_FORMAT format) {
   D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
@@ -107,23 +105,20 @@ void Look(FrameSource& source, ID3D11Device* device) {
 
 }  // namespace
 
-TextureApi TextureApiNow() { return textureApi.load(); }
-void SetTextureApi(TextureApi api) { textureApi.store(api); }
-
-// The pointer is an ID3D11Texture2D, whose first base is IUnknown.
-void RetainTexture(void* texture) { static_cast<IUnknown*>(texture)->AddRef(); }
-void ReleaseTexture(void* texture) { static_cast<IUnknown*>(texture)->Release(); }
-
 void FrameSourceDeleter::operator()(FrameSource* source) const noexcept { delete source; }
+
+void FollowBinding(const BlitPipeline& pipeline, FrameSource& source) {
+  if (source.generation == pipeline.generation) return;
+  ComPtr<ID3D11Texture2D> shown = std::move(source.texture);
+  source = FrameSource();
+  source.generation = pipeline.generation;
+  source.texture = std::move(shown);
+}
 
 FrameSource& TakeTexture(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot) {
   if (!slot.source) slot.source.reset(new FrameSource());
   FrameSource& source = *slot.source;
-  if (source.generation != pipeline.generation) {
-    // Everything here belongs to the device binding that has ended.
-    source = FrameSource();
-    source.generation = pipeline.generation;
-  }
+  FollowBinding(pipeline, source);
   void* shown = source.texture.Get();
   void* taken = state.frameTexture.TakeForFrame(shown);
   if (taken != shown) {

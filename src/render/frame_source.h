@@ -8,17 +8,12 @@
 
 #include <cstdint>
 
-#include "plugin/frame_texture.h"
 #include "plugin/window_state.h"
 #include "render/blit_pipeline.h"
 
 namespace orvik {
 
 using Microsoft::WRL::ComPtr;
-
-// What the game's textures are from now on, as TextureApiNow reports it: set by the engine hooks at
-// every device binding and by the frame that takes the device from the game's texture.
-void SetTextureApi(TextureApi api);
 
 // One window's objects for showing the game's texture, in its present slot: reached only under the
 // window's present lock, by frames (which hold the graphics lock too) and by the window thread's
@@ -37,8 +32,14 @@ struct FrameSource {
   DXGI_FORMAT resolveFormat = DXGI_FORMAT_UNKNOWN;  // set while `texture` is multisampled
 };
 
+// Everything the source made belongs to the device binding it was made in: in a later one it all
+// goes but the texture (the window's own reference), which is checked again on the new device.
+// The one step that takes a source to a new binding, at the frame's start and when the frame
+// itself binds the texture's device.
+void FollowBinding(const BlitPipeline& pipeline, FrameSource& source);
+
 // The window's source with the texture to show now (null when there is none), taken from the
-// window's slot; made on first use, emptied when the pipeline's device binding has changed.
+// window's slot; made on first use, taken to the pipeline's device binding (FollowBinding).
 FrameSource& TakeTexture(const BlitPipeline& pipeline, WindowState& state, PresentSlot& slot);
 
 // What the blit samples this frame from the source's texture, resolving a multisampled one on the

@@ -272,6 +272,42 @@ TEST(CompositorLifecycle, TheGamesTextureIsHeldFromTheHandOverTheGameMayLetGoOfI
   }
 }
 
+// An engine with no graphics interface says nothing of its API and sends no device events: a device
+// found through the Direct3D 11 interface, or else the device of the game's first texture, which the
+// first frame binds, says Direct3D 11, and from then on every texture is held from its hand-over.
+TEST(CompositorLifecycle, AnEngineWithoutAGraphicsInterfaceDrawsOnTheDeviceItFindsTexturesAreHeldFromThenOn) {
+  const struct {
+    const char* name;
+    bool offerD3D11;
+    bool firstHeldAtHandOver;
+  } cases[] = {
+      {"the device through the Direct3D 11 interface: held from the first hand-over", true, true},
+      {"no device: the first frame binds the texture's, held from the next hand-over", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineOptions options;
+    options.offerGraphics = false;
+    options.offerD3D11 = c.offerD3D11;
+    Engine engine(options);
+    engine.host.CallPluginLoad();
+    EXPECT_FALSE(engine.host.DeviceEventsRegistered());
+    const PluginWindow window = OpenWindow(engine.host, L"lifecycle no graphics interface");
+    ComPtr<ID3D11Texture2D> first = SolidTexture(engine.host, 0x60A030);
+    engine.host.Api().setFrameTexture(window.id, first.Get(), 0, 0, 1, 1);
+    EXPECT_EQ(orvik::host::ReferenceCount(first.Get()), c.firstHeldAtHandOver ? ULONG{2} : ULONG{1});
+    engine.host.RenderEvent(window.id);
+    EXPECT_TRUE(ShowsSolid(window, 0x60A030));
+    ComPtr<ID3D11Texture2D> next = SolidTexture(engine.host, 0x3060A0);
+    engine.host.Api().setFrameTexture(window.id, next.Get(), 0, 0, 1, 1);
+    EXPECT_EQ(orvik::host::ReferenceCount(next.Get()), ULONG{2});
+    engine.host.RenderEvent(window.id);
+    EXPECT_TRUE(ShowsSolid(window, 0x3060A0));
+    engine.host.Api().setFrameTexture(window.id, nullptr, 0, 0, 1, 1);
+    engine.host.Api().destroyWindow(window.id);
+  }
+}
+
 TEST(CompositorLifecycle, ATextureOfAnotherDeviceThanTheEnginesNothingDrawnOneDiagnosticsLineForEverySuchTexture) {
   debug_output::CaughtDebugOutput caught;
   Engine engine;

@@ -12,6 +12,7 @@
 #include "overlay/d3d11/layer_shaders.h"
 #include "overlay/d3d11/overlay_layer.h"
 #include "overlay/overlay_backend.h"
+#include "render/draw_binding.h"
 #include "render/failed_call.h"
 #include "render/shader_compiler.h"
 
@@ -183,20 +184,12 @@ bool WriteQuads(Layer& layer, const std::array<PixelRect, kMaxQuads>& rects, UIN
 }
 
 // The layer's quads, drawn into the bound target with `shader` and `blend` (null: no blending). Only
-// inside a composed frame, after its blit, whose binding it keeps where it needs the same: the
-// window's viewport (the layer has the window's size), a rasterizer that culls nothing, no input
-// layout, a triangle list, and no hull, domain or geometry stage. The UI renderer puts back what it
-// changes, so that holds between its draws too.
+// inside a composed frame, after its blit, whose frame stages it keeps (FrameStages: the layer has the
+// window's size). The layer's texels are read whole (Load), never sampled.
 void DrawQuads(const Layer& layer, ID3D11PixelShader* shader, ID3D11BlendState* blend,
                ID3D11ShaderResourceView* source) {
-  ID3D11DeviceContext* context = pipeline.context;
-  context->VSSetShader(pipeline.quads.Get(), nullptr, 0);
-  ID3D11Buffer* quads = layer.quadBuffer.Get();
-  context->VSSetConstantBuffers(0, 1, &quads);
-  context->PSSetShader(shader, nullptr, 0);
-  context->PSSetShaderResources(0, 1, &source);
-  context->OMSetBlendState(blend, nullptr, 0xFFFFFFFFu);
-  context->Draw(layer.quads * kVerticesPerQuad, 0);
+  BindDrawProgram(pipeline.context, {pipeline.quads.Get(), layer.quadBuffer.Get(), shader, source, blend});
+  pipeline.context->Draw(layer.quads * kVerticesPerQuad, 0);
 }
 
 }  // namespace
