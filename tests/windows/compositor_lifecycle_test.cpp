@@ -292,7 +292,9 @@ TEST(CompositorLifecycle, AnEngineWithoutAGraphicsInterfaceDrawsOnTheDeviceItFin
     Engine engine(options);
     engine.host.CallPluginLoad();
     EXPECT_FALSE(engine.host.DeviceEventsRegistered());
-    const PluginWindow window = OpenWindow(engine.host, L"lifecycle no graphics interface");
+    ForgetSavedPlacement();
+    const PluginWindow window =
+        OpenWindow(engine.host.Api(), L"lifecycle no graphics interface", 480, 360, OpenUntil::SizeReported);
     ComPtr<ID3D11Texture2D> first = SolidTexture(engine.host, 0x60A030);
     engine.host.Api().setFrameTexture(window.id, first.Get(), 0, 0, 1, 1);
     EXPECT_EQ(orvik::host::ReferenceCount(first.Get()), c.firstHeldAtHandOver ? ULONG{2} : ULONG{1});
