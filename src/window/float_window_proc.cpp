@@ -1,6 +1,6 @@
-// The float window's procedure: binding to its record, size, close, the two switches, activation, DPI
-// changes, the mouse messages (routed to the overlay and the game by pointer_route.h), and the capture
-// and leave that end a press or a hover. Runs only on the window's own thread.
+// The float window's procedure: binding to its record, size, close, the switches, activation, DPI
+// changes, the mouse messages (routed to the overlay and the game by pointer_route.h, which also says
+// what becomes of the capture and the leave request). Runs only on the window's own thread.
 #include <windowsx.h>
 
 #include <optional>
