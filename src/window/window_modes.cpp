@@ -196,7 +196,8 @@ void StartBorderless(HWND window, const WindowState& state) {
   SetWindowPos(window, nullptr, 0, 0, 0, 0, kQuietMove | SWP_NOMOVE | SWP_NOSIZE);
 }
 
-// Entered as the switch enters it, from the window as it was made.
+// Entered as the switch enters it, from the window as it was made: where the placement rule put it,
+// so on the saved place's monitor or the nearest one.
 void StartFullScreen(HWND window, WindowState& state) {
   state.fullScreen.store(false);
   EnterFullScreen(window, state);
