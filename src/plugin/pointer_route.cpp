@@ -67,7 +67,7 @@ bool FeedsOverlay(WindowState& state, PointerFeed& feed, PointerSource source, b
 
 }  // namespace
 
-void RouteMove(WindowState& state, PointerSource source, const PointerAt& at) {
+CaptureStep RouteMove(WindowState& state, PointerSource source, const PointerAt& at) {
   PressTrack& track = *source.presses;
   bool overlayTakes = false;
   {
@@ -86,11 +86,14 @@ void RouteMove(WindowState& state, PointerSource source, const PointerAt& at) {
       }
     }
   }
-  if (at.EmptyClient() || !HoverIsGames(track, overlayTakes)) return;
-  QueueMouseRecord(state, track, InputEventKind::MouseMove, at.NormalX(), at.NormalY());
+  if (!at.EmptyClient() && HoverIsGames(track, overlayTakes)) {
+    QueueMouseRecord(state, track, InputEventKind::MouseMove, at.NormalX(), at.NormalY());
+  }
+  // While a button holds the capture the pointer belongs to the window wherever it goes.
+  return track.AnyDown() ? CaptureStep::Nothing : CaptureStep::TrackLeave;
 }
 
-void RouteButton(WindowState& state, PointerSource source, MouseButton button, bool down, const PointerAt& at) {
+CaptureStep RouteButton(WindowState& state, PointerSource source, MouseButton button, bool down, const PointerAt& at) {
   PressTrack& track = *source.presses;
   const bool wasDown = ButtonDown(track, button);
   ButtonDown(track, button) = down;
@@ -113,14 +116,17 @@ void RouteButton(WindowState& state, PointerSource source, MouseButton button, b
   }
   const bool games = gameHasIt;
   if (!down) gameHasIt = false;
-  if (!games) return;
-  if (!at.EmptyClient()) {
+  if (games && !at.EmptyClient()) {
     QueueMouseRecord(state, track, ButtonKind(button, down), at.NormalX(), at.NormalY());
-  } else if (!down) {
+  } else if (games && !down) {
     // The window lost its client area during the game's press: the release comes where the last
     // record was, as after a lost capture.
     QueueMouseRecord(state, track, ButtonKind(button, false), track.lastX, track.lastY);
   }
+  const bool lastRelease = !down && !track.AnyDown();
+  if (at.EmptyClient()) return lastRelease ? CaptureStep::ReleaseOwnCapture : CaptureStep::Nothing;
+  if (down) return CaptureStep::TakeCapture;
+  return lastRelease ? CaptureStep::ReleaseAndTrackLeave : CaptureStep::Nothing;
 }
 
 void RouteWheel(WindowState& state, PointerSource source, float notches, const PointerAt& at) {
@@ -138,7 +144,7 @@ void RouteWheel(WindowState& state, PointerSource source, float notches, const P
   if (HoverIsGames(*source.presses, overlayTakes)) PushEvent(state, event);  // also with an empty client area
 }
 
-bool RouteCaptureLoss(WindowState& state, PointerSource source) {
+CaptureStep RouteCaptureLoss(WindowState& state, PointerSource source) {
   PressTrack& track = *source.presses;
   bool anyHeld = false;
   for (MouseButton button : {MouseButton::Left, MouseButton::Right}) {
@@ -156,22 +162,22 @@ bool RouteCaptureLoss(WindowState& state, PointerSource source) {
     gameHasIt = false;
     anyHeld |= held;
   }
-  return anyHeld;
+  return anyHeld ? CaptureStep::TrackLeaveAnew : CaptureStep::Nothing;
 }
 
 void RoutePointerAway(WindowState& state, PointerSource source) {
-  if (state.pointer->overlaySource != source.id) return;
+  if (source.presses->AnyDown() || state.pointer->overlaySource != source.id) return;
   state.pointerFeed.Lock()->ring.Move(kPointerAway, kPointerAway);
 }
 
-void RouteMove(WindowState& state, const PointerAt& at) { RouteMove(state, WindowMouse(state), at); }
-void RouteButton(WindowState& state, MouseButton button, bool down, const PointerAt& at) {
-  RouteButton(state, WindowMouse(state), button, down, at);
+CaptureStep RouteMove(WindowState& state, const PointerAt& at) { return RouteMove(state, WindowMouse(state), at); }
+CaptureStep RouteButton(WindowState& state, MouseButton button, bool down, const PointerAt& at) {
+  return RouteButton(state, WindowMouse(state), button, down, at);
 }
 void RouteWheel(WindowState& state, float notches, const PointerAt& at) {
   RouteWheel(state, WindowMouse(state), notches, at);
 }
-bool RouteCaptureLoss(WindowState& state) { return RouteCaptureLoss(state, WindowMouse(state)); }
+CaptureStep RouteCaptureLoss(WindowState& state) { return RouteCaptureLoss(state, WindowMouse(state)); }
 void RoutePointerAway(WindowState& state) { RoutePointerAway(state, WindowMouse(state)); }
 
 bool PointerChangesWaiting(WindowState& state) {

@@ -44,6 +44,17 @@ struct PointerSource {
 };
 inline constexpr uint32_t kWindowMouse = 0;
 
+// What the window procedure does next with the system's capture and its leave notification, after a
+// change of the window's own mouse; a viewer of the remote view has neither and lets it go.
+enum class CaptureStep {
+  Nothing,
+  TrackLeave,            // ask for one leave notification (no button holds the pointer)
+  TakeCapture,           // a press: the window keeps the pointer wherever it goes
+  ReleaseOwnCapture,     // the last release without a client area: end the capture if still held
+  ReleaseAndTrackLeave,  // the last release: end the capture and ask for a leave notification anew
+  TrackLeaveAnew,        // a lost capture ended a press: ask anew, the old request may have gone with it
+};
+
 // Who gets what, decided from the overlay's last footprint (pointer_feed.h):
 // - a press is the overlay's where its controls lie or while a popup is open, else the game's; and
 //   the game's also while the game holds the other button, as the UI library then ignores it too;
@@ -55,19 +66,24 @@ inline constexpr uint32_t kWindowMouse = 0;
 // Each source is routed alone (a press is released by its own source), but the overlay's ring has
 // one pointer: it follows the source that pressed last, or one that moves with no button down while
 // the ring's source holds none either. Taking the ring over lets go of the buttons it held.
-// The calls without a source are the window's own mouse.
-void RouteMove(WindowState& state, PointerSource source, const PointerAt& at);
-void RouteButton(WindowState& state, PointerSource source, MouseButton button, bool down, const PointerAt& at);
+// The calls without a source are the window's own mouse. A move and a button say what becomes of
+// the capture and the leave notification: only the last release ends the capture, so a drag with
+// the other button goes on outside; while a button holds it no leave is asked for; without a client
+// area no press takes it, but one taken before still ends.
+CaptureStep RouteMove(WindowState& state, PointerSource source, const PointerAt& at);
+CaptureStep RouteButton(WindowState& state, PointerSource source, MouseButton button, bool down, const PointerAt& at);
 void RouteWheel(WindowState& state, PointerSource source, float notches, const PointerAt& at);
-void RouteMove(WindowState& state, const PointerAt& at);
-void RouteButton(WindowState& state, MouseButton button, bool down, const PointerAt& at);
+CaptureStep RouteMove(WindowState& state, const PointerAt& at);
+CaptureStep RouteButton(WindowState& state, MouseButton button, bool down, const PointerAt& at);
 void RouteWheel(WindowState& state, float notches, const PointerAt& at);
 // The capture is gone and the releases will never come: every held button goes up, and the game
-// gets the release of each press of its own where its last record was. True when a button was held.
-bool RouteCaptureLoss(WindowState& state, PointerSource source);
-bool RouteCaptureLoss(WindowState& state);
-// The pointer left the window with no button down: the overlay stops seeing it (when it followed
-// this source); the game gets nothing, as its last move already said where the pointer went.
+// gets the release of each press of its own where its last record was. TrackLeaveAnew when a
+// button was held, else Nothing.
+CaptureStep RouteCaptureLoss(WindowState& state, PointerSource source);
+CaptureStep RouteCaptureLoss(WindowState& state);
+// The pointer left the window: with no button down the overlay stops seeing it (when it followed
+// this source), and the game gets nothing, as its last move already said where the pointer went;
+// a drag that holds the capture keeps its pointer.
 void RoutePointerAway(WindowState& state, PointerSource source);
 void RoutePointerAway(WindowState& state);
 

@@ -49,7 +49,6 @@ int RunWindowLife(std::shared_ptr<WindowThreadParams> params, WindowPlatform& pl
     FrameMetrics frame = platform.Frame();
     frame.borderless = loaded.borderless;
     opening.geometry = PlaceWindow(loaded, params->requestedWidth, params->requestedHeight, frame, platform.Monitors());
-    opening.keepGameFocus = loaded.keepGameFocus;
     opening.maximized = loaded.windowMaximized;
   }
 

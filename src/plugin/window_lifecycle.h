@@ -20,8 +20,7 @@ struct WindowOpening {
   WindowState* state = nullptr;
   std::u16string title;
   CreationGeometry geometry;
-  bool keepGameFocus = true;  // it takes no activation, and is shown without taking the keyboard
-  bool maximized = false;     // made maximised at once from its restored rectangle
+  bool maximized = false;  // made maximised at once from its restored rectangle
 };
 
 // The platform's part of the life: the system's windows on Windows, a stand-in in the native tests.

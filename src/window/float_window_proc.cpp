@@ -1,6 +1,6 @@
-// The float window's procedure: binding to its record, size, close, the two switches, activation, DPI
-// changes, the mouse messages (routed to the overlay and the game by pointer_route.h), and the capture
-// and leave that end a press or a hover. Runs only on the window's own thread.
+// The float window's procedure: binding to its record, size, close, the switches, activation, DPI
+// changes, the mouse messages (routed to the overlay and the game by pointer_route.h, which also says
+// what becomes of the capture and the leave request). Runs only on the window's own thread.
 #include <windowsx.h>
 
 #include <optional>
@@ -182,8 +182,6 @@ void TrackPointerLeaveAnew(HWND window, WindowState& state) {
   TrackPointerLeave(window, state);
 }
 
-bool AnyButtonDown(const WindowState& state) { return state.pointer->mouse.AnyDown(); }
-
 // A position in client pixels with the client area's size at this moment.
 PointerAt ClientPointer(HWND window, float x, float y) {
   RECT client{};
@@ -191,12 +189,35 @@ PointerAt ClientPointer(HWND window, float x, float y) {
   return PointerAt{x, y, static_cast<int>(client.right), static_cast<int>(client.bottom)};
 }
 
+// Does what the routing said becomes of the capture and the leave notification.
+void Apply(HWND window, WindowState& state, CaptureStep step) {
+  switch (step) {
+    case CaptureStep::Nothing:
+      break;
+    case CaptureStep::TrackLeave:
+      TrackPointerLeave(window, state);
+      break;
+    case CaptureStep::TakeCapture:
+      SetCapture(window);
+      break;
+    case CaptureStep::ReleaseOwnCapture:
+      if (GetCapture() == window) ReleaseCapture();
+      break;
+    case CaptureStep::ReleaseAndTrackLeave:
+      ReleaseCapture();
+      TrackPointerLeaveAnew(window, state);
+      break;
+    case CaptureStep::TrackLeaveAnew:
+      TrackPointerLeaveAnew(window, state);
+      break;
+  }
+}
+
 void OnMouseMove(HWND window, WindowState& state, LPARAM lParam) {
   Registry().hotkeys.pointerLastOver.store(window);  // where the Full Screen hotkey acts
-  // While a button holds the capture the pointer belongs to the window wherever it goes.
-  if (!AnyButtonDown(state)) TrackPointerLeave(window, state);
-  RouteMove(state,
-            ClientPointer(window, static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam))));
+  const PointerAt at =
+      ClientPointer(window, static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));
+  Apply(window, state, RouteMove(state, at));
 }
 
 void OnButton(HWND window, WindowState& state, UINT message, LPARAM lParam) {
@@ -205,36 +226,24 @@ void OnButton(HWND window, WindowState& state, UINT message, LPARAM lParam) {
   const PointerAt at =
       ClientPointer(window, static_cast<float>(GET_X_LPARAM(lParam)), static_cast<float>(GET_Y_LPARAM(lParam)));
   if (message == WM_LBUTTONDOWN && EndsTakenOverPress(state)) {
-    // The finger became part of a gesture before its press came: the press ends as it begins.
+    // The finger became part of a gesture before its press came: the press ends as it begins, and
+    // the capture stays as it was.
     RouteButton(state, MouseButton::Left, true, at);
     RouteButton(state, MouseButton::Left, false, at);
     return;
   }
-  RouteButton(state, left ? MouseButton::Left : MouseButton::Right, press, at);
-  if (at.EmptyClient()) {
-    // A capture from before the window lost its client area still ends with the last button.
-    if (!press && !AnyButtonDown(state) && GetCapture() == window) ReleaseCapture();
-    return;
-  }
-  if (press) {
-    SetCapture(window);
-  } else if (!AnyButtonDown(state)) {
-    // Only the last release ends the capture: a drag with the other button goes on outside.
-    ReleaseCapture();
-    TrackPointerLeaveAnew(window, state);
-  }
+  Apply(window, state, RouteButton(state, left ? MouseButton::Left : MouseButton::Right, press, at));
 }
 
 // Another window took the capture (a system dialog, Alt+Tab, a window-manager drag) or it was
 // cancelled: the releases will never come here, so the presses end now.
 void OnCaptureChanged(HWND window, WindowState& state, LPARAM newCapture) {
   if (reinterpret_cast<HWND>(newCapture) == window) return;  // taken again by this window
-  if (RouteCaptureLoss(state)) TrackPointerLeaveAnew(window, state);
+  Apply(window, state, RouteCaptureLoss(state));
 }
 
 void OnMouseLeave(WindowState& state) {
   state.pointer->leaveTracked = false;
-  if (AnyButtonDown(state)) return;  // a drag with the capture keeps its pointer
   RoutePointerAway(state);
 }
 
@@ -246,22 +255,95 @@ void OnWheel(HWND window, WindowState& state, WPARAM wParam, LPARAM lParam) {
              ClientPointer(window, static_cast<float>(position.x), static_cast<float>(position.y)));
 }
 
+// Every message that needs the window's record, which it takes by reference.
+LRESULT BoundWindowProc(HWND window, WindowState& state, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (state.clickThrough.load() && IsMouseInput(message)) return 0;
+  switch (message) {
+    case WM_SIZE:
+      OnSize(state, lParam);
+      OnFullScreenSized(window, state, wParam);
+      return 0;
+    case WM_SYSCOMMAND:
+      if (RefusesSystemCommand(window, state, wParam)) return 0;
+      break;
+    case WM_NCCALCSIZE:
+      if (wParam != FALSE && CalcBorderlessClient(window, state, *reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam))) {
+        return 0;
+      }
+      break;
+    case WM_NCHITTEST: {
+      const LRESULT hit = DefWindowProcW(window, message, wParam, lParam);
+      if (hit != HTCLIENT) return hit;
+      return HitTestClient(window, state, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    }
+    case WM_NCLBUTTONDOWN:
+      if (OnGripPress(window, state, wParam, lParam)) return 0;
+      break;
+    case WM_NCLBUTTONDBLCLK:
+      if (OnGripDoubleClick(window, state, wParam, lParam)) return 0;
+      break;
+    case WM_DISPLAYCHANGE:
+      OnDisplayChange(window, state);
+      break;
+    case WM_POINTERDOWN:
+    case WM_POINTERUPDATE:
+    case WM_POINTERUP:
+      return OnPointerMessage(window, state, message, wParam, lParam);
+    case kSetOpacityMessage:
+      SetOpacity(window, state, static_cast<int32_t>(wParam));
+      return 0;
+    case WM_HOTKEY:
+      OnHotkey(window, state, wParam);
+      return 0;
+    case kRemoteInputMessage:
+      DrainRemoteInput(state);
+      return 0;
+    case WM_DPICHANGED:
+      OnDpiChanged(window, state, wParam, lParam);
+      OnDisplayChange(window, state);  // the suggested rectangle is not a full-screen window's
+      return 0;
+    case WM_ENTERSIZEMOVE:
+      state.inSizeMove.store(true);
+      return 0;
+    case WM_EXITSIZEMOVE:
+      state.inSizeMove.store(false);
+      return 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove(window, state, lParam);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      OnButton(window, state, message, lParam);
+      return 0;
+    case WM_MOUSEWHEEL:
+      OnWheel(window, state, wParam, lParam);
+      return 0;
+    case WM_CAPTURECHANGED:
+      OnCaptureChanged(window, state, lParam);
+      return 0;
+    case WM_MOUSELEAVE:
+      OnMouseLeave(state);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
 }  // namespace
 
+// First the messages a window answers with or without a record (its creation and end, the switches,
+// activation, the hotkeys' claim), then the rest through the record, once it is bound.
 LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowState* state = BoundState(window);
-  if (state != nullptr && state->clickThrough.load() && IsMouseInput(message)) return 0;
   switch (message) {
     case WM_CREATE:
       Bind(window, *reinterpret_cast<const CREATESTRUCTW*>(lParam));
       return 0;
     case WM_DESTROY:
       OnDestroy(window, state);
-      return 0;
-    case WM_SIZE:
-      if (state == nullptr) return 0;
-      OnSize(*state, lParam);
-      OnFullScreenSized(window, *state, wParam);
       return 0;
     case WM_CLOSE:
       OnClose(window, state);
@@ -271,34 +353,12 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         ApplySwitch(window, state, wParam, !*now, false);
         return 0;
       }
-      if (state == nullptr) break;
-      if (RefusesSystemCommand(window, *state, wParam)) return 0;
-      break;
-    case WM_NCCALCSIZE:
-      if (state != nullptr && wParam != FALSE &&
-          CalcBorderlessClient(window, *state, *reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam))) {
-        return 0;
-      }
-      break;
-    case WM_NCHITTEST: {
-      const LRESULT hit = DefWindowProcW(window, message, wParam, lParam);
-      if (state == nullptr || hit != HTCLIENT) return hit;
-      return HitTestClient(window, *state, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    }
-    case WM_NCLBUTTONDOWN:
-      if (state != nullptr && OnGripPress(window, *state, wParam, lParam)) return 0;
-      break;
-    case WM_NCLBUTTONDBLCLK:
-      if (state != nullptr && OnGripDoubleClick(window, *state, wParam, lParam)) return 0;
-      break;
-    case WM_DISPLAYCHANGE:
-      if (state != nullptr) OnDisplayChange(window, *state);
-      break;
-    case WM_POINTERDOWN:
-    case WM_POINTERUPDATE:
-    case WM_POINTERUP:
-      if (state == nullptr) break;
-      return OnPointerMessage(window, *state, message, wParam, lParam);
+      break;  // any other command: the record's, below
+    case kSetTopmostMessage:
+      SetAlwaysOnTop(window, state, wParam != 0);
+      return 0;
+    case kApplySwitchMessage:
+      return ApplySwitch(window, state, wParam, lParam != 0, true) ? 1 : 0;
     case WM_MOUSEACTIVATE:
     case WM_POINTERACTIVATE:
       // A click or a touch on the map, the overlay or the frame leaves the game's window active,
@@ -307,61 +367,14 @@ LRESULT CALLBACK FloatWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
       static_assert(MA_NOACTIVATE == PA_NOACTIVATE, "one answer for both");
       if (TakesActivation(window) && !(state != nullptr && state->clickThrough.load())) break;
       return MA_NOACTIVATE;
-    case kSetTopmostMessage:
-      SetAlwaysOnTop(window, state, wParam != 0);
-      return 0;
-    case kApplySwitchMessage:
-      return ApplySwitch(window, state, wParam, lParam != 0, true) ? 1 : 0;
-    case kSetOpacityMessage:
-      if (state != nullptr) SetOpacity(window, *state, static_cast<int32_t>(wParam));
-      return 0;
     case kClaimHotkeysMessage:
       ClaimHotkeys(window);
-      return 0;
-    case WM_HOTKEY:
-      if (state != nullptr) OnHotkey(window, *state, wParam);
-      return 0;
-    case kRemoteInputMessage:
-      if (state != nullptr) DrainRemoteInput(*state);
-      return 0;
-    case WM_DPICHANGED:
-      if (state == nullptr) break;
-      OnDpiChanged(window, *state, wParam, lParam);
-      OnDisplayChange(window, *state);  // the suggested rectangle is not a full-screen window's
-      return 0;
-    case WM_ENTERSIZEMOVE:
-      if (state != nullptr) state->inSizeMove.store(true);
-      return 0;
-    case WM_EXITSIZEMOVE:
-      if (state != nullptr) state->inSizeMove.store(false);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (state == nullptr) break;
-      OnMouseMove(window, *state, lParam);
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-      if (state == nullptr) break;
-      OnButton(window, *state, message, lParam);
-      return 0;
-    case WM_MOUSEWHEEL:
-      if (state == nullptr) break;
-      OnWheel(window, *state, wParam, lParam);
-      return 0;
-    case WM_CAPTURECHANGED:
-      if (state == nullptr) break;
-      OnCaptureChanged(window, *state, lParam);
-      return 0;
-    case WM_MOUSELEAVE:
-      if (state == nullptr) break;
-      OnMouseLeave(*state);
       return 0;
     default:
       break;
   }
-  return DefWindowProcW(window, message, wParam, lParam);
+  if (state == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return BoundWindowProc(window, *state, message, wParam, lParam);
 }
 
 }  // namespace orvik

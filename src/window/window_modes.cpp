@@ -191,15 +191,16 @@ void SetFullScreen(HWND window, WindowState& state, bool on) {
   }
 }
 
-void ApplyStartModes(HWND window, WindowState& state) {
-  CheckSwitchItem(window, kBorderlessCommandId, state.borderless.load());
-  CheckSwitchItem(window, kFullScreenCommandId, state.fullScreen.load());
-  if (state.borderless.load()) {
-    SetStyle(window, state);
-    SetWindowPos(window, nullptr, 0, 0, 0, 0, kQuietMove | SWP_NOMOVE | SWP_NOSIZE);
-  }
-  // Opened where the placement rule put it, so on the saved place's monitor or the nearest one.
-  if (state.fullScreen.exchange(false)) EnterFullScreen(window, state);
+void StartBorderless(HWND window, const WindowState& state) {
+  SetStyle(window, state);
+  SetWindowPos(window, nullptr, 0, 0, 0, 0, kQuietMove | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+// Entered as the switch enters it, from the window as it was made: where the placement rule put it,
+// so on the saved place's monitor or the nearest one.
+void StartFullScreen(HWND window, WindowState& state) {
+  state.fullScreen.store(false);
+  EnterFullScreen(window, state);
 }
 
 bool CalcBorderlessClient(HWND window, const WindowState& state, NCCALCSIZE_PARAMS& params) {

@@ -16,9 +16,11 @@ struct WindowState;
 void SetBorderless(HWND window, WindowState& state, bool on);
 void SetFullScreen(HWND window, WindowState& state, bool on);
 
-// At start, before the window is shown: the styles the settings ask for. A borderless window keeps the
-// outer rectangle it was made with, which is the one it saved.
-void ApplyStartModes(HWND window, WindowState& state);
+// At start, before the window is shown, for a record with the switch on (ApplyStartSwitches): a
+// borderless window keeps the outer rectangle it was made with, which is the one it saved; a
+// full-screen one covers the monitor the placement rule put it on.
+void StartBorderless(HWND window, const WindowState& state);
+void StartFullScreen(HWND window, WindowState& state);
 
 // WM_NCCALCSIZE with wParam TRUE: a borderless or full-screen window is all client area.
 bool CalcBorderlessClient(HWND window, const WindowState& state, NCCALCSIZE_PARAMS& params);

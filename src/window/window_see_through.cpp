@@ -54,13 +54,14 @@ void SetShown(HWND window, WindowState& state, bool on) {
   ShowWindow(window, on ? SW_SHOWNA : SW_HIDE);
 }
 
-void ApplyStartSeeThrough(HWND window, WindowState& state) {
+bool StartSeeThrough(HWND window, WindowState& state) {
   if (state.clickThrough.load() && !Registry().hotkeys.IsRegistered(HotkeyAction::ClickThrough)) {
     state.clickThrough.store(false);
   }
-  if (state.clickThrough.load()) ShowHintNow(state);
-  CheckSwitchItem(window, kClickThroughCommandId, state.clickThrough.load());
+  const bool clickThrough = state.clickThrough.load();
+  if (clickThrough) ShowHintNow(state);
   ApplySeeThrough(window, state);
+  return clickThrough;
 }
 
 }  // namespace orvik

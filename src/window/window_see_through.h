@@ -17,7 +17,9 @@ void SetClickThrough(HWND window, WindowState& state, bool on, bool fromGame);
 // Hidden, or shown again where it was without taking the keyboard.
 void SetShown(HWND window, WindowState& state, bool on);
 
-// A start with click-through on keeps it only with its hotkey registered, and then names the hotkey.
-void ApplyStartSeeThrough(HWND window, WindowState& state);
+// At start, before the window is shown (ApplyStartSwitches): the styles for the record's opacity and
+// click-through; click-through stays on only with its hotkey registered, and then shows its hint.
+// Whether click-through is on.
+bool StartSeeThrough(HWND window, WindowState& state);
 
 }  // namespace orvik

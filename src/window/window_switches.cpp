@@ -5,15 +5,17 @@
 #include <string>
 
 #include "plugin/window_registry.h"
+#include "plugin/window_state.h"
+#include "window/window_modes.h"
+#include "window/window_see_through.h"
 
 namespace orvik {
 
-bool AddSwitchItems(HWND window) {
+void AddSwitchItems(HWND window) {
   HMENU menu = GetSystemMenu(window, FALSE);
-  if (menu == nullptr) return false;
+  if (menu == nullptr) return;
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   for (const SwitchItem& item : kSwitchItems) AppendMenuW(menu, MF_STRING, item.command, item.text);
-  return true;
 }
 
 void CheckSwitchItem(HWND window, UINT command, bool checked) {
@@ -30,7 +32,7 @@ void SetTopmost(HWND window, bool on) {
 bool IsTopmost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
 
 // WS_EX_APPWINDOW keeps a window with WS_EX_NOACTIVATE in the taskbar and in Alt+Tab.
-DWORD FloatWindowExtendedStyle(bool keepGameFocus) { return WS_EX_APPWINDOW | (keepGameFocus ? WS_EX_NOACTIVATE : 0); }
+DWORD FloatWindowExtendedStyle() { return WS_EX_APPWINDOW | WS_EX_NOACTIVATE; }
 
 bool TakesActivation(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_NOACTIVATE) == 0; }
 
@@ -41,6 +43,39 @@ void SetTakesActivation(HWND window, bool takes) {
   SetWindowLongPtrW(window, GWL_EXSTYLE, wanted);
   // The frame and the window manager learn of the style only through a frame change.
   SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+namespace {
+
+// One switch made as the record says; whether it is on, which its tick shows. Topmost and borderless
+// are off as the window is made, so only their "on" changes anything.
+bool StartSwitch(HWND window, WindowState& state, WindowSwitch which, bool on) {
+  switch (which) {
+    case WindowSwitch::AlwaysOnTop:
+      if (on) SetTopmost(window, true);
+      return on;
+    case WindowSwitch::KeepGameFocus:
+      SetTakesActivation(window, !on);
+      return on;
+    case WindowSwitch::Borderless:
+      if (on) StartBorderless(window, state);
+      return on;
+    case WindowSwitch::FullScreen:
+      if (on) StartFullScreen(window, state);
+      return on;
+    case WindowSwitch::ClickThrough:
+      return StartSeeThrough(window, state);
+  }
+  return on;
+}
+
+}  // namespace
+
+void ApplyStartSwitches(HWND window, WindowState& state) {
+#define ORVIK_START_SWITCH(name, command, label, field) \
+  CheckSwitchItem(window, command, StartSwitch(window, state, WindowSwitch::name, state.field.load()));
+  ORVIK_WINDOW_SWITCHES(ORVIK_START_SWITCH)
+#undef ORVIK_START_SWITCH
 }
 
 // The item's text with the hotkey after a tab, where menus show an item's key.

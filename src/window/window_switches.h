@@ -20,9 +20,8 @@ inline constexpr SwitchItem kSwitchItems[] = {
 #undef ORVIK_SYSTEM_MENU_ITEM
 };
 
-// Appends the separator and the items to the window's own system menu; false when the window has no
-// system menu.
-bool AddSwitchItems(HWND window);
+// Appends the separator and the items to the window's own system menu, when it has one.
+void AddSwitchItems(HWND window);
 // Sets an item's check mark, when the window has a system menu.
 void CheckSwitchItem(HWND window, UINT command, bool checked);
 
@@ -36,8 +35,15 @@ bool IsTopmost(HWND window);
 void SetTakesActivation(HWND window, bool takes);
 // The window's real state, from its extended style.
 bool TakesActivation(HWND window);
-// The extended style a float window is created with.
-DWORD FloatWindowExtendedStyle(bool keepGameFocus);
+// The extended style a float window is created with: it takes no activation until its switch says
+// otherwise (ApplyStartSwitches), so a window without a record never takes the game's keyboard.
+DWORD FloatWindowExtendedStyle();
+
+struct WindowState;
+// At start, before the window is shown, after the hotkeys are claimed (click-through stays on only
+// with its hotkey): every switch's styles and tick as the record says, in the list's order, which
+// makes a window borderless before it enters full screen, so that it leaves full screen borderless.
+void ApplyStartSwitches(HWND window, WindowState& state);
 // Shows the Click Through hotkey (or that it is not available) beside its system-menu item.
 void NameClickThroughHotkey(HWND window);
 

@@ -47,7 +47,7 @@ class SystemWindowPlatform final : public WindowPlatform {
     const int x = geometry.systemPlaces ? CW_USEDEFAULT : geometry.x;
     const int y = geometry.systemPlaces ? CW_USEDEFAULT : geometry.y;
     FloatWindowCreation creation{opening.id, opening.state};
-    frame_ = CreateWindowExW(FloatWindowExtendedStyle(opening.keepGameFocus), kFloatWindowClassName,
+    frame_ = CreateWindowExW(FloatWindowExtendedStyle(), kFloatWindowClassName,
                              reinterpret_cast<const wchar_t*>(opening.title.c_str()),
                              WS_OVERLAPPEDWINDOW | (opening.maximized ? WS_MAXIMIZE : 0), x, y, geometry.width,
                              geometry.height, nullptr, nullptr, instance_, &creation);
@@ -59,26 +59,19 @@ class SystemWindowPlatform final : public WindowPlatform {
   void Show(bool registered) override {
     WindowState* state = opening_.state;
     ApplyDarkFrame(frame_);
-    if (AddSwitchItems(frame_) && state != nullptr) {
-      if (state->alwaysOnTop.load()) {
-        SetTopmost(frame_, true);
-        CheckSwitchItem(frame_, kAlwaysOnTopCommandId, true);
-      }
-      CheckSwitchItem(frame_, kKeepGameFocusCommandId, state->keepGameFocus.load());
-    }
+    AddSwitchItems(frame_);
     // The hotkeys before the switches, since click-through stays on only with its hotkey.
     ClaimHotkeys(frame_);
     NameClickThroughHotkey(frame_);
-    if (state != nullptr) ApplyStartModes(frame_, *state);
-    if (state != nullptr) ApplyStartSeeThrough(frame_, *state);
+    if (state != nullptr) ApplyStartSwitches(frame_, *state);
     if (state != nullptr && registered) CreateContentWindow(frame_, *state, instance_);
-    // Shown as it was made, without taking the game's keyboard when it should keep it; a full-screen
-    // window as it stands, which maximising again would undo.
+    // Shown as it was made, without taking the game's keyboard when its switch keeps it (as the switch
+    // left the window's style); a full-screen window as it stands, which maximising again would undo.
     const bool fullScreen = state != nullptr && state->fullScreen.load();
-    ShowWindow(frame_, opening_.keepGameFocus ? SW_SHOWNA
-                       : fullScreen           ? SW_SHOW
-                       : opening_.maximized   ? SW_SHOWMAXIMIZED
-                                              : SW_SHOWDEFAULT);
+    ShowWindow(frame_, !TakesActivation(frame_) ? SW_SHOWNA
+                       : fullScreen             ? SW_SHOW
+                       : opening_.maximized     ? SW_SHOWMAXIMIZED
+                                                : SW_SHOWDEFAULT);
     UpdateWindow(frame_);
   }
 

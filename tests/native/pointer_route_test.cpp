@@ -30,26 +30,43 @@ Step WheelAt(float x, float y) { return {Step::Wheel, x, y}; }
 constexpr MouseButton L = MouseButton::Left;
 constexpr MouseButton R = MouseButton::Right;
 
-void Perform(WindowState& state, const Step& step) {
+// Routes one change; what the window procedure is told to do next (Nothing for a wheel turn or a leave).
+CaptureStep Perform(WindowState& state, const Step& step) {
   const PointerAt at{step.x, step.y, step.width, step.width > 0 ? kHeight : 0};
   switch (step.op) {
     case Step::Move:
-      RouteMove(state, at);
-      break;
+      return RouteMove(state, at);
     case Step::Down:
     case Step::Up:
-      RouteButton(state, step.button, step.op == Step::Down, at);
-      break;
+      return RouteButton(state, step.button, step.op == Step::Down, at);
     case Step::Wheel:
       RouteWheel(state, 1.0f, at);
       break;
     case Step::CaptureLost:
-      RouteCaptureLoss(state);
-      break;
+      return RouteCaptureLoss(state);
     case Step::Away:
       RoutePointerAway(state);
       break;
   }
+  return CaptureStep::Nothing;
+}
+
+const char* Name(CaptureStep step) {
+  switch (step) {
+    case CaptureStep::Nothing:
+      return "Nothing";
+    case CaptureStep::TrackLeave:
+      return "TrackLeave";
+    case CaptureStep::TakeCapture:
+      return "TakeCapture";
+    case CaptureStep::ReleaseOwnCapture:
+      return "ReleaseOwnCapture";
+    case CaptureStep::ReleaseAndTrackLeave:
+      return "ReleaseAndTrackLeave";
+    case CaptureStep::TrackLeaveAnew:
+      return "TrackLeaveAnew";
+  }
+  return "?";
 }
 
 // The game's records as "kind@x,y" in client pixels.
@@ -195,6 +212,88 @@ TEST(PointerRoute, ALostCaptureReleasesWhatWasHeldWhereTheLastRecordWas) {
       Perform(state, Press(L, 50, 50));
       EXPECT_EQ(Polled(state), "1@50,50 ") << c.what;
     }
+  }
+}
+
+// The routing, not the window procedure, decides what becomes of the capture and the leave request.
+TEST(PointerRoute, EachChangeSaysWhatBecomesOfTheCaptureAndTheLeaveRequest) {
+  const Step pressWithoutClient{Step::Down, 0, 0, L, 0};
+  const Step releaseWithoutClient{Step::Up, 0, 0, L, 0};
+  const struct {
+    const char* what;
+    bool popupOpen;
+    std::vector<Step> steps;
+    const char* told;
+  } cases[] = {
+      {"a hover asks for the leave, over the map and the toolbar",
+       false,
+       {MoveTo(100, 100), MoveTo(400, 590)},
+       "TrackLeave TrackLeave"},
+      {"a press takes the capture, its moves ask nothing, its release ends it and asks anew",
+       false,
+       {Press(L, 100, 100), MoveTo(120, 100), Release(L, 120, 100)},
+       "TakeCapture Nothing ReleaseAndTrackLeave"},
+      {"only the last of two releases ends the capture, and a drag outside goes on",
+       false,
+       {Press(L, 100, 100), Press(R, 100, 100), Release(L, 100, 100), MoveTo(900, 100), Release(R, 900, 100)},
+       "TakeCapture TakeCapture Nothing Nothing ReleaseAndTrackLeave"},
+      {"the overlay's press holds the capture as the game's does",
+       false,
+       {Press(L, 400, 590), MoveTo(100, 100), Release(L, 100, 100)},
+       "TakeCapture Nothing ReleaseAndTrackLeave"},
+      {"so does a press while a popup is open",
+       true,
+       {Press(R, 100, 100), Release(R, 100, 100)},
+       "TakeCapture ReleaseAndTrackLeave"},
+      {"without a client area a press takes nothing, and its release ends only a capture still held",
+       false,
+       {pressWithoutClient, releaseWithoutClient},
+       "Nothing ReleaseOwnCapture"},
+      {"the last release after the client area went ends the capture held from before",
+       false,
+       {Press(L, 100, 100), Press(R, 100, 100), {Step::Up, 0, 0, R, 0}, releaseWithoutClient},
+       "TakeCapture TakeCapture Nothing ReleaseOwnCapture"},
+      {"a release with no press here", false, {Release(L, 100, 100)}, "ReleaseAndTrackLeave"},
+      {"a capture lost during a press asks for the leave anew, and the next move asks again",
+       false,
+       {Press(R, 100, 100), {Step::CaptureLost}, MoveTo(100, 100)},
+       "TakeCapture TrackLeaveAnew TrackLeave"},
+      {"a capture lost with nothing held", false, {MoveTo(100, 100), {Step::CaptureLost}}, "TrackLeave Nothing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowState state;
+    {
+      auto feed = state.pointerFeed.Lock();
+      feed->footprint.Add({0.0f, kToolbarTop, float(kWidth), float(kHeight)});
+      feed->footprint.popupOpen = c.popupOpen;
+    }
+    std::string told;
+    for (const Step& step : c.steps) told += std::string(told.empty() ? "" : " ") + Name(Perform(state, step));
+    EXPECT_EQ(told, c.told);
+  }
+}
+
+// A leave while a button holds the capture keeps the pointer where the drag has it; with none held
+// the overlay stops seeing it.
+TEST(PointerRoute, ALeaveDuringADragKeepsThePointer) {
+  const struct {
+    const char* what;
+    std::vector<Step> before;
+    float x;  // where the ring says the pointer is after the leave
+  } cases[] = {
+      {"no button held", {MoveTo(100, 100)}, kPointerAway},
+      {"the game's left press", {Press(L, 100, 100)}, 100.0f},
+      {"the overlay's right press", {Press(R, 400, 590)}, 400.0f},
+      {"a press that ended", {Press(L, 100, 100), Release(L, 100, 100)}, kPointerAway},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowState state;
+    state.pointerFeed.Lock()->footprint.Add({0.0f, kToolbarTop, float(kWidth), float(kHeight)});
+    for (const Step& step : c.before) Perform(state, step);
+    Perform(state, {Step::Away});
+    EXPECT_EQ(state.pointerFeed.Lock()->ring.X(), c.x);
   }
 }
 

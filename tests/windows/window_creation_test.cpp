@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "gtest_windows.h"
 #include "window_host_fixture.h"
@@ -247,6 +248,74 @@ TEST(WindowCreation, AThemeLibraryAlreadyInTheProcessChangesNothingVisible) {
   if (loadedFromTheStart) {
     GTEST_SKIP() << "uxtheme.dll was in the process from the start: no window without it to compare with";
   }
+}
+
+// Every switch, with its settings key (the record's field of the same name) and what its style says.
+struct StartSwitch {
+  orvik::WindowSwitch which;
+  const char* key;
+};
+constexpr StartSwitch kStartSwitches[] = {
+#define ORVIK_START_SWITCH_ROW(name, command, label, field) {orvik::WindowSwitch::name, #field},
+    ORVIK_WINDOW_SWITCHES(ORVIK_START_SWITCH_ROW)
+#undef ORVIK_START_SWITCH_ROW
+};
+constexpr size_t kSwitchCount = sizeof kStartSwitches / sizeof kStartSwitches[0];
+
+bool StyleShows(HWND window, orvik::WindowSwitch which) {
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  const LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
+  switch (which) {
+    case orvik::WindowSwitch::AlwaysOnTop:
+      return (exStyle & WS_EX_TOPMOST) != 0;
+    case orvik::WindowSwitch::KeepGameFocus:
+      return (exStyle & WS_EX_NOACTIVATE) != 0;
+    case orvik::WindowSwitch::Borderless:
+      return (style & WS_CAPTION) != WS_CAPTION;
+    case orvik::WindowSwitch::FullScreen:
+      return (style & (WS_CAPTION | WS_THICKFRAME)) == 0;
+    case orvik::WindowSwitch::ClickThrough:
+      return (exStyle & WS_EX_TRANSPARENT) != 0;
+  }
+  return false;
+}
+
+bool Ticked(HWND window, orvik::WindowSwitch which) {
+  return (GetMenuState(GetSystemMenu(window, FALSE), static_cast<UINT>(which), MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+// The window opens with each switch the file names, its style and its tick: none, all, each alone.
+TEST(WindowCreation, EachSwitchOfTheFileOpensWithItsStyleAndItsTick) {
+  using orvik::WindowSwitch;
+  std::vector<unsigned> rows = {0u, (1u << kSwitchCount) - 1};  // bit i: the list's switch i is on
+  for (size_t i = 0; i < kSwitchCount; ++i) rows.push_back(1u << i);
+  for (const unsigned on : rows) {
+    const auto isOn = [&](WindowSwitch which) {
+      for (size_t i = 0; i < kSwitchCount; ++i) {
+        if (kStartSwitches[i].which == which) return (on & (1u << i)) != 0;
+      }
+      return false;
+    };
+    std::string file;
+    for (const StartSwitch& s : kStartSwitches) file += std::string(s.key) + (isOn(s.which) ? "=1\r\n" : "=0\r\n");
+    SCOPED_TRACE(file);
+    WriteSettings(file);
+    const OpenedWindow opened = OpenWindow(Orvik(), L"Orvik start switches", 500, 360, OpenUntil::Shown);
+    const int32_t id = opened.id;
+    HWND frame = opened.frame;
+    ASSERT_NE(frame, nullptr);
+    for (const StartSwitch& s : kStartSwitches) {
+      SCOPED_TRACE(s.key);
+      EXPECT_EQ(Ticked(frame, s.which), isOn(s.which));
+      EXPECT_EQ(Orvik().getWindowSwitch(id, static_cast<int32_t>(s.which)), isOn(s.which));
+      // Full screen holds topmost and has no frame, whatever the other two say.
+      const bool heldByFullScreen = s.which == WindowSwitch::AlwaysOnTop || s.which == WindowSwitch::Borderless;
+      EXPECT_EQ(StyleShows(frame, s.which), isOn(s.which) || (heldByFullScreen && isOn(WindowSwitch::FullScreen)));
+    }
+    Orvik().destroyWindow(id);
+    EXPECT_TRUE(lab::WaitUntil([&] { return !IsWindow(frame); }, 3000));
+  }
+  ClearSettings();
 }
 
 TEST(WindowCreation, AWindowWhoseIdIsDestroyedAtOnceStillCloses) {
