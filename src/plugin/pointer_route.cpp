@@ -146,6 +146,11 @@ void RouteWheel(WindowState& state, PointerSource source, float notches, const P
 
 CaptureStep RouteCaptureLoss(WindowState& state, PointerSource source) {
   PressTrack& track = *source.presses;
+  // The overlay's buttons end as a system button's do when its capture goes: without a click. The UI
+  // library clicks a button released under the pointer, so the pointer leaves before the releases.
+  if (track.AnyDown() && state.pointer->overlaySource == source.id) {
+    state.pointerFeed.Lock()->ring.Move(kPointerAway, kPointerAway);
+  }
   bool anyHeld = false;
   for (MouseButton button : {MouseButton::Left, MouseButton::Right}) {
     const bool held = ButtonDown(track, button);

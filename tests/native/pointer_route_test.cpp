@@ -430,24 +430,39 @@ TEST_F(RouteWithOverlay, QuickClicksAndDragsBetweenSlowFrames) {
   EXPECT_TRUE(w.Commands().empty());
 }
 
-// A capture lost while the overlay holds a press on the follow button and the game one on the map:
-// the game's ends with its release where its last record was; the overlay's, the pointer away from
-// the button, gives the game nothing and clicks nothing.
+// A capture lost while the overlay holds a press on the follow button (and, in one row, the game one
+// on the map): the game's press ends with its release where its last record was; the overlay's ends
+// without a click, whether or not the pointer is still on the button, as a system button's does when
+// a dialog or another window takes its capture.
 TEST_F(RouteWithOverlay, ALostCaptureEndsTheGamesPressWithItsReleaseAndTheOverlaysWithoutAClick) {
-  Window w(kWidth, kHeight);
-  w.Frame();
-  const PointerAt follow{w.FollowX(), w.ButtonY(), kWidth, kHeight};
-  const PointerAt map{100.0f, 100.0f, kWidth, kHeight};
-  RouteMove(w.state(), follow);
-  w.Frame();  // the library finds the hovered button from the frame before the press
-  RouteButton(w.state(), L, true, follow);
-  w.Frame();
-  RouteMove(w.state(), map);
-  RouteButton(w.state(), R, true, map);
-  w.Frame();
-  RouteCaptureLoss(w.state());
-  for (int i = 0; i < 3; ++i) w.Frame();
-  EXPECT_EQ(Polled(w.state()), "3@100,100 4@100,100 ");  // no command among them: the button did not click
+  const struct {
+    const char* what;
+    bool mapPress;  // the game holds a right press on the map, the pointer moved there
+    const char* polled;
+  } cases[] = {
+      {"the pointer moved to the map for the game's press", true, "3@100,100 4@100,100 "},
+      {"the pointer still on the button", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Window w(kWidth, kHeight);
+    w.Frame();
+    const PointerAt follow{w.FollowX(), w.ButtonY(), kWidth, kHeight};
+    const PointerAt map{100.0f, 100.0f, kWidth, kHeight};
+    RouteMove(w.state(), follow);
+    w.Frame();  // the library finds the hovered button from the frame before the press
+    RouteButton(w.state(), L, true, follow);
+    w.Frame();
+    if (c.mapPress) {
+      RouteMove(w.state(), map);
+      RouteButton(w.state(), R, true, map);
+      w.Frame();
+    }
+    RouteCaptureLoss(w.state());
+    for (int i = 0; i < 3; ++i) w.Frame();
+    EXPECT_EQ(Polled(w.state()), c.polled);  // no command among them: the button did not click
+    EXPECT_TRUE(w.Commands().empty());
+  }
 }
 
 // An overlay that shuts down with its popup open leaves no footprint behind: the map's presses are

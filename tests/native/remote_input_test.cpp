@@ -198,10 +198,11 @@ TEST(RemoteInput, TheOverlayFollowsTheSourceThatPressedLast) {
   Perform(state, Viewer(1, Kind::Move, 0.5f, 0.5f));
   Perform(state, MouseAt(Step::MouseUp, 10, 10));
   EXPECT_EQ(RingText(state), "m10,10 d0 u0 ");
-  // A viewer ended while the overlay followed it: the overlay sees its pointer gone, no button held.
+  // A viewer ended while the overlay followed it: the overlay sees its pointer gone, then no button
+  // held, so that what it pressed does not click.
   Perform(state, Viewer(2, Kind::Down, 0.5f, 0.5f));
   Perform(state, Ends(2));
-  EXPECT_EQ(RingText(state), "m400,300 d0 u0 away ");
+  EXPECT_EQ(RingText(state), "m400,300 d0 away u0 ");
   EXPECT_EQ(state.pointer->overlaySource, kWindowMouse);
 }
 
