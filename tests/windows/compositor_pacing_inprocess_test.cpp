@@ -344,15 +344,25 @@ TEST(CompositorPacingInprocess, ATrueAnswerIsHonouredByTheNextRenderEventEvenWhe
     PacedWindow window(device.Get());
     RenderEvent(PacedWindow::kId);
     EXPECT_TRUE(window.HasChain());
-    EXPECT_TRUE(window.WaitUntilScheduleDue());
-    EXPECT_TRUE(ORVIK_IsFrameDue(PacedWindow::kId));
-    // A frame on its way before the question takes the next slot: nothing is due by the schedule now.
-    window.state->schedule.Lock()->Take(PacedWindow::NowNs(), FrameIntervalNs(15, 60000));
-    const UINT before = window.PresentCount();
-    RenderEvent(PacedWindow::kId);
-    EXPECT_EQ(window.PresentCount(), before + 1);
-    RenderEvent(PacedWindow::kId);
-    EXPECT_EQ(window.PresentCount(), before + 1);
+    // The second event must come before the schedule's next slot is due, or presenting is right: a
+    // loaded machine that holds the thread up that long gets another try, and the check is exact in
+    // the try that counts.
+    constexpr int kTries = 5;
+    bool judged = false;
+    for (int attempt = 0; attempt < kTries && !judged; ++attempt) {
+      EXPECT_TRUE(window.WaitUntilScheduleDue());
+      EXPECT_TRUE(ORVIK_IsFrameDue(PacedWindow::kId));
+      // A frame on its way before the question takes the next slot: nothing is due by the schedule now.
+      window.state->schedule.Lock()->Take(PacedWindow::NowNs(), FrameIntervalNs(15, 60000));
+      const UINT before = window.PresentCount();
+      RenderEvent(PacedWindow::kId);
+      EXPECT_EQ(window.PresentCount(), before + 1);
+      RenderEvent(PacedWindow::kId);
+      if (window.state->schedule.Lock()->IsDue(PacedWindow::NowNs())) continue;  // held up: try again
+      judged = true;
+      EXPECT_EQ(window.PresentCount(), before + 1);
+    }
+    EXPECT_TRUE(judged) << "no try ran both events within half a slot";
   }
   ShutdownGraphics(Graphics().Lock());
 }
