@@ -1,7 +1,8 @@
 // Composed frames one display interval apart, as a paced game sees them: the plugin's frame with its
 // overlay at rest, redrawn every frame and switched off, beside the host's own blit and Present of the
 // same size on a flip chain (the plugin's model) and on a blt chain, bare and as a guest. The variants
-// take turns frame by frame, so that the load of the moment weighs on all of them alike.
+// take turns frame by frame, in an order shuffled every round, so that the load of the moment and the
+// frame before weigh on all of them alike.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -239,7 +240,8 @@ void MeasurePacedFrames(Bench& bench) {
   }
   for (const Size& size : kSizes) MeasureSize(bench, blit, size);
   bench.report.Note(
-      "paced frames: one frame every 1/60 s on the render thread, the seven variants in turn (four "
+      "paced frames: one frame every 1/60 s on the render thread, the seven variants once a round in an order shuffled "
+      "every round (four "
       "windows of the size: the host's flip and blt chains, the plugin's at rest, the plugin's redrawn; the "
       "host's layer trials blend the toolbar's and the compass's patches at 96 DPI in its flip window), then "
       "with the overlay off the host's flip chain and the plugin's frame in turn, then the bare flip chain, "
