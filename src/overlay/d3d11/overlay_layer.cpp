@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "imgui.h"
 #include "overlay/d3d11/layer_shaders.h"
@@ -128,6 +130,10 @@ void LayerDeleter::operator()(Layer* layer) const noexcept { delete layer; }
 namespace {
 
 // A layer of the display's size: premultiplied 8-bit colour, as the window's own buffer is 8-bit.
+// It is made with its contents, all clear, rather than none: under Wine's Direct3D on llvmpipe the
+// layer made without contents cost every frame that blended it two more passes of the rasterizer
+// (about a third of a bare frame at the smallest size), and made with them it blends as cheaply as
+// any texture. Outside the overlay's quads it then stays clear for good.
 bool MakeLayer(UINT width, UINT height, Layer& layer) {
   constexpr FailureKind kind = FailureKind::OverlayLayer;
   D3D11_TEXTURE2D_DESC desc{};
@@ -139,7 +145,9 @@ bool MakeLayer(UINT width, UINT height, Layer& layer) {
   desc.SampleDesc.Count = 1;
   desc.Usage = D3D11_USAGE_DEFAULT;
   desc.BindFlags = D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE;
-  if (ReportIfFailed(pipeline.device->CreateTexture2D(&desc, nullptr, layer.texture.ReleaseAndGetAddressOf()), kind,
+  const std::vector<std::uint32_t> clear(static_cast<std::size_t>(width) * height, 0u);
+  const D3D11_SUBRESOURCE_DATA contents{clear.data(), width * 4, 0};
+  if (ReportIfFailed(pipeline.device->CreateTexture2D(&desc, &contents, layer.texture.ReleaseAndGetAddressOf()), kind,
                      "CreateTexture2D") ||
       ReportIfFailed(
           pipeline.device->CreateRenderTargetView(layer.texture.Get(), nullptr, layer.target.ReleaseAndGetAddressOf()),
