@@ -2,7 +2,10 @@
 // overlay at rest, redrawn every frame and switched off, beside the host's own blit and Present of the
 // same size on a flip chain (the plugin's model) and on a blt chain, bare and as a guest. The variants
 // take turns frame by frame, in an order shuffled every round, so that the load of the moment and the
-// frame before weigh on all of them alike.
+// frame before weigh on all of them alike, and each presents into a window of its own, so that every
+// window presents once a round: under Wine a present into a window that presented a moment ago costs
+// less than one into a window that waited (a window that presents three times a round measured 0.1 to
+// 0.3 ms a frame cheaper), which would flatter whichever variants shared a window.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -53,9 +56,9 @@ void SetClientSize(HWND frame, int x, int y, int w, int h) {
                h + (outer.bottom - outer.top) - client.bottom, SWP_NOACTIVATE);
 }
 
-// Window k's place: two across, then below, with room for the frames; the screen holds four of the
+// Window k's place: three across, then below, with room for the frames; the screen holds nine of the
 // largest size, so that no window covers another and every Present shows all its pixels.
-POINT Place(Size size, int k) { return POINT{(k % 2) * (size.width + 40), (k / 2) * (size.height + 60)}; }
+POINT Place(Size size, int k) { return POINT{(k % 3) * (size.width + 40), (k / 3) * (size.height + 60)}; }
 
 bool OpenPluginWindow(Bench& bench, Size size, int k, const char16_t* caption, int32_t& id) {
   const orvik::host::PluginApi& api = bench.host.Api();
@@ -150,20 +153,25 @@ void MeasureSize(Bench& bench, const BareBlit& blit, Size size) {
   // would have decided at that moment.
   const OrvikRenderEventFunc renderEvent = bench.composeEveryEvent;
   int32_t still = 0, redrawn = 0;
-  // The host's frames take turns in two windows of their own, one for each chain model.
-  BareWindow flipWindow, bltWindow;
-  BareTarget flip, blt;
-  const bool opened = OpenBareWindow(bench, blit, size, 0, BareModel::Flip, flipWindow, flip) &&
-                      OpenBareWindow(bench, blit, size, 1, BareModel::Blt, bltWindow, blt) &&
-                      OpenPluginWindow(bench, size, 2, u"Orvik bench at rest", still) &&
-                      OpenPluginWindow(bench, size, 3, u"Orvik bench redrawn", redrawn);
+  // The host's frames in windows of their own: the bare frame on each chain model, the guest, and
+  // the two layer trials on the flip model.
+  enum HostWindow { kFlip, kBlt, kGuestWindow, kTwoPassWindow, kOnePassWindow, kHostWindows };
+  BareWindow hostWindows[kHostWindows];
+  BareTarget targets[kHostWindows];
+  bool opened = true;
+  for (int k = 0; k < kHostWindows && opened; ++k) {
+    opened =
+        OpenBareWindow(bench, blit, size, k, k == kBlt ? BareModel::Blt : BareModel::Flip, hostWindows[k], targets[k]);
+  }
+  opened = opened && OpenPluginWindow(bench, size, kHostWindows, u"Orvik bench at rest", still) &&
+           OpenPluginWindow(bench, size, kHostWindows + 1, u"Orvik bench redrawn", redrawn);
+  BareTarget& flip = targets[kFlip];
   const auto close = [&] {
     for (int32_t id : {still, redrawn}) {
       if (id != 0) api.destroyWindow(id);
     }
     bench.host.Render().Run([&] {
-      flip = BareTarget{};
-      blt = BareTarget{};
+      for (BareTarget& target : targets) target = BareTarget{};
     });
   };
   if (!opened) {
@@ -184,10 +192,10 @@ void MeasureSize(Bench& bench, const BareBlit& blit, Size size) {
   int toggle = 0;
   const std::function<void()> frames[kVariants] = {
       [&] { blit.Frame(context, flip); },
-      [&] { blit.Frame(context, blt); },
-      [&] { blit.GuestFrame(context, flip); },
-      [&] { layer.TwoPassFrame(context, flip); },
-      [&] { layer.OnePassFrame(context, flip); },
+      [&] { blit.Frame(context, targets[kBlt]); },
+      [&] { blit.GuestFrame(context, targets[kGuestWindow]); },
+      [&] { layer.TwoPassFrame(context, targets[kTwoPassWindow]); },
+      [&] { layer.OnePassFrame(context, targets[kOnePassWindow]); },
       [&] { renderEvent(still); },
       [&] {
         api.setStatusText(redrawn, (++toggle & 1) != 0 ? u"12:04  zoom 501" : u"12:04  zoom 500");
@@ -240,13 +248,12 @@ void MeasurePacedFrames(Bench& bench) {
   }
   for (const Size& size : kSizes) MeasureSize(bench, blit, size);
   bench.report.Note(
-      "paced frames: one frame every 1/60 s on the render thread, the seven variants once a round in an order shuffled "
-      "every round (four "
-      "windows of the size: the host's flip and blt chains, the plugin's at rest, the plugin's redrawn; the "
-      "host's layer trials blend the toolbar's and the compass's patches at 96 DPI in its flip window), then "
-      "with the overlay off the host's flip chain and the plugin's frame in turn, then the bare flip chain, "
-      "the guest and the plugin at rest in turn, each right after the engine's own frame (its full binding and "
-      "one draw, not timed), " +
+      "paced frames: one frame every 1/60 s on the render thread, the seven variants once a round in an order "
+      "shuffled every round, each presenting into a window of its own of the size (the host's flip and blt "
+      "chains, its guest and its two layer trials, which blend the toolbar's and the compass's patches at 96 DPI, "
+      "on flip chains; the plugin's at rest and redrawn), then with the overlay off the host's flip chain and the "
+      "plugin's frame in turn, then the bare flip chain, the guest and the plugin at rest in turn, each right "
+      "after the engine's own frame (its full binding and one draw, not timed), " +
       std::to_string(kFramesPerVariant) +
       " frames each; a figure is the median over them, of the call's time or of the time from the "
       "call to the end of its GPU work");

@@ -22,7 +22,7 @@ constexpr double kLoopSeconds = 3.0;
 constexpr double kGameFrameSeconds = 0.001;
 constexpr double kDisplayHz = 60.0;  // the lab's display
 
-// Six across and three down on the benchmark's 4000 x 2400 screen, with room for the frames.
+// Six across and three down on the benchmark's 6000 x 3600 screen, with room for the frames.
 POINT Place(int k) { return POINT{(k % 6) * (kWidth + 20), (k / 6) * (kHeight + 50)}; }
 
 bool OpenWindows(Bench& bench, std::vector<int32_t>& ids) {
