@@ -1,12 +1,15 @@
 // Many windows on one render thread: 1, 2, 4 and 16 plugin windows of 640 x 480, each frame's cost
-// per window beside one window's in the same run; then a game loop that issues every window's render
-// event each frame through the paced event, and how often the slowest window is composed.
+// per window beside one window's in the same run, and beside as many of the host's bare windows
+// composed in turn (a window that presents less often presents dearer under Wine, whoever draws it);
+// then a game loop that issues every window's render event each frame through the paced event, and
+// how often the slowest window is composed.
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "bare_window.h"
 #include "bench_common.h"
 
 namespace bench {
@@ -22,8 +25,18 @@ constexpr double kLoopSeconds = 3.0;
 constexpr double kGameFrameSeconds = 0.001;
 constexpr double kDisplayHz = 60.0;  // the lab's display
 
-// Six across and three down on the benchmark's 6000 x 3600 screen, with room for the frames.
+// Six across and three down on the benchmark's 6000 x 3600 screen, with room for the frames; the
+// host's bare windows below them.
 POINT Place(int k) { return POINT{(k % 6) * (kWidth + 20), (k / 6) * (kHeight + 50)}; }
+POINT PlaceBare(int k) { return POINT{Place(k).x, Place(k).y + 3 * (kHeight + 50)}; }
+
+void SetClientSize(HWND frame, POINT at) {
+  RECT outer{}, client{};
+  GetWindowRect(frame, &outer);
+  GetClientRect(frame, &client);
+  SetWindowPos(frame, HWND_TOP, at.x, at.y, kWidth + (outer.right - outer.left) - client.right,
+               kHeight + (outer.bottom - outer.top) - client.bottom, SWP_NOACTIVATE);
+}
 
 bool OpenWindows(Bench& bench, std::vector<int32_t>& ids) {
   const orvik::host::PluginApi& api = bench.host.Api();
@@ -38,12 +51,7 @@ bool OpenWindows(Bench& bench, std::vector<int32_t>& ids) {
     HWND frame = orvik::host::FindFloatWindow(caption);
     const double start = Now();
     while (orvik::host::ContentWindowOf(frame) == nullptr && Now() - start < 3) Pump(5);
-    RECT outer{}, client{};
-    GetWindowRect(frame, &outer);
-    GetClientRect(frame, &client);
-    const POINT at = Place(k);
-    SetWindowPos(frame, HWND_TOP, at.x, at.y, kWidth + (outer.right - outer.left) - client.right,
-                 kHeight + (outer.bottom - outer.top) - client.bottom, SWP_NOACTIVATE);
+    SetClientSize(frame, Place(k));
     int32_t w = 0, h = 0;
     while (Now() - start < 3 && (w != kWidth || h != kHeight)) {
       api.getWindowSize(id, &w, &h);
@@ -55,18 +63,40 @@ bool OpenWindows(Bench& bench, std::vector<int32_t>& ids) {
   return true;
 }
 
-// Seconds a window's frame, GPU work included: rounds over the first n windows, every event composed.
-double PerWindowFrame(Bench& bench, const std::vector<int32_t>& ids, int n) {
+// The host's bare windows, each with a flip chain of its own, as many as the plugin's.
+bool OpenBareWindows(Bench& bench, const BareBlit& blit, BareWindow (&windows)[kMostWindows],
+                     BareTarget (&targets)[kMostWindows]) {
+  for (int k = 0; k < kMostWindows; ++k) {
+    if (!windows[k].Open(L"Bare bench windows", kWidth, kHeight)) return false;
+    const double start = Now();
+    while (windows[k].Content() == nullptr && Now() - start < 3) Pump(5);
+    SetClientSize(windows[k].Frame(), PlaceBare(k));
+  }
+  Pump(200);
+  bool made = true;
+  bench.host.Render().Run([&] {
+    for (int k = 0; k < kMostWindows && made; ++k) {
+      made = blit.MakeTarget(windows[k].Content(), BareModel::Flip, targets[k]) && targets[k].width == kWidth &&
+             targets[k].height == kHeight;
+    }
+  });
+  return made;
+}
+
+// Seconds a window's frame, GPU work included: rounds over the first n windows, `frame(k)` composing
+// window k.
+template <typename Frame>
+double PerWindowFrame(Bench& bench, int n, Frame frame) {
   double perFrame = 0;
   bench.host.Render().Run([&] {
     for (int warm = 0; warm < 10; ++warm) {
-      for (int k = 0; k < n; ++k) bench.composeEveryEvent(ids[k]);
+      for (int k = 0; k < n; ++k) frame(k);
     }
     FinishGpuWork(bench.host.Device(), bench.host.Context());
     const double start = Now();
     int rounds = 0;
     do {
-      for (int k = 0; k < n; ++k) bench.composeEveryEvent(ids[k]);
+      for (int k = 0; k < n; ++k) frame(k);
       ++rounds;
     } while (Now() - start < kTrialSeconds);
     FinishGpuWork(bench.host.Device(), bench.host.Context());
@@ -117,21 +147,43 @@ void MeasureWindows(Bench& bench) {
     for (int32_t id : ids) bench.host.Api().destroyWindow(id);
     return;
   }
+  BareBlit blit;
+  BareWindow bareWindows[kMostWindows];
+  BareTarget bareTargets[kMostWindows];
+  const bool bare =
+      blit.Init(bench.host.Device(), bench.texture.Get()) && OpenBareWindows(bench, blit, bareWindows, bareTargets);
+  if (!bare) bench.report.Note("windows: the host's bare windows could not be opened; no bare rows");
+  ID3D11DeviceContext* context = bench.host.Context();
   constexpr int kSets = static_cast<int>(std::size(kCounts));
-  std::vector<double> perWindow[kSets];
+  std::vector<double> perWindow[kSets], perBareWindow[kSets];
   for (int trial = 0; trial < kTrials; ++trial) {
     for (int step = 0; step < kSets; ++step) {
       const int set = (trial + step) % kSets;
-      perWindow[set].push_back(PerWindowFrame(bench, ids, kCounts[set]));
+      perWindow[set].push_back(PerWindowFrame(bench, kCounts[set], [&](int k) { bench.composeEveryEvent(ids[k]); }));
+      if (bare) {
+        perBareWindow[set].push_back(
+            PerWindowFrame(bench, kCounts[set], [&](int k) { blit.Frame(context, bareTargets[k]); }));
+      }
     }
   }
   const double one = Median(perWindow[0]) * 1000;
+  const double oneBare = Median(perBareWindow[0]) * 1000;
   for (int set = 0; set < kSets; ++set) {
     const int n = kCounts[set];
     const std::string label = std::to_string(n) + (n == 1 ? " window" : " windows") + " 640x480";
-    bench.report.Add({"frame per window to GPU idle, " + label + ", overlay at rest", "ms",
-                      Median(perWindow[set]) * 1000, set == 0 ? 0.0 : one, set == 0 ? "" : "one window's, in turn"});
+    const double plugin = Median(perWindow[set]) * 1000;
+    bench.report.Add({"frame per window to GPU idle, " + label + ", overlay at rest", "ms", plugin,
+                      set == 0 ? 0.0 : one, set == 0 ? "" : "one window's, in turn"});
+    if (!bare) continue;
+    const double host = Median(perBareWindow[set]) * 1000;
+    bench.report.Add({"host's bare frame per window to GPU idle, " + label, "ms", host, set == 0 ? 0.0 : oneBare,
+                      set == 0 ? "" : "one bare window's, in turn"});
+    bench.report.Add({"frame per window to GPU idle, " + label + ", overlay at rest, against the bare", "ms", plugin,
+                      host, "host's bare frame per window, as many windows"});
   }
+  bench.host.Render().Run([&] {
+    for (BareTarget& target : bareTargets) target = BareTarget{};
+  });
   for (int n : kCounts) {
     if (n == 1) continue;
     const Shares shares = GameLoop(bench, ids, n);
@@ -143,10 +195,12 @@ void MeasureWindows(Bench& bench) {
                       "display rate / windows"});
   }
   for (int32_t id : ids) bench.host.Api().destroyWindow(id);
-  bench.report.Note("windows: " + std::to_string(kTrials) +
-                    " alternating trials a count, every event composed, back to back; then " +
-                    std::to_string(static_cast<int>(kLoopSeconds)) +
-                    " s of a game loop issuing each window's paced render event every game frame");
+  bench.report.Note(
+      "windows: " + std::to_string(kTrials) +
+      " alternating trials a count, every event composed, back to back, the plugin's windows and as many of the "
+      "host's bare windows (flip chains, below them) in turn; then " +
+      std::to_string(static_cast<int>(kLoopSeconds)) +
+      " s of a game loop issuing each window's paced render event every game frame");
   std::printf("  many windows measured\n");
   std::fflush(stdout);
 }
