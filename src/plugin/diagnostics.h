@@ -23,7 +23,7 @@ enum class FailureKind : int {
   DeviceRemoved,  // a present found the device removed or reset (the code: GetDeviceRemovedReason's)
   FrameLatency,   // the flip chain's own frame latency (the engine's device keeps its own)
   // The overlay (src/overlay).
-  OverlayRenderer,  // the UI's renderer and its device objects, the font texture among them
+  OverlayRenderer,  // the UI library's renderer and its device objects, the font texture among them
   OverlayLayer,     // a window's overlay layer (its texture, views, quads) and the layers' shaders and states
   FontsFolder,      // finding the system's fonts folder
   FontRead,         // reading a font file

@@ -1,5 +1,5 @@
-// The pipeline for the frame's own draws (the blit's triangle, the overlay layer's quads, the UI's
-// lists), bound in one place, so that every draw sets only what the frame's state backup puts back.
+// The pipeline for the frame's own draws (the blit's triangle, the overlay layer's quads), bound in
+// one place, so that every draw sets only what the frame's state backup puts back.
 #pragma once
 
 #include <d3d11.h>

@@ -118,4 +118,12 @@ void PipelineStateBackup::Restore(ID3D11DeviceContext* context) const {
   context->RSSetState(rasterizerState.Get());
 }
 
+void ComputeStageBackup::Capture(ID3D11DeviceContext* context) {
+  CaptureRareStage(context, &ID3D11DeviceContext::CSGetShader, stage);
+}
+
+void ComputeStageBackup::Restore(ID3D11DeviceContext* context) const {
+  RestoreRareStage(context, &ID3D11DeviceContext::CSSetShader, stage);
+}
+
 }  // namespace orvik

@@ -22,9 +22,9 @@ struct ShaderStageBinding {
 };
 
 // Every piece the frame's draws set, and the hull, domain and geometry stages, which they run
-// without. Pieces only the UI's renderer sets (vertex and index buffers, scissor rectangles) are
-// neither read nor written here: the renderer puts those back itself (UiStateBackup), on the frames
-// that run it. Other slots and the compute stage nothing in the frame touches.
+// without. Pieces they never touch (other slots, the compute stage, vertex and index buffers, scissor
+// rectangles) are neither read nor written here: the UI renderer restores what it sets of those
+// itself, and its caller keeps the compute stage (ComputeStageBackup, overlay_renderer.cpp).
 struct PipelineStateBackup {
   PipelineStateBackup() = default;
   PipelineStateBackup(const PipelineStateBackup&) = delete;
@@ -55,6 +55,15 @@ struct PipelineStateBackup {
   float blendFactor[4] = {};
   UINT sampleMask = 0;
   ComPtr<ID3D11RasterizerState> rasterizerState;
+};
+
+// The compute stage alone, kept around the UI renderer, which sets it to none and does not put it
+// back; read only on the frames that run the renderer.
+struct ComputeStageBackup {
+  void Capture(ID3D11DeviceContext* context);
+  void Restore(ID3D11DeviceContext* context) const;
+
+  ShaderStageBinding<ID3D11ComputeShader> stage;
 };
 
 }  // namespace orvik

@@ -1,5 +1,5 @@
 // The shared objects of the overlay's layers (their shaders and states), made and ended with the UI
-// renderer on the engine's device.
+// library's renderer on the engine's device.
 #pragma once
 
 struct ID3D11Device;
